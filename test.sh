@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test through ctest on the offscreen platform.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh poppler-utils cups printer-driver-cups-pdf
+scripts/build.sh
+export QT_QPA_PLATFORM=offscreen
+cd build
+ctest --output-on-failure -j"$(nproc)" "$@"
