@@ -1,0 +1,148 @@
+#pragma once
+// The one data module: the connection to the working database, the statement runner,
+// the error and operation logs, user passwords, the stock sums and the start-up.
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <mutex>
+
+#include "db/sqlitedb.h"
+
+// Folder of the executable with a trailing "/"; every fixed path is built from it.
+extern QString ProgramDir;
+
+class TDataModule1;
+extern TDataModule1* DataModule1;
+
+// The skin layer as the start-up sees it; the default does nothing.
+class SkinAttacher {
+public:
+    virtual ~SkinAttacher() = default;
+    // Attaches a skin file with its password; failures are the attacher's to swallow.
+    virtual void attach(const QString& skinFile, const QString& password) { (void)skinFile, (void)password; }
+};
+
+class TDataModule1 {
+public:
+    TDataModule1();
+    ~TDataModule1();
+    TDataModule1(const TDataModule1&) = delete;
+    TDataModule1& operator=(const TDataModule1&) = delete;
+
+    // ---- connection and lock ------------------------------------------------------------
+    // The one re-entrant lock; every statement below takes it.
+    std::recursive_mutex& lock() { return mutex_; }
+    SqliteDb& BenDataBase() { return db_; }
+    // The working database file, ProgramDir + "data/qmjyi.dat".
+    static QString databasePath();
+    // Opens the working database with the installation's key; throws DbError. Never creates the file.
+    void connect();
+    void disconnect();
+    bool connected() const { return db_.isOpen(); }
+
+    // ---- statements (connect first when closed; throw DbError) --------------------------
+    ResultSet query(const QString& sql, const QVariantList& params = {});
+    ResultSet query(const QString& sql, const QVariantMap& params);
+    void exec(const QString& sql, const QVariantList& params = {});
+    void exec(const QString& sql, const QVariantMap& params);
+    qint64 lastInsertRowId();
+
+    // Runs f between "begin" and "COMMIT" under the lock; any exception rolls back and is rethrown.
+    // Inside an open transaction f simply runs, and the outer transaction decides.
+    template <class F>
+    void transaction(F&& f)
+    {
+        std::lock_guard<std::recursive_mutex> g(mutex_);
+        ensureConnected();
+        if (db_.inTransaction()) {
+            f();
+            return;
+        }
+        db_.exec(QStringLiteral("begin"));
+        try {
+            f();
+            db_.exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            rollbackQuietly();
+            throw;
+        }
+    }
+
+    // ---- the statement runner: never throws; a failure logs "JVUibQuexe1: " + message ----
+    bool JVUibQuexe1(const QString& sql, bool vv = false);
+    bool JVUibQuexe1(const QString& sql, const QVariantList& params);
+    bool JVUibQuexe1(const QString& sql, const QVariantMap& params);
+    // The same rule on another connection (a backup file's).
+    bool runOn(SqliteDb& db, const QString& sql, const QVariantList& params = {});
+
+    // ---- logs ----------------------------------------------------------------------------
+    // ProgramDir + "errer.txt".
+    static QString errorLogPath();
+    // Appends "date time:message"; at most 501 lines; UTF-16 LE with a byte-order mark; never throws.
+    void WriteErrorLog(const QString& msg);
+    // One row of the operation log with the current user's display name; throws DbError.
+    void jiluzhozorizi(const QString& zoname, const QString& bazu);
+
+    // ---- users ---------------------------------------------------------------------------
+    // Creates or updates the user; returns whether it stored. A failure logs "FbDatams.Savepass".
+    bool Savepasss(const QString& pass, const QString& mima, const QString& jiexian, int vv);
+    // Stored form of a password (salted PBKDF2-HMAC-SHA256 as text) of the trimmed text.
+    static QString hashPassword(const QString& plain);
+    // True when typed matches stored ("-" matches only an empty entry). *oldPlain is set when the
+    // stored value is an old clear-text password, which the caller then replaces through Savepasss.
+    static bool passwordMatches(const QString& stored, const QString& typed, bool* oldPlain = nullptr);
+    static bool isHashedPassword(const QString& stored);
+
+    // ---- stock sums over rikau_n of one vaccine (results in the out parameters) ---------
+    bool getoldnian(const QString& ss, int& oldsanyu);
+    bool getbencusubenrisu(const QString& ss, const QString& ss2, const QString& ss21, int& benrisu, int& bencusu,
+                           bool yesnomain);
+    bool getyaersenyu(const QString& ss, const QDate& t1, const QDate& t2, int& bensu, int& bencuxi, int& jeimao,
+                      int& weifang, bool yesnomain);
+    bool getmonthsansu(const QString& ss, const QString& ss1, int& sansu, bool yesnomained);
+    bool setfasu_2(const QString& ss, const QString& biho, int& zi, int& xiaohe, int& dahe, int& daxian);
+    static int DaysInAMonth(int AYear, int AMonth);
+
+    // ---- start-up ------------------------------------------------------------------------
+    // Folders, skin, key, database file, first start, probes, upgrades and migration.
+    // The first failure ends it with "DM.DataModuleCreate1: " + message in the error log.
+    void DataModuleCreate();
+    // Creates an empty encrypted database file ss when none exists (true); false when it exists or fails.
+    bool CreatedataBaseFile(const QString& ss, bool vv = false);
+    bool ProbeTable(const QString& table);
+    // True when the column exists; otherwise adds it (and runs the set clause) and returns false.
+    // A failure of either statement is raised.
+    bool AddColumnIfMissing(const QString& table, const QString& column, const QString& setClause,
+                            const QString& definition);
+    struct SeedFields {
+        QString yimztye, cname, clindex, baoyin, bazu;
+    };
+    static SeedFields SplitSeedLine(const QString& line);
+    void ImportCategorySeed();
+    void MigrateRikau();
+    void ApplySkin();
+    // The skin layer used by ApplySkin; not owned; nullptr gives the do-nothing default.
+    void setSkinAttacher(SkinAttacher* a) { skin_ = a; }
+
+    // ---- the installation's database key -------------------------------------------------
+    // ProgramDir + "data/qmjyi.key": four digits, owner-only.
+    static QString keyFilePath();
+    // Loads the key, or makes one for a new installation (no key file and no database file).
+    // Throws DbError (without the key in its text) when the key cannot be had.
+    void loadKey();
+    // The key as wide text, for the skin password; never log or show it.
+    QString keyText() const { return QString::fromLatin1(key_); }
+
+private:
+    void ensureConnected();
+    void rollbackQuietly();
+    static QString TrimOrDash(const QString& s);  // private twin of the shared helper
+    void writeErrorLogLocked(const QString& msg);
+    void backfillRidanwei();
+
+    std::recursive_mutex mutex_;
+    SqliteDb db_;
+    QByteArray key_;
+    SkinAttacher* skin_ = nullptr;
+};

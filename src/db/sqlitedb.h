@@ -1,0 +1,89 @@
+#pragma once
+// A thin wrapper over the SQLCipher C API: one connection, statements with bound values,
+// and results read whole so that no engine cursor outlives a call.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <stdexcept>
+
+struct sqlite3;
+
+// Every database failure; what() is the engine's message (UTF-8).
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// A whole query result. Declared types map as the database components do:
+// integer -> qint64, Numeric(8,2) -> double, char/varchar/Date/DateTime -> QString;
+// NULL is an invalid (null) QVariant. Expressions without a declared type keep the engine's storage class.
+class ResultSet {
+public:
+    const QStringList& columns() const { return columns_; }
+    int columnCount() const { return int(columns_.size()); }
+    int rowCount() const { return int(rows_.size()); }
+    bool isEmpty() const { return rows_.isEmpty(); }
+
+    // Column position by name, compared without case; -1 when unknown.
+    int columnIndex(const QString& name) const;
+    bool hasColumn(const QString& name) const { return columnIndex(name) >= 0; }
+
+    QVariant value(int row, int column) const;
+    // Throws DbError for an unknown column name; a row out of range gives a null QVariant.
+    QVariant value(int row, const QString& column) const;
+    // The named column of the first row; null when the result is empty.
+    QVariant field(const QString& column) const { return value(0, column); }
+
+    const QVector<QVariantList>& rows() const { return rows_; }
+    const QVariantList& row(int r) const { return rows_.at(r); }
+
+    // Used by the statement code.
+    void setColumns(const QStringList& names);
+    void appendRow(QVariantList values) { rows_.append(std::move(values)); }
+
+private:
+    QStringList columns_;
+    QHash<QString, int> index_;  // lower-cased name -> first position
+    QVector<QVariantList> rows_;
+};
+
+class SqliteDb {
+public:
+    // Page cache of the connection, in KiB (a negative cache_size): holds a large journal's working set.
+    static constexpr int kCacheKiB = 256 * 1024;
+
+    SqliteDb() = default;
+    ~SqliteDb();
+    SqliteDb(const SqliteDb&) = delete;
+    SqliteDb& operator=(const SqliteDb&) = delete;
+
+    // Opens the file, gives the key right after opening and reads the schema once, so that a
+    // wrong key or a file that is no database fails here ("file is encrypted or is not a database").
+    // Without create, a missing file fails instead of being made. On failure the connection stays closed.
+    void open(const QString& path, const QByteArray& key, bool create = false);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    QString path() const { return path_; }
+
+    // One statement each. Positional values bind to "?" in order; named values bind to ":name"
+    // (map keys with or without the colon). A statement parameter without a value is an error.
+    void exec(const QString& sql, const QVariantList& params = {});
+    void exec(const QString& sql, const QVariantMap& params);
+    ResultSet query(const QString& sql, const QVariantList& params = {});
+    ResultSet query(const QString& sql, const QVariantMap& params);
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    // True while a transaction begun with "begin" is open.
+    bool inTransaction() const;
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    QString path_;
+};

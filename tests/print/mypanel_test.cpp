@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "print/mypanelUnit2.h"
+TEST(Panel, Builds) { TmyRzPanel p; EXPECT_EQ(p.GridXSize(), 8); }
