@@ -3,9 +3,6 @@
 #include "db/dataModuleUnit1.h"
 #include "platform/programdir.h"
 
-// Defined here until the settings unit takes it over.
-QString ProgramDir;
-
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);

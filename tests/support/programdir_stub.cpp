@@ -1,4 +1,0 @@
-// Test-only definition of the program folder variable until the settings unit defines it.
-#include <QString>
-
-QString ProgramDir;
