@@ -3,7 +3,6 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QEvent>
-#include <QLayout>
 #include <QMenu>
 #include <QMoveEvent>
 #include <QPainter>
@@ -304,10 +303,9 @@ void TmyRzCustomPanel::AlignControls()
     const QRect all(0, 0, 1000, 1000);
     QRect inner = all;
     FixClientRect(inner, true);
+    // A shown panel's layout moves the children at once.
     setContentsMargins(inner.left() - all.left(), inner.top() - all.top(), all.right() - inner.right(),
                        all.bottom() - inner.bottom());
-    if (QLayout* l = layout())
-        l->activate();
 }
 
 void TmyRzCustomPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)

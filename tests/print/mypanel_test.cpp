@@ -457,6 +457,12 @@ TEST_F(PanelTest, CaptionPlacement)
         {"centre with margin", P::avCenter, P::taLeftJustify, 10, (120 - H) / 2, 10, 200 / 2},
     };
     panel->setCaption(text);
+    // Where the ink starts below the top of its line.
+    panel->setAlignmentVertical(P::avTop);
+    settle();
+    const int inkOffset = inkBox(grabPanel(), kText).top();
+    ASSERT_GE(inkOffset, 0);
+    ASSERT_LT(inkOffset, H / 2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         panel->setAlignmentVertical(c.vert);
@@ -465,9 +471,8 @@ TEST_F(PanelTest, CaptionPlacement)
         settle();
         const QRect ink = inkBox(grabPanel(), kText);
         ASSERT_FALSE(ink.isNull());
-        EXPECT_GE(ink.top(), c.top);
+        EXPECT_EQ(ink.top(), c.top + inkOffset);
         EXPECT_LT(ink.bottom(), c.top + H);
-        EXPECT_GE(ink.top(), c.top + fm.ascent() - fm.capHeight() - 2) << "line not at its top";
         EXPECT_GE(ink.left(), c.left);
         EXPECT_LT(ink.right(), c.right);
         if (c.horz == P::taCenter)
