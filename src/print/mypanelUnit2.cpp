@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace {
-// Stores v in field and repaints when it differs; true when it changed.
+// Stores v in field; true when it differed.
 template <typename T>
 bool store(T& field, const T& v)
 {

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMetaProperty>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QGridLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -824,6 +826,101 @@ TEST_F(PanelTest, PopupMenuOnContextClick)
     EXPECT_TRUE(ev.isAccepted());
     EXPECT_TRUE(menu.isVisible());
     menu.hide();
+}
+
+// ---- gallery
+
+// A striped background, so that what shows through a panel can be seen.
+class StripedHost : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(230, 236, 245));
+        p.setPen(QPen(QColor(150, 170, 210), 6));
+        for (int x = -height(); x < width(); x += 24)
+            p.drawLine(x, height(), x + height(), 0);
+    }
+};
+
+// Writes a picture of several panel styles to the file named by QM_PANEL_PNG.
+TEST(PanelGallery, WritesScreenshot)
+{
+    const QString out = qEnvironmentVariable("QM_PANEL_PNG");
+    if (out.isEmpty())
+        GTEST_SKIP() << "set QM_PANEL_PNG to write the picture";
+    StripedHost host;
+    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    f.setPixelSize(14);
+    host.setFont(f);
+    auto* grid = new QGridLayout(&host);
+    grid->setSpacing(12);
+    grid->setContentsMargins(12, 12, 12, 12);
+    const QSize cell(220, 90);
+    auto add = [&](int row, int col, const QString& caption) {
+        auto* p = new TmyRzPanel(&host);
+        p->setFixedSize(cell);
+        p->setCaption(caption);
+        grid->addWidget(p, row, col);
+        return p;
+    };
+    add(0, 0, QStringLiteral("默认：按钮底色，居中"));
+    auto* dots = add(0, 1, QStringLiteral("点网格，顶部左对齐"));
+    dots->setShowGrid(true);
+    dots->setAlignmentVertical(P::avTop);
+    dots->setAlignment(P::taLeftJustify);
+    dots->setTextMargin(4);
+    auto* dotted = add(0, 2, QStringLiteral("虚线网格，底部右对齐"));
+    dotted->setShowGrid(true);
+    dotted->setGridStyle(P::gsDottedLines);
+    dotted->SetGridSize(16, 16);
+    dotted->setAlignmentVertical(P::avBottom);
+    dotted->setAlignment(P::taRightJustify);
+    dotted->setTextMargin(4);
+    auto* solid = add(1, 0, QStringLiteral("实线网格，自定颜色"));
+    solid->setColor(QColor(255, 250, 225));
+    solid->setShowGrid(true);
+    solid->setGridStyle(P::gsSolidLines);
+    solid->setGridColor(QColor(230, 180, 120));
+    solid->SetGridSize(20, 15);
+    auto* gradient = add(1, 1, QStringLiteral("vsGradient：不画底色"));
+    gradient->setVisualStyle(P::vsGradient);
+    gradient->setShowGrid(true);
+    auto* transparent = add(1, 2, QStringLiteral("透明：显出父窗口"));
+    transparent->setTransparent(true);
+    auto* wrapped = add(2, 0, QStringLiteral("自动换行：疫苗进出库登记表，出库单，退货单，运输记录"));
+    wrapped->setColor(QColor(214, 234, 248));
+    wrapped->setTextMargin(8);
+    auto* disabled = add(2, 1, QStringLiteral("禁用：浮雕标题"));
+    disabled->setAlignmentVertical(P::avTop);
+    disabled->setTextMargin(4);
+    auto* lay = new QHBoxLayout(disabled);
+    lay->setContentsMargins(8, 8, 8, 8);
+    lay->addStretch();
+    auto* stays = new QPushButton(QStringLiteral("原已禁用"), disabled);
+    stays->setEnabled(false);
+    lay->addWidget(stays, 0, Qt::AlignBottom);
+    lay->addWidget(new QPushButton(QStringLiteral("按钮"), disabled), 0, Qt::AlignBottom);
+    disabled->setEnabled(false);
+    auto* frame = add(2, 2, QStringLiteral("边框只留位置，不画线"));
+    frame->setBorderOuter(P::fsRaised);
+    frame->setBorderInner(P::fsFlatBold);
+    frame->setBorderWidth(6);
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(0, 0, 0, 0);
+    auto* child = new TmyRzPanel(frame);
+    child->setColor(QColor(200, 225, 200));
+    inner->addWidget(child);
+    child->setCaption(QStringLiteral("子面板（边框内）"));
+
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::processEvents();
+    const QImage img = host.grab().toImage();
+    // The transparent panel shows the stripes; the default one is filled flat.
+    const QImage t = img.copy(transparent->geometry());
+    EXPECT_GT(countColour(t, QColor(150, 170, 210)), 100);
+    EXPECT_TRUE(img.save(out, "PNG"));
 }
 
 }  // namespace
