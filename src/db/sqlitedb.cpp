@@ -66,8 +66,12 @@ public:
         }
         if (!st_)
             throw DbError(QStringLiteral("empty statement"));
-        if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";")
+        if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";") {
+            // The destructor does not run for a constructor that throws.
+            sqlite3_finalize(st_);
+            st_ = nullptr;
             throw DbError(QStringLiteral("more than one statement in one call"));
+        }
     }
     ~Stmt() { sqlite3_finalize(st_); }
     Stmt(const Stmt&) = delete;
