@@ -10,6 +10,10 @@ namespace appinit {
 
 void setupLook(QApplication& app)
 {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
     static QTranslator qtbase;
     if (qtbase.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

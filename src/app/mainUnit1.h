@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/webhost.h"
+#include "platform/httpServer.h"
 
 class QAction;
 class QCheckBox;
@@ -90,7 +90,8 @@ public:
     QAction* N44;
     QAction* N24;
     QTimer* Timer1;
-    std::unique_ptr<WebHost> server1;
+    // All addresses, port 80; every request goes to server1CommandGet.
+    std::unique_ptr<httpserver::HttpServer> server1;
 
     // Panel i (0 to 4) of StatusBar1.
     QLabel* statusPanel(int i) const;
@@ -136,6 +137,8 @@ private:
     bool loginUser();
     void changePassword();
     void switchServerOn();
+    // Answers a request of the HTTP server (on a connection thread, never the window's).
+    static void server1CommandGet(const httpserver::Request& req, httpserver::Response& res);
 
     void TabSheet1Show();
     void TabSheet3Show();
