@@ -5,6 +5,12 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <exception>
+
+#include "app/mainUnit1.h"
+#include "db/dataModuleUnit1.h"
+#include "db/myinifiles.h"
+#include "platform/ui.h"
 
 namespace appinit {
 
@@ -25,6 +31,41 @@ void setupLook(QApplication& app)
     QFont::insertSubstitutions(QStringLiteral("宋体"), serif);
     QFont::insertSubstitutions(QStringLiteral("SimSun"), serif);
     QFont::insertSubstitutions(QStringLiteral("Tahoma"), sans);
+}
+
+int runProgram(QApplication& app, const StartOptions& options)
+{
+    // Hiding the main window to the notification area must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ProgramDir = options.programDir;
+    delete DataModule1;
+    DataModule1 = new TDataModule1;
+    try {
+        DataModule1->DataModuleCreate();
+    } catch (const std::exception& e) {
+        DataModule1->WriteErrorLog(QStringLiteral("DM.DataModuleCreate1: ") + QString::fromUtf8(e.what()));
+    }
+
+    int rc = 0;
+    try {
+        mainForm1 = new TmainForm1;
+        mainForm1->setServerBinding(options.serverAddress, options.serverPort);
+        QObject::connect(mainForm1, &TmainForm1::mainClosed, &app, &QApplication::quit, Qt::QueuedConnection);
+        if (mainForm1->FormCreate()) {
+            mainForm1->show();
+            rc = app.exec();
+        }
+    } catch (const std::exception& e) {
+        ui::message(nullptr, QMessageBox::Critical, QApplication::applicationDisplayName(),
+                    QString::fromUtf8(e.what()), QMessageBox::Ok);
+        rc = 1;
+    }
+    delete mainForm1;  // switches the server off
+    LoginName.clear();
+    LoginDisplayName.clear();
+    delete DataModule1;
+    DataModule1 = nullptr;
+    return rc;
 }
 
 }  // namespace appinit

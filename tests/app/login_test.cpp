@@ -1,5 +1,7 @@
 // Login, the system-date check and the password change.
 #include <QKeyEvent>
+#include <QLabel>
+#include <QStyle>
 #include <QDateEdit>
 #include <QTest>
 
@@ -63,6 +65,8 @@ struct FailCase {
     bool ok;              // OK or cancel
     QString message;      // the one message expected, or none
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
 class LoginFails : public LoginTest, public ::testing::WithParamInterface<FailCase> {};
 
@@ -142,6 +146,43 @@ TEST_F(LoginTest, OldPlainPasswordLogsInOnceThenIsStoredOneWay)
     EXPECT_EQ(sb.texts(), QStringList{kWrongPassword});
 }
 
+TEST_F(LoginTest, DialogsAreLaidOutAsTheirForms)
+{
+    auto masked = [](QLineEdit* e) {
+        return e->echoMode() == QLineEdit::Password &&
+               e->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, e) == '*';
+    };
+    TinputpassForm2 login;
+    EXPECT_EQ(login.windowTitle(), QStringLiteral("用户名密码验证："));
+    EXPECT_TRUE(login.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(login.font().pixelSize(), 16);
+    EXPECT_FALSE(login.ComboBox1->isEditable());
+    EXPECT_TRUE(masked(login.Edit1));
+    EXPECT_EQ(login.Label3->text(), QStringLiteral("初始用户名：Admin\n初始密码为空。"));
+    EXPECT_EQ(login.BitBtn1->text(), QStringLiteral("确定(&Y)"));
+    EXPECT_EQ(login.BitBtn2->text(), QStringLiteral("取消(&N)"));
+    EXPECT_EQ(login.minimumSize(), login.maximumSize());
+
+    TremimaForm1 change;
+    EXPECT_EQ(change.windowTitle(), QStringLiteral("修改密码："));
+    EXPECT_EQ(change.font().pixelSize(), 11);
+    EXPECT_FALSE(masked(change.Edit1));
+    EXPECT_TRUE(masked(change.Edit2));
+    EXPECT_TRUE(masked(change.Edit3));
+    EXPECT_EQ(change.BitBtn1->text(), QStringLiteral("确定"));
+    EXPECT_EQ(change.BitBtn2->text(), QStringLiteral("取消"));
+
+    TsysdatetimeForm1 date;
+    QStringList texts;
+    for (QLabel* l : date.findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("现在电脑日期：")));
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("    电脑时间对于数据统计影响很大，甚至统计出来的数据是错误的，所以操作时一定要核对系统日期时间。")));
+    EXPECT_EQ(date.NewSpeedButton1->text(), QStringLiteral("修改系统日期"));
+    EXPECT_EQ(date.NewSpeedButton2->text(), QStringLiteral("电脑日期是正确的"));
+}
+
 // ---- the system-date check ----------------------------------------------------------------
 
 TEST_F(LoginTest, DateDialogRefusesToCloseUntilAButtonIsPressed)
@@ -204,6 +245,8 @@ struct ChangeCase {
     QString message;    // shown, or none
     bool changed;       // the target's password changed
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class PasswordChange : public LoginTest, public ::testing::WithParamInterface<ChangeCase> {};
 
