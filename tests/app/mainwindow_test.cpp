@@ -232,54 +232,32 @@ TEST_F(MainWindowTest, PagesChangeThroughTheToolBarAndPanel7FollowsTheStockOutPa
 
 TEST_F(MainWindowTest, TrayItemTogglesBetweenShowAndHide)
 {
-    auto w = loggedIn();
-    w->setTrayAvailable(true);
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    w->move(300, 200);
+    // Without a notification area the window is minimised instead of hidden.
+    for (bool tray : {true, false}) {
+        SCOPED_TRACE(tray);
+        auto w = loggedIn();
+        w->setTrayAvailable(tray);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        auto put = [&] { return tray ? !w->isVisible() : (w->isVisible() && w->isMinimized()); };
 
-    w->N44->trigger();
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(w->N44->text(), QStringLiteral("显示管理窗口"));
+        // Hidden by the tray item and by "隐藏窗口" alike; the item brings it back each time.
+        for (bool byToolBar : {false, true, false}) {
+            w->move(300, 200);
+            if (byToolBar)
+                w->SpeedButtona4->click();
+            else
+                w->N44->trigger();
+            EXPECT_TRUE(put());
+            EXPECT_EQ(w->N44->text(), QStringLiteral("显示管理窗口"));
 
-    w->N44->trigger();
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(w->isMinimized());
-    EXPECT_EQ(w->N44->text(), QStringLiteral("隐藏管理窗口"));
-    EXPECT_EQ(w->pos(), w->screen()->availableGeometry().topLeft());
-
-    w->N44->trigger();
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(w->N44->text(), QStringLiteral("显示管理窗口"));
-
-    // "隐藏窗口" hides as well, and the item then shows the window again.
-    w->N44->trigger();
-    w->SpeedButtona4->click();
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(w->N44->text(), QStringLiteral("显示管理窗口"));
-    w->N44->trigger();
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(sb.messages.empty());
-}
-
-TEST_F(MainWindowTest, WithoutANotificationAreaHidingMinimises)
-{
-    auto w = loggedIn();
-    w->setTrayAvailable(false);
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    for (int round = 0; round < 2; ++round) {
-        if (round == 0)
-            w->SpeedButtona4->click();
-        else
             w->N44->trigger();
-        EXPECT_TRUE(w->isVisible());
-        EXPECT_TRUE(w->isMinimized());
-        EXPECT_EQ(w->N44->text(), QStringLiteral("显示管理窗口"));
-        w->N44->trigger();
-        EXPECT_TRUE(w->isVisible());
-        EXPECT_FALSE(w->isMinimized());
-        EXPECT_EQ(w->N44->text(), QStringLiteral("隐藏管理窗口"));
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_FALSE(w->isMinimized());
+            EXPECT_EQ(w->N44->text(), QStringLiteral("隐藏管理窗口"));
+            EXPECT_EQ(w->pos(), w->screen()->availableGeometry().topLeft());
+        }
+        EXPECT_TRUE(sb.messages.empty());
     }
 }
 
