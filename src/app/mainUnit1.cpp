@@ -23,6 +23,7 @@
 #include "platform/devmode.h"
 #include "platform/ui.h"
 #include "print/mypanelUnit2.h"
+#include "reports/fwebUnit1.h"
 #include "ui_mainUnit1.h"
 
 TmainForm1* mainForm1 = nullptr;
@@ -105,7 +106,7 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     connect(Timer1, &QTimer::timeout, this, &TmainForm1::Timer1Timer);
     Timer1->start();
 
-    server1 = std::make_unique<httpserver::HttpServer>(&TmainForm1::server1CommandGet);
+    server1 = std::make_unique<httpserver::HttpServer>(&fweb::server1CommandGet);
 
     connect(SpeedButtona1, &QToolButton::clicked, this, &TmainForm1::SpeedButtona1Click);
     connect(SpeedButtona2, &QToolButton::clicked, this, &TmainForm1::SpeedButtona2Click);
@@ -284,15 +285,6 @@ void TmainForm1::switchServerOn()
     QString why;
     if (!server1->start(FserverAddress, FserverPort, &why))
         ui::info(this, QStringLiteral("网页服务器不能启动，端口 %1 已被占用或没有使用权限：%2").arg(FserverPort).arg(why));
-}
-
-// The report pages are not served yet: every request is answered 404.
-void TmainForm1::server1CommandGet(const httpserver::Request&, httpserver::Response& res)
-{
-    res.status = 404;
-    res.contentType = "text/html";
-    res.charSet = "gb2312";
-    res.body = "<html><body>404 Not Found</body></html>";
 }
 
 // ---- pages and tool bar ---------------------------------------------------------------------

@@ -90,7 +90,7 @@ public:
     QAction* N44;
     QAction* N24;
     QTimer* Timer1;
-    // All addresses, port 80; every request goes to server1CommandGet.
+    // All addresses, port 80; every request goes to fweb::server1CommandGet on its connection thread.
     std::unique_ptr<httpserver::HttpServer> server1;
 
     // Panel i (0 to 4) of StatusBar1.
@@ -137,8 +137,6 @@ private:
     bool loginUser();
     void changePassword();
     void switchServerOn();
-    // Answers a request of the HTTP server (on a connection thread, never the window's).
-    static void server1CommandGet(const httpserver::Request& req, httpserver::Response& res);
 
     void TabSheet1Show();
     void TabSheet3Show();

@@ -345,10 +345,11 @@ TEST_F(MainWindowTest, ServerAnswersOnLoopbackAndStopsWithTheWindow)
     ASSERT_TRUE(w->server1->isRunning());
     const int port = w->server1->port();
     ASSERT_GT(port, 0);
-    for (const char* method : {"GET", "POST"}) {
-        const rawhttp::Answer a = rawhttp::request(port, method, "/index.htm?x=1");
-        EXPECT_EQ(a.status, 404) << method;
-    }
+    const rawhttp::Answer page = rawhttp::request(port, "GET", "/index.htm");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.header("Content-Type").contains("gb2312"));
+    EXPECT_FALSE(page.body.isEmpty());
+    EXPECT_EQ(rawhttp::request(port, "POST", "/a/b.htm").status, 404);
     w.reset();
     rawhttp::Connection c(port);
     EXPECT_FALSE(c.isOpen());

@@ -61,7 +61,7 @@ TEST_F(ProgramTest, FirstStartShowsTheMainWindowAndEndsWhenItCloses)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(stillRunningWhenHidden);
     EXPECT_EQ(title, QStringLiteral("疾控中心疫苗管理2013-V1.379------管理员：Admin"));
-    EXPECT_EQ(page.status, 404);
+    EXPECT_EQ(page.status, 200);
     EXPECT_EQ(mainForm1, nullptr);
     EXPECT_EQ(DataModule1, nullptr);
     EXPECT_TRUE(LoginName.isEmpty());
