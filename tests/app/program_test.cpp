@@ -12,6 +12,7 @@
 namespace {
 
 struct ProgramTest : ::testing::Test {
+    ProgramTest() { LoginRights = 0; }
     void answerAdminLogin()
     {
         sb.onDialog([](QDialog* d) {
@@ -84,6 +85,20 @@ TEST_F(ProgramTest, CancelledLoginEndsTheProgramBeforeTheLoop)
     EXPECT_EQ(DataModule1, nullptr);
     QCoreApplication::processEvents();
     EXPECT_TRUE(loopRan);  // only now, outside the program's loop
+}
+
+TEST_F(ProgramTest, UnreadableDatabaseEndsTheProgramAtTheLoginWithTheError)
+{
+    const QByteArray foreign("not a database, and no key beside it");
+    prog.writeFile(QStringLiteral("data/qmjyi.dat"), foreign);
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(sb.messages.size(), 1u);  // the database's own error, then no login
+    EXPECT_FALSE(sb.messages[0].text.isEmpty());
+    EXPECT_TRUE(sb.dialogTitles.isEmpty());
+    EXPECT_TRUE(LoginName.isEmpty());
+    EXPECT_EQ(LoginRights, 0u);
+    EXPECT_EQ(prog.readFile(QStringLiteral("data/qmjyi.dat")), foreign);
+    EXPECT_TRUE(prog.errorLogMessages().value(0).startsWith(QStringLiteral("DM.DataModuleCreate1: ")));
 }
 
 }  // namespace
