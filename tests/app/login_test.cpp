@@ -281,7 +281,11 @@ TEST_P(PasswordChange, ChecksStoresAndLogsOnce)
     if (c.changed) {
         const QString now = target.field(QStringLiteral("MIMA")).toString();
         EXPECT_TRUE(TDataModule1::passwordMatches(now, c.newPass));
-        EXPECT_FALSE(c.newPass.isEmpty() ? false : now.contains(c.newPass));
+        // Stored in its one-way form, never as typed (a salted hash may contain any short text by chance).
+        if (!c.newPass.isEmpty()) {
+            EXPECT_TRUE(TDataModule1::isHashedPassword(now));
+            EXPECT_NE(now, c.newPass);
+        }
     }
     if (!c.changed || !zhang)
         EXPECT_EQ(userRow(QStringLiteral("zhang")).field(QStringLiteral("MIMA")).toString(), zhangBefore);
