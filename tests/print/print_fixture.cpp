@@ -123,7 +123,8 @@ std::vector<PdfWord> pdfWords(const QString& path)
             w.xMax = a.value(QLatin1String("xMax")).toDouble();
             w.yMax = a.value(QLatin1String("yMax")).toDouble();
             w.page = page;
-            w.text = xml.readElementText();
+            // Some CJK glyphs come back as their radical forms; NFKC folds most of them back.
+            w.text = xml.readElementText().normalized(QString::NormalizationForm_KC);
             words.push_back(w);
         }
     }
