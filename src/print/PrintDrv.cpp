@@ -414,11 +414,12 @@ void TMWPrintObject::PrintFromPreview()
     fire(OnFirstPage);
     double sum = 0;
     for (int p = from; p <= to; ++p) {
-        replayPage(*this, *pages->Get(p), p);
-        if (p < to && AutoPageFeed) {
+        // The sheet is fed before the next page, so a cancel leaves no blank sheet behind.
+        if (p > from && AutoPageFeed) {
             Printer().NewPage();
             SetTopOfPage();
         }
+        replayPage(*this, *pages->Get(p), p);
         sum += step;
         if (Progress)
             Progress->UpdateBar(int(std::lround(sum)));
