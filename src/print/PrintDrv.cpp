@@ -1255,37 +1255,30 @@ void TMWPrintObject::SetFontInfo(const TFont& Font)
     CalculateMeasurements();
 }
 
-void TMWPrintObject::SetFontName(const QString& Name)
+void TMWPrintObject::setFontAttribute(const std::function<void(TFont&)>& change)
 {
     if (!running())
         return;
     TFont f = TheCanvas->Font;
-    f.Name = Name;
+    change(f);
     if (DryRun)
         unit().pages->StoreFontChange(f.Name, f.Size, f.Style, f.Color);
-    TheCanvas->Font.Name = Name;
+    TheCanvas->Font = f;
+}
+
+void TMWPrintObject::SetFontName(const QString& Name)
+{
+    setFontAttribute([&](TFont& f) { f.Name = Name; });
 }
 
 void TMWPrintObject::SetFontSize(int Size)
 {
-    if (!running())
-        return;
-    TFont f = TheCanvas->Font;
-    f.Size = Size;
-    if (DryRun)
-        unit().pages->StoreFontChange(f.Name, f.Size, f.Style, f.Color);
-    TheCanvas->Font.Size = Size;
+    setFontAttribute([&](TFont& f) { f.Size = Size; });
 }
 
 void TMWPrintObject::SetFontStyle(TFontStyles Style)
 {
-    if (!running())
-        return;
-    TFont f = TheCanvas->Font;
-    f.Style = Style;
-    if (DryRun)
-        unit().pages->StoreFontChange(f.Name, f.Size, f.Style, f.Color);
-    TheCanvas->Font.Style = Style;
+    setFontAttribute([&](TFont& f) { f.Style = Style; });
 }
 
 void TMWPrintObject::SetFontColor(TColor iColor)

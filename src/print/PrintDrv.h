@@ -336,7 +336,7 @@ private:
     float shapeToRecordX(float v) const;
     float shapeToRecordY(float v) const;
     int scaledPenWidth(int w) const;
-    void applySurfaceFont(const TFont& f);
+    void setFontAttribute(const std::function<void(TFont&)>& change);
     void writeAtPixels(int xPixels, float Y, const QString& Text);
     void writeColumnText(int ColumnNumber, float Y, const QString& Text, int Align, bool tabOff);
     void writeHeaderLines(std::array<THeaderLine, 10>& lines, const THeaderCoordinates& box);
