@@ -244,6 +244,7 @@ bool TMWPrintObject::Quit()
     }
     bool result = true;
     if (PrintingOK) {
+        InNewPage = true;
         try {
             WriteHeader();
             WriteFooter();
@@ -252,6 +253,7 @@ bool TMWPrintObject::Quit()
         } catch (...) {
             reportError();
         }
+        InNewPage = false;
         if (!IsPrinting)
             return false;  // aborted from an event handler
         DryRun = false;
@@ -412,11 +414,12 @@ void TMWPrintObject::PrintFromPreview()
     fire(OnFirstPage);
     double sum = 0;
     for (int p = from; p <= to; ++p) {
-        replayPage(*this, *pages->Get(p), p);
-        if (p < to && AutoPageFeed) {
+        // The sheet is fed before the next page, so a cancel leaves no blank sheet behind.
+        if (p > from && AutoPageFeed) {
             Printer().NewPage();
             SetTopOfPage();
         }
+        replayPage(*this, *pages->Get(p), p);
         sum += step;
         if (Progress)
             Progress->UpdateBar(int(std::lround(sum)));
@@ -1116,10 +1119,9 @@ void TMWPrintObject::NewLines(int Number)
 
 void TMWPrintObject::NewPage()
 {
-    static bool inNewPage = false;  // a header line on the next line must not page again
-    if (!running() || ImagePrinting || inNewPage)
+    if (!running() || ImagePrinting || InNewPage)
         return;
-    inNewPage = true;
+    InNewPage = true;
     const float savedY = LastYPosition;
     SaveCurrentFont();
     WriteHeader();
@@ -1142,7 +1144,7 @@ void TMWPrintObject::NewPage()
             LastYPosition = savedY;
     }
     RestoreCurrentFont();
-    inNewPage = false;
+    InNewPage = false;
 }
 
 void TMWPrintObject::PageFeed()
@@ -1253,37 +1255,30 @@ void TMWPrintObject::SetFontInfo(const TFont& Font)
     CalculateMeasurements();
 }
 
-void TMWPrintObject::SetFontName(const QString& Name)
+void TMWPrintObject::setFontAttribute(const std::function<void(TFont&)>& change)
 {
     if (!running())
         return;
     TFont f = TheCanvas->Font;
-    f.Name = Name;
+    change(f);
     if (DryRun)
         unit().pages->StoreFontChange(f.Name, f.Size, f.Style, f.Color);
-    TheCanvas->Font.Name = Name;
+    TheCanvas->Font = f;
+}
+
+void TMWPrintObject::SetFontName(const QString& Name)
+{
+    setFontAttribute([&](TFont& f) { f.Name = Name; });
 }
 
 void TMWPrintObject::SetFontSize(int Size)
 {
-    if (!running())
-        return;
-    TFont f = TheCanvas->Font;
-    f.Size = Size;
-    if (DryRun)
-        unit().pages->StoreFontChange(f.Name, f.Size, f.Style, f.Color);
-    TheCanvas->Font.Size = Size;
+    setFontAttribute([&](TFont& f) { f.Size = Size; });
 }
 
 void TMWPrintObject::SetFontStyle(TFontStyles Style)
 {
-    if (!running())
-        return;
-    TFont f = TheCanvas->Font;
-    f.Style = Style;
-    if (DryRun)
-        unit().pages->StoreFontChange(f.Name, f.Size, f.Style, f.Color);
-    TheCanvas->Font.Style = Style;
+    setFontAttribute([&](TFont& f) { f.Style = Style; });
 }
 
 void TMWPrintObject::SetFontColor(TColor iColor)

@@ -336,7 +336,7 @@ private:
     float shapeToRecordX(float v) const;
     float shapeToRecordY(float v) const;
     int scaledPenWidth(int w) const;
-    void applySurfaceFont(const TFont& f);
+    void setFontAttribute(const std::function<void(TFont&)>& change);
     void writeAtPixels(int xPixels, float Y, const QString& Text);
     void writeColumnText(int ColumnNumber, float Y, const QString& Text, int Align, bool tabOff);
     void writeHeaderLines(std::array<THeaderLine, 10>& lines, const THeaderCoordinates& box);
@@ -398,5 +398,6 @@ private:
     int TopMargin = 0, BottomMargin = 0, LeftMargin = 0, RightMargin = 0;
     float DetailTop = 0, DetailBottom = 0;
     int PreviewPage = 1;
+    bool InNewPage = false;  // finishing a page: a header line on the next line must not page again
     TCanvas MeasureCanvas;  // stands in for the surface outside a job
 };

@@ -64,6 +64,7 @@ QString describe(const TMWPrintCommand& c)
         const auto& h = static_cast<const TMWFooterInf&>(c);
         return QStringLiteral("FooterInf %1 %2 %3").arg(h.Line()).arg(n2(h.yPosition()), h.Text());
     }
+    case commIndent: return QStringLiteral("Indent %1").arg(n2(static_cast<const TMWIndent&>(c).Indent()));
     case commMeasure: return QStringLiteral("Measure %1").arg(static_cast<const TMWMeasure&>(c).Measure);
     default: return QStringLiteral("Kind %1").arg(int(c.Command()));
     }
