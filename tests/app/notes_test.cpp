@@ -13,8 +13,6 @@
 #include "print/print_fixture.h"
 #include "support/tempprogram.h"
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 // ---- amounts ------------------------------------------------------------------------------
