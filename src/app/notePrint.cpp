@@ -82,6 +82,10 @@ qint64 addFen(qint64 a, qint64 b)
     return s;
 }
 
+// Where the two layouts put a row's texts (X in inches; a negative X: not printed).
+constexpr NoteColumns kRuledColumns{0.46f, 1.56f, 2.71f, 3.66f, 0.07f, 4.56f, 5.36f, -1, 6.11f, 6.91f, -1};
+constexpr NoteColumns kPlainColumns{0.46f, 1.21f, 1.81f, 2.71f, 0.09f, 3.61f, 4.46f, 5.11f, 5.51f, 6.01f, 7.02f};
+
 // Column X positions of the ruled layout's rules, from its left edge.
 constexpr float kRuleOffsets[] = {0, 1.1f, 2.3f, 3.2f, 4.1f, 4.95f, 5.68f, 6.48f, 7.48f};
 
@@ -270,6 +274,52 @@ void NotePrinter::drawNoteRowRules(float X0, float top, float bottom)
         p_.DrawLine(X0 + dx, top, X0 + dx, bottom, 1);
 }
 
+qint64 NotePrinter::takePageRows(const NoteColumns& c, float firstBase, float step, QString* signer,
+                                 const std::function<void(float base)>& afterRow)
+{
+    qint64 total = 0;
+    if (signer)
+        *signer = QStringLiteral("-");
+    int slot = 0;
+    for (int taken = 0; taken < kNoteRowsPerPage && current(); ++taken) {
+        const NoteRow& r = rows_[cursor_++];
+        if (signer && !r.wanli.isNull())
+            *signer = r.wanli.toString();
+        if (r.syringe())
+            continue;
+        const qint64 fen = r.amountFen();
+        total = addFen(total, fen);
+        const float v = firstBase + step * float(slot++);
+        const float y = v + 0.07f;
+        if (r.cname.size() >= 6) {
+            p_.WriteLine(c.name, v - 0.01f, r.cname.left(5));
+            p_.WriteLine(c.name, v + 0.11f, r.cname.mid(5));
+        } else {
+            p_.WriteLine(c.name, y, r.cname);
+        }
+        p_.WriteLine(c.maker, y, r.ridanwei.left(4));
+        if (!r.bijianfa.isNull())
+            p_.WriteLine(c.lot, y, r.bijianfa.toString());
+        if (r.yibinho.size() >= 13) {
+            p_.WriteLine(c.batch, v - 0.02f, r.yibinho.left(12));
+            p_.WriteLine(c.batch, v + 0.11f, r.yibinho.mid(12));
+        } else {
+            p_.WriteLine(c.batch, v + c.batchDy, r.yibinho);
+        }
+        p_.WriteLine(c.expiry, y, r.jisixio);
+        p_.WriteLine(c.quantity, y, quantityText(r));
+        const QString wendu = textOf(r.wendu);
+        if (c.wendu >= 0 && !r.wendu.isNull() && !wendu.isEmpty() && wendu != QStringLiteral("-"))
+            p_.WriteLine(c.wendu, y, wendu + QStringLiteral("℃"));
+        p_.WriteLine(c.price, y, priceText(r));
+        p_.WriteLine(c.amount, y, fenText(fen));
+        if (c.user >= 0)
+            p_.WriteLine(c.user, y, LoginDisplayName);
+        afterRow(v);
+    }
+    return total;
+}
+
 void NotePrinter::printNotePageRuled(int pageIndex, int pageCount)
 {
     const QString date = pageBeginning(pageIndex);
@@ -300,43 +350,13 @@ void NotePrinter::printNotePageRuled(int pageIndex, int pageCount)
         p_.WriteLine(t.x, 1.00f, QString::fromUtf8(t.text));
 
     setFont(9);
-    qint64 total = 0;
-    QString signer = QStringLiteral("-");
+    QString signer;
     float bandBottom = 1.20f;
-    int slot = 0;
-    for (int taken = 0; taken < kNoteRowsPerPage && current(); ++taken) {
-        const NoteRow& r = rows_[cursor_++];
-        if (!r.wanli.isNull())
-            signer = r.wanli.toString();
-        if (r.syringe())
-            continue;
-        const qint64 fen = r.amountFen();
-        total = addFen(total, fen);
-        const float v = 1.23f + 0.25f * float(slot++);
-        const float y = v + 0.07f;
-        if (r.cname.size() >= 6) {
-            p_.WriteLine(0.46f, v - 0.01f, r.cname.left(5));
-            p_.WriteLine(0.46f, v + 0.11f, r.cname.mid(5));
-        } else {
-            p_.WriteLine(0.46f, y, r.cname);
-        }
-        p_.WriteLine(1.56f, y, r.ridanwei.left(4));
-        if (!r.bijianfa.isNull())
-            p_.WriteLine(2.71f, y, r.bijianfa.toString());
-        if (r.yibinho.size() >= 13) {
-            p_.WriteLine(3.66f, v - 0.02f, r.yibinho.left(12));
-            p_.WriteLine(3.66f, v + 0.11f, r.yibinho.mid(12));
-        } else {
-            p_.WriteLine(3.66f, y, r.yibinho);
-        }
-        p_.WriteLine(4.56f, y, r.jisixio);
-        p_.WriteLine(5.36f, y, quantityText(r));
-        p_.WriteLine(6.11f, y, priceText(r));
-        p_.WriteLine(6.91f, y, fenText(fen));
+    const qint64 total = takePageRows(kRuledColumns, 1.23f, 0.25f, &signer, [&](float v) {
         p_.DrawLine(0.35f, v - 0.03f, 7.84f, v - 0.03f, 1);
         drawNoteRowRules(0.35f, v - 0.03f, v + 0.22f);
         bandBottom = v + 0.22f;
-    }
+    });
 
     const float b = bandBottom;
     p_.DrawLine(0.35f, b, 7.84f, b, 1);
@@ -367,40 +387,8 @@ void NotePrinter::printNotePagePlain(int pageIndex)
     }
 
     setFont(9);
-    qint64 total = 0;
-    int slot = 1;
-    for (int taken = 0; taken < kNoteRowsPerPage && current(); ++taken) {
-        const NoteRow& r = rows_[cursor_++];
-        if (r.syringe())
-            continue;
-        const qint64 fen = r.amountFen();
-        total = addFen(total, fen);
-        const float base = 1.16f + 0.29f * float(slot++);
-        const float y = base + 0.07f;
-        if (r.cname.size() >= 6) {
-            p_.WriteLine(0.46f, base - 0.01f, r.cname.left(5));
-            p_.WriteLine(0.46f, base + 0.11f, r.cname.mid(5));
-        } else {
-            p_.WriteLine(0.46f, y, r.cname);
-        }
-        p_.WriteLine(1.21f, y, r.ridanwei.left(4));
-        if (!r.bijianfa.isNull())
-            p_.WriteLine(1.81f, y, r.bijianfa.toString());
-        if (r.yibinho.size() >= 13) {
-            p_.WriteLine(2.71f, base - 0.02f, r.yibinho.left(12));
-            p_.WriteLine(2.71f, base + 0.11f, r.yibinho.mid(12));
-        } else {
-            p_.WriteLine(2.71f, base + 0.09f, r.yibinho);
-        }
-        p_.WriteLine(3.61f, y, r.jisixio);
-        p_.WriteLine(4.46f, y, quantityText(r));
-        const QString wendu = textOf(r.wendu);
-        if (!r.wendu.isNull() && !wendu.isEmpty() && wendu != QStringLiteral("-"))
-            p_.WriteLine(5.11f, y, wendu + QStringLiteral("℃"));
-        p_.WriteLine(5.51f, y, priceText(r));
-        p_.WriteLine(6.01f, y, fenText(fen));
-        p_.WriteLine(7.02f, y, LoginDisplayName);
-    }
+    // The pre-printed form's first row is slot 1.
+    const qint64 total = takePageRows(kPlainColumns, 1.16f + 0.29f, 0.29f, nullptr, [](float) {});
     p_.WriteLine(5.99f, 5.00f, fenText(total));
 }
 
@@ -421,6 +409,9 @@ bool printNoteRows(TMWPrintObject& p, const std::vector<NoteRow>& rows, bool ret
         p.Abort();
         ui::info(nullptr, e.message());
         return false;
+    } catch (...) {
+        p.Abort();  // the engine runs one job at a time: never leave it running
+        throw;
     }
     return p.Quit();
 }

@@ -3,6 +3,7 @@
 // capital numerals, and the two page layouts (ruled for blank paper, plain for pre-printed forms).
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -64,6 +65,11 @@ std::vector<NoteRow> loadReturnNoteRows(const QString& noteNo);
 int notePageCount(int rowCount);
 inline constexpr int kNoteRowsPerPage = 12;
 
+// X positions of a row's texts in one layout; the batch number's offset from the row's base.
+struct NoteColumns {
+    float name, maker, lot, batch, batchDy, expiry, quantity, wendu, price, amount, user;
+};
+
 // The page routines of one note job; they walk the rows from the current one and leave the
 // cursor on the first row of the next page.
 class NotePrinter {
@@ -83,6 +89,11 @@ private:
     // New page when not the first, progress, paging off, inches, title font; the date line text.
     QString pageBeginning(int pageIndex);
     void setFont(int size, TFontStyles style = 0);
+    // Takes the page's 12 places: prints each row but syringes in consecutive slots from
+    // firstBase, calls afterRow with each printed row's base, and returns the page total in fen.
+    // signer, when given, receives the last manager name of the rows taken ("-" for none).
+    qint64 takePageRows(const NoteColumns& c, float firstBase, float step, QString* signer,
+                        const std::function<void(float base)>& afterRow);
 
     TMWPrintObject& p_;
     const std::vector<NoteRow>& rows_;
