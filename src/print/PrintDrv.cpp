@@ -419,7 +419,7 @@ void TMWPrintObject::PrintFromPreview()
             Printer().NewPage();
             SetTopOfPage();
         }
-        replayPage(*this, *pages->Get(p), p);
+        PrintPage(*pages->Get(p), p);
         sum += step;
         if (Progress)
             Progress->UpdateBar(int(std::lround(sum)));
@@ -439,6 +439,11 @@ void TMWPrintObject::PrintFromPreview()
     closeProgress();
     PreviewMode = true;
     ImagePrinting = false;
+}
+
+void TMWPrintObject::PrintPage(const TMWPageList& Page, int iPage)
+{
+    replayPage(*this, Page, iPage);
 }
 
 void TMWPrintObject::OnCancelPrint(bool printing)
