@@ -1,64 +1,22 @@
 #include "db/myinifiles.h"
 
+#include "db/textcodec.h"
 #include "platform/clock.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
-#include <cerrno>
 #include <cmath>
-#include <iconv.h>
 #include <mutex>
 #include <random>
-#include <string>
 
+QString ProgramDir;
 QString LoginName;
 QString LoginDisplayName;
 quint32 LoginRights = 0;
 
 namespace {
-
-QString decodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding e)
-{
-    QStringDecoder dec(e);
-    return dec(bytes);
-}
-
-bool decodeUtf8(const QByteArray& bytes, QString* out)
-{
-    QStringDecoder dec(QStringDecoder::Utf8);
-    *out = dec(bytes);
-    return !dec.hasError();
-}
-
-// Code page 936 through iconv; a byte it cannot take becomes U+FFFD.
-QString decodeGbk(const QByteArray& bytes)
-{
-    iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        QString s;
-        decodeUtf8(bytes, &s);
-        return s;
-    }
-    std::string out;
-    char* in = const_cast<char*>(bytes.constData());
-    size_t inLeft = size_t(bytes.size());
-    char buf[4096];
-    while (inLeft > 0) {
-        char* o = buf;
-        size_t oLeft = sizeof buf;
-        const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
-        out.append(buf, size_t(o - buf));
-        if (r == size_t(-1) && errno != E2BIG) {
-            out += "\xEF\xBF\xBD";
-            ++in;
-            --inLeft;
-        }
-    }
-    iconv_close(cd);
-    return QString::fromStdString(out);
-}
 
 bool startsWith(const QByteArray& b, std::initializer_list<unsigned char> prefix)
 {
@@ -71,21 +29,15 @@ bool startsWith(const QByteArray& b, std::initializer_list<unsigned char> prefix
     return true;
 }
 
-// The text of the settings file, whatever it was saved as.
+// The text of the settings file, whatever it was saved as. A NUL byte never
+// stands in UTF-8 or code page 936 ini text, so a file without a byte-order
+// mark that holds one is UTF-16 LE.
 QString decodeSettingsText(const QByteArray& b)
 {
-    if (startsWith(b, {0xFF, 0xFE}))
-        return decodeUtf16(b.mid(2), QStringDecoder::Utf16LE);
-    if (startsWith(b, {0xFE, 0xFF}))
-        return decodeUtf16(b.mid(2), QStringDecoder::Utf16BE);
-    QString s;
-    if (startsWith(b, {0xEF, 0xBB})) {
-        decodeUtf8(b.mid(startsWith(b, {0xEF, 0xBB, 0xBF}) ? 3 : 2), &s);
-        return s;
-    }
-    if (decodeUtf8(b, &s))
-        return s;
-    return decodeGbk(b);
+    const bool hasBom = startsWith(b, {0xFF, 0xFE}) || startsWith(b, {0xFE, 0xFF}) || startsWith(b, {0xEF, 0xBB, 0xBF});
+    if (!hasBom && b.contains('\0'))
+        return QStringDecoder(QStringDecoder::Utf16LE)(b);
+    return textcodec::decodeWithBom(b);
 }
 
 // Shortest decimal text in the way the rest of the system prints numbers: 15 significant digits.
@@ -139,14 +91,7 @@ QByteArray TMyIniFile::EncodeText(const QString& text) const
 {
     if (encoding_ == tfUtf8)
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    QByteArray out;
-    out.reserve(2 + text.size() * 2);
-    out.append(char(0xFF)).append(char(0xFE));
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        out.append(char(u & 0xFF)).append(char(u >> 8));
-    }
-    return out;
+    return textcodec::utf16leWithBom(text);
 }
 
 TTextFormat DetectTextFormat(const QString& fileName)

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
-// Program folder with a trailing "/"; defined by the data module.
+// Program folder with a trailing "/"; set by the data module's start-up.
 extern QString ProgramDir;
 
 // The current user, set by the login.
@@ -17,7 +17,8 @@ extern quint32 LoginRights;
 enum TTextFormat { tfAnsi = 0, tfUnicode = 1, tfUnicodeBigEndian = 2, tfUtf8 = 3 };
 
 // The settings file. The file is read whole at creation: by its byte-order mark
-// when it has one, else as UTF-8 when it is valid UTF-8, else as code page 936.
+// when it has one, else as UTF-16 LE when it holds a NUL byte, else as UTF-8
+// when it is valid UTF-8, else as code page 936.
 // It is written back in UTF-8 when it began with EF BB or format is tfUtf8, else
 // in UTF-16 LE, with the byte-order mark of that encoding. Destruction writes
 // the whole file back, also after reads only, and throws EIniFileError when it

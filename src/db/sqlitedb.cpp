@@ -66,8 +66,12 @@ public:
         }
         if (!st_)
             throw DbError(QStringLiteral("empty statement"));
-        if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";")
+        if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";") {
+            // The destructor does not run for a constructor that throws.
+            sqlite3_finalize(st_);
+            st_ = nullptr;
             throw DbError(QStringLiteral("more than one statement in one call"));
+        }
     }
     ~Stmt() { sqlite3_finalize(st_); }
     Stmt(const Stmt&) = delete;
@@ -273,6 +277,9 @@ SqliteDb::~SqliteDb()
 void SqliteDb::open(const QString& path, const QByteArray& key, bool create)
 {
     close();
+    // Without a key the engine would read and write the file in the clear.
+    if (key.isEmpty())
+        throw DbError(QStringLiteral("no database key given for %1").arg(path));
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
@@ -286,9 +293,8 @@ void SqliteDb::open(const QString& path, const QByteArray& key, bool create)
     }
     rc = sqlite3_key(db, key.constData(), int(key.size()));
     if (rc != SQLITE_OK) {
-        const QString m = engineMessage(db);
         sqlite3_close(db);
-        throw DbError(m);
+        throw DbError(QStringLiteral("the database key was not accepted (%1)").arg(path));
     }
     // A wrong key or a foreign file shows at the first read of the schema.
     try {

@@ -63,7 +63,8 @@ public:
 
     // Opens the file, gives the key right after opening and reads the schema once, so that a
     // wrong key or a file that is no database fails here ("file is encrypted or is not a database").
-    // Without create, a missing file fails instead of being made. On failure the connection stays closed.
+    // Without create, a missing file fails instead of being made. An empty key is refused, so that no
+    // file is ever written in the clear. On failure the connection stays closed.
     void open(const QString& path, const QByteArray& key, bool create = false);
     void close();
     bool isOpen() const { return db_ != nullptr; }

@@ -5,16 +5,28 @@
 #include <cerrno>
 #include <string_view>
 #include <iconv.h>
+#include <stdexcept>
+#include <string>
 
 namespace textcodec {
 
 namespace {
 
+// 2 for a surrogate pair at p (one character), else 1.
+size_t utf16UnitsAt(const char* p, size_t left)
+{
+    if (left < 4)
+        return 1;
+    const auto unit = [p](int i) { return char16_t(uchar(p[2 * i]) | uchar(p[2 * i + 1]) << 8); };
+    return QChar::isHighSurrogate(unit(0)) && QChar::isLowSurrogate(unit(1)) ? 2 : 1;
+}
+
 QByteArray convert(const char* to, const char* from, const QByteArray& in, const QByteArray& replacement)
 {
     iconv_t cd = iconv_open(to, from);
+    // Without the converter every text would come out empty: say so instead.
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return {};
+        throw std::runtime_error(std::string("no text conversion from ") + from + " to " + to);
     QByteArray out;
     out.reserve(in.size() * 2 + 16);
     char buf[4096];
@@ -28,9 +40,9 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in, const
         if (rc == size_t(-1)) {
             if (errno == E2BIG)
                 continue;
-            // An invalid or cut-off sequence: replace one input unit and go on.
+            // An invalid, cut-off or unconvertible character: replace it and go on.
             out.append(replacement);
-            const size_t skip = (std::string_view(from) == "UTF-16LE") ? 2 : 1;
+            const size_t skip = std::string_view(from) == "UTF-16LE" ? utf16UnitsAt(src, srcLeft) * 2 : 1;
             src += std::min(skip, srcLeft);
             srcLeft -= std::min(skip, srcLeft);
         }

@@ -6,6 +6,7 @@
 namespace textcodec {
 
 // Code page 936 to and from Unicode; characters that do not convert become "?".
+// Throws std::runtime_error when the system has no converter for code page 936.
 QString fromCodePage936(const QByteArray& bytes);
 QByteArray toCodePage936(const QString& text);
 

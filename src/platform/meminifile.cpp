@@ -45,7 +45,7 @@ TMemIniFile::TMemIniFile(const QString& fileName) : fileName_(fileName)
     bool exists = false;
     const QByteArray bytes = ReadFileBytes(fileName, &exists);
     if (exists)
-        SetText(QString::fromUtf8(bytes));
+        SetText(QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes));
 }
 
 TMemIniFile::TMemIniFile(const QString& fileName, NoLoad) : fileName_(fileName) {}

@@ -20,7 +20,8 @@ public:
 // names and values are trimmed.
 class TMemIniFile {
 public:
-    // Reads the file as UTF-8 when it exists; a missing file gives no sections.
+    // Reads the file as UTF-8 (a byte-order mark skipped) when it exists; a
+    // missing file gives no sections.
     // Throws EIniFileError when an existing file cannot be read.
     explicit TMemIniFile(const QString& fileName);
     // Writes nothing; derived classes may.

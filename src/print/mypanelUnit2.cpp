@@ -4,13 +4,14 @@
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
 #include <algorithm>
 
 namespace {
-// Stores v in field and repaints when it differs; true when it changed.
+// Stores v in field; true when it differed.
 template <typename T>
 bool store(T& field, const T& v)
 {
@@ -194,11 +195,8 @@ void TmyRzCustomPanel::setWordWrap(bool v)
         Invalidate();
 }
 
-void TmyRzCustomPanel::setShowDockClientCaptions(bool v)
-{
-    if (store(FShowDockClientCaptions, v))
-        Invalidate();
-}
+// A plain stored setting: nothing of the panel's look depends on it.
+void TmyRzCustomPanel::setShowDockClientCaptions(bool v) { FShowDockClientCaptions = v; }
 
 void TmyRzCustomPanel::setUseGradients(bool v)
 {
@@ -301,10 +299,11 @@ void TmyRzCustomPanel::AdjustClientRect(QRect& R) const
 
 void TmyRzCustomPanel::AlignControls()
 {
-    // Children (through the panel's layout) are placed inside the borders and BorderWidth.
-    QRect all(0, 0, 1000, 1000);
+    // The panel's layout places the children inside the border room and BorderWidth.
+    const QRect all(0, 0, 1000, 1000);
     QRect inner = all;
     FixClientRect(inner, true);
+    // A shown panel's layout moves the children at once.
     setContentsMargins(inner.left() - all.left(), inner.top() - all.top(), all.right() - inner.right(),
                        all.bottom() - inner.bottom());
 }
@@ -331,20 +330,21 @@ QRegion TmyRzCustomPanel::ResizeInvalidRegion(const QSize& OldSize, const QSize&
     const QRect whole(QPoint(0, 0), NewSize);
     if (FFullRepaint || !FCaption.isEmpty())
         return QRegion(whole);
-    QRect inner = whole;
-    FixClientRect(inner, true);
+    // Inner edges (exclusive) of the old and the new size; the strip starts one pixel inside
+    // the nearer one so that both the old and the new border room are repainted.
+    QRect oldInner(QPoint(0, 0), OldSize), newInner = whole;
+    FixClientRect(oldInner, true);
+    FixClientRect(newInner, true);
     QRegion r;
-    // Rectangles here are edge-exclusive on the right and bottom: inner edge minus one pixel
-    // up to the outer edge.
     if (OldSize.width() != NewSize.width()) {
-        const int from = inner.left() + inner.width() - 1;
+        const int from = std::min(oldInner.x() + oldInner.width(), newInner.x() + newInner.width()) - 1;
         r += QRect(from, 0, NewSize.width() - from, NewSize.height());
     }
     if (OldSize.height() != NewSize.height()) {
-        const int from = inner.top() + inner.height() - 1;
+        const int from = std::min(oldInner.y() + oldInner.height(), newInner.y() + newInner.height()) - 1;
         r += QRect(0, from, NewSize.width(), NewSize.height() - from);
     }
-    return r;
+    return r & whole;
 }
 
 void TmyRzCustomPanel::ApplyOpaqueStyle()
@@ -363,6 +363,13 @@ void TmyRzCustomPanel::resizeEvent(QResizeEvent* e)
     const QRegion r = ResizeInvalidRegion(e->oldSize(), e->size());
     if (!r.isEmpty())
         update(r);
+}
+
+void TmyRzCustomPanel::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    if (FFullRepaint || !FCaption.isEmpty())
+        update();
 }
 
 void TmyRzCustomPanel::changeEvent(QEvent* e)
@@ -445,40 +452,40 @@ void TmyRzCustomPanel::DrawGrid(QPainter& p, const QRect& R)
     const int rows = FGridYSize ? (bottom - top) / FGridYSize : 0;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(FGridColor);
-    pen.setWidth(0);
-    p.setPen(pen);
+    p.setPen(QPen(FGridColor, 0));
+    QList<QPoint> dots;
     switch (FGridStyle) {
     case gsDots:
+        dots.reserve(cols * rows);
         for (int i = 1; i <= cols; ++i)
             for (int j = 1; j <= rows; ++j)
-                p.drawPoint(left + FGridXSize * i - 1, top + FGridYSize * j - 1);
+                dots.append(QPoint(left + FGridXSize * i - 1, top + FGridYSize * j - 1));
         break;
     case gsSolidLines:
-        for (int i = 1; i <= cols; ++i) {
+        for (int i = 1; i <= cols && bottom > top; ++i) {
             const int x = left + FGridXSize * i - 1;
-            if (bottom > top)
-                p.drawLine(x, top, x, bottom - 1);
+            p.drawLine(x, top, x, bottom - 1);
         }
-        for (int j = 1; j <= rows; ++j) {
+        for (int j = 1; j <= rows && right > left; ++j) {
             const int y = top + FGridYSize * j - 1;
-            if (right > left)
-                p.drawLine(left, y, right - 1, y);
+            p.drawLine(left, y, right - 1, y);
         }
         break;
     case gsDottedLines:
         for (int i = 1; i <= cols; ++i) {
             const int x = left + FGridXSize * i - 1;
             for (int y = top + 1; y < bottom; y += 2)
-                p.drawPoint(x, y);
+                dots.append(QPoint(x, y));
         }
         for (int j = 1; j <= rows; ++j) {
             const int y = top + FGridYSize * j - 1;
             for (int x = left + 1; x < right; x += 2)
-                p.drawPoint(x, y);
+                dots.append(QPoint(x, y));
         }
         break;
     }
+    if (!dots.isEmpty())
+        p.drawPoints(dots.constData(), int(dots.size()));
     p.restore();
 }
 
@@ -488,7 +495,9 @@ void TmyRzCustomPanel::DrawCaption(QPainter& p, QRect R)
         return;
     p.setFont(font());
     R.adjust(FTextMargin, FTextMargin, -FTextMargin, -FTextMargin);
-    int flags = Qt::TextExpandTabs | Qt::AlignVCenter;
+    // The vertical place is computed below, so the text starts at the top of its rectangle;
+    // "&" marks a mnemonic as in the platform's text call.
+    int flags = Qt::TextExpandTabs | Qt::TextShowMnemonic | Qt::AlignTop;
     if (FWordWrap)
         flags |= Qt::TextWordWrap;
     switch (FAlignment) {
@@ -517,11 +526,12 @@ void TmyRzCustomPanel::DrawCaption(QPainter& p, QRect R)
     }
     if (FAlignmentVertical != avBottom && top + H < bottom)
         bottom = top + H;
-    QRect text(R.left(), top, R.width(), bottom - top);
+    const QRect text(R.left(), top, R.width(), bottom - top);
     if (isEnabled()) {
         p.setPen(palette().color(QPalette::Active, QPalette::WindowText));
         p.drawText(text, flags, FCaption);
     } else {
+        // Embossed: highlight one pixel right and down, shadow on top.
         p.setPen(palette().color(QPalette::Active, QPalette::Light));
         p.drawText(text.translated(1, 1), flags, FCaption);
         p.setPen(palette().color(QPalette::Active, QPalette::Dark));

@@ -1,0 +1,408 @@
+#include "db/dataModuleUnit1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "db/myinifiles.h"
+#include "db/pbkdf2.h"
+#include "db/textcodec.h"
+#include "platform/clock.h"
+
+TDataModule1* DataModule1 = nullptr;
+
+namespace {
+
+constexpr int kErrorLogKeep = 500;  // more lines than this: the oldest goes before the new one is added
+constexpr int kHashIterations = 100000;
+constexpr int kMaxHashIterations = 10000000;  // bounds a stored value read back from the file
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+const QString kHashScheme = QStringLiteral("pbkdf2_sha256");
+
+QString dateTimeText(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QString strerr(int e)
+{
+    return QString::fromLocal8Bit(std::strerror(e));
+}
+
+bool isKeyText(const QByteArray& k)
+{
+    if (k.size() != 4)
+        return false;
+    for (char c : k)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// Writes an owner-only file through a temporary file in the same folder and a rename.
+void writeOwnerOnlyFile(const QString& path, const QByteArray& bytes)
+{
+    QByteArray tmpl = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0)
+        throw DbError(QStringLiteral("cannot write the database key file %1: %2").arg(path, strerr(errno)));
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    qsizetype done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += n;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const int err = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(tmpl.constData(), QFile::encodeName(path).constData()) == 0)
+        return;
+    const int why = ok ? errno : err;
+    ::unlink(tmpl.constData());
+    throw DbError(QStringLiteral("cannot write the database key file %1: %2").arg(path, strerr(why)));
+}
+
+bool sameBytes(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+struct StoredHash {
+    int iterations = 0;
+    QByteArray salt, hash;
+};
+
+// "pbkdf2_sha256$<iterations>$<salt>$<hash>", salt and hash in base64.
+bool parseStoredHash(const QString& stored, StoredHash* out)
+{
+    const QStringList parts = stored.trimmed().split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != kHashScheme)
+        return false;
+    bool ok = false;
+    const int it = parts[1].toInt(&ok);
+    if (!ok || it < 1 || it > kMaxHashIterations)
+        return false;
+    const auto opts = QByteArray::AbortOnBase64DecodingErrors;
+    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), opts);
+    const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), opts);
+    if (!salt || !hash || salt.decoded.isEmpty() || hash.decoded.size() != kHashBytes)
+        return false;
+    out->iterations = it;
+    out->salt = salt.decoded;
+    out->hash = hash.decoded;
+    return true;
+}
+
+}  // namespace
+
+TDataModule1::TDataModule1() = default;
+
+TDataModule1::~TDataModule1()
+{
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    db_.close();
+    if (DataModule1 == this)
+        DataModule1 = nullptr;
+}
+
+// ---- connection ---------------------------------------------------------------------------
+
+QString TDataModule1::databasePath()
+{
+    return ProgramDir + QStringLiteral("data/qmjyi.dat");
+}
+
+QString TDataModule1::keyFilePath()
+{
+    return ProgramDir + QStringLiteral("data/qmjyi.key");
+}
+
+void TDataModule1::loadKey()
+{
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const QString keyFile = keyFilePath();
+    const QFileInfo info(keyFile);
+    if (info.exists()) {
+        QFile f(keyFile);
+        if (!f.open(QIODevice::ReadOnly))
+            throw DbError(QStringLiteral("cannot read the database key file %1: %2").arg(keyFile, f.errorString()));
+        const QByteArray k = f.read(64).trimmed();
+        if (!isKeyText(k))
+            throw DbError(QStringLiteral("the database key file %1 does not hold a key of four digits").arg(keyFile));
+        key_ = k;
+        return;
+    }
+    // A database without its key file is never opened with a new key.
+    if (QFileInfo::exists(databasePath()))
+        throw DbError(QStringLiteral("the database key file %1 is missing; the database %2 cannot be opened without it")
+                          .arg(keyFile, databasePath()));
+    const QString dir = info.absolutePath();
+    if (!QDir().mkpath(dir))
+        throw DbError(QStringLiteral("cannot make the folder %1").arg(dir));
+    QByteArray k = QByteArray::number(QRandomGenerator::system()->bounded(10000)).rightJustified(4, '0');
+    writeOwnerOnlyFile(keyFile, k);
+    key_ = k;
+}
+
+void TDataModule1::connect()
+{
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    if (key_.isEmpty())
+        loadKey();
+    const QString path = databasePath();
+    if (!QFileInfo::exists(path))
+        throw DbError(QStringLiteral("the database file %1 does not exist").arg(path));
+    try {
+        db_.open(path, key_, false);
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("cannot open the database %1: %2").arg(path, e.message()));
+    }
+}
+
+void TDataModule1::disconnect()
+{
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    db_.close();
+}
+
+void TDataModule1::ensureConnected()
+{
+    if (!db_.isOpen())
+        connect();
+}
+
+void TDataModule1::rollbackQuietly()
+{
+    try {
+        if (db_.inTransaction())
+            db_.exec(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+    }
+}
+
+// ---- statements ---------------------------------------------------------------------------
+
+ResultSet TDataModule1::query(const QString& sql, const QVariantList& params)
+{
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    ensureConnected();
+    return db_.query(sql, params);
+}
+
+ResultSet TDataModule1::query(const QString& sql, const QVariantMap& params)
+{
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    ensureConnected();
+    return db_.query(sql, params);
+}
+
+void TDataModule1::exec(const QString& sql, const QVariantList& params)
+{
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    ensureConnected();
+    db_.exec(sql, params);
+}
+
+void TDataModule1::exec(const QString& sql, const QVariantMap& params)
+{
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    ensureConnected();
+    db_.exec(sql, params);
+}
+
+qint64 TDataModule1::lastInsertRowId()
+{
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    return db_.lastInsertRowId();
+}
+
+// ---- the statement runner -----------------------------------------------------------------
+
+namespace {
+
+template <class Run>
+bool runLogged(TDataModule1& dm, Run&& run)
+{
+    QString message;
+    try {
+        run();
+        return true;
+    } catch (const DbError& e) {
+        message = e.message();
+    } catch (const std::exception& e) {
+        message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        message = QStringLiteral("unknown error");
+    }
+    dm.WriteErrorLog(QStringLiteral("JVUibQuexe1: ") + message);
+    return false;
+}
+
+}  // namespace
+
+bool TDataModule1::JVUibQuexe1(const QString& sql, bool vv)
+{
+    (void)vv;
+    return JVUibQuexe1(sql, QVariantList());
+}
+
+bool TDataModule1::JVUibQuexe1(const QString& sql, const QVariantList& params)
+{
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    return runLogged(*this, [&] {
+        ensureConnected();
+        db_.exec(sql, params);
+    });
+}
+
+bool TDataModule1::JVUibQuexe1(const QString& sql, const QVariantMap& params)
+{
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    return runLogged(*this, [&] {
+        ensureConnected();
+        db_.exec(sql, params);
+    });
+}
+
+bool TDataModule1::runOn(SqliteDb& db, const QString& sql, const QVariantList& params)
+{
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    return runLogged(*this, [&] { db.exec(sql, params); });
+}
+
+// ---- logs ---------------------------------------------------------------------------------
+
+QString TDataModule1::errorLogPath()
+{
+    return ProgramDir + QStringLiteral("errer.txt");
+}
+
+void TDataModule1::WriteErrorLog(const QString& msg)
+{
+    try {
+        std::lock_guard<std::recursive_mutex> g(mutex_);
+        writeErrorLogLocked(msg);
+    } catch (...) {
+        // The error log is the last resort: nothing is left to tell.
+    }
+}
+
+void TDataModule1::writeErrorLogLocked(const QString& msg)
+{
+    const QString path = errorLogPath();
+    QStringList lines;
+    {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            QString text = textcodec::decodeWithBom(f.readAll());
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            lines = text.split(QLatin1Char('\n'));
+            if (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+        }
+    }
+    if (lines.size() > kErrorLogKeep)
+        lines.removeFirst();
+    // One event per line, whatever the message holds.
+    QString one = msg;
+    one.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    lines << dateTimeText(sysclock::now()) + QLatin1Char(':') + one;
+
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    out.write(textcodec::utf16leWithBom(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    out.commit();
+}
+
+void TDataModule1::jiluzhozorizi(const QString& zoname, const QString& bazu)
+{
+    exec(QStringLiteral("insert into zhozorizi (zoname,zdate,wanli,bazu) values (?,?,?,?)"),
+         {zoname, dateTimeText(sysclock::now()), LoginDisplayName, bazu});
+}
+
+// ---- users --------------------------------------------------------------------------------
+
+QString TDataModule1::TrimOrDash(const QString& s)
+{
+    return ::TrimOrDash(s);
+}
+
+bool TDataModule1::Savepasss(const QString& pass, const QString& mima, const QString& jiexian, int vv)
+{
+    if (pass.isEmpty())
+        return false;
+    try {
+        bool maskOk = false;
+        const qint64 mask = jiexian.trimmed().toLongLong(&maskOk);
+        if (!maskOk)
+            throw DbError(QStringLiteral("rights mask is not a number"));
+        const QString trimmed = TrimOrDash(mima);
+        const QString stored = trimmed == QStringLiteral("-") ? QStringLiteral("-") : hashPassword(trimmed);
+
+        std::lock_guard<std::recursive_mutex> g(mutex_);
+        const ResultSet found = query(QStringLiteral("select NAME from WORDPASS where NAME=?"), {pass});
+        if (found.isEmpty())
+            exec(QStringLiteral("insert into WORDPASS (cname,NAME,MIMA,jiexian,cljiexian,JIANXIAN) values (?,?,?,?,?,?)"),
+                 {QStringLiteral("-"), pass, stored, mask, mask, vv});
+        else
+            exec(QStringLiteral("update WORDPASS set MIMA=?,jiexian=?,cljiexian=?,JIANXIAN=? where NAME=?"),
+                 {stored, mask, mask, vv, pass});
+        return true;
+    } catch (...) {
+        WriteErrorLog(QStringLiteral("FbDatams.Savepass"));
+        return false;
+    }
+}
+
+QString TDataModule1::hashPassword(const QString& plain)
+{
+    QByteArray salt(kSaltBytes, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), kSaltBytes / 4);
+    const QByteArray hash = pbkdf2Sha256(TrimOrDash(plain).toUtf8(), salt, kHashIterations, kHashBytes);
+    return kHashScheme + QLatin1Char('$') + QString::number(kHashIterations) + QLatin1Char('$')
+           + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
+}
+
+bool TDataModule1::isHashedPassword(const QString& stored)
+{
+    StoredHash h;
+    return parseStoredHash(stored, &h);
+}
+
+bool TDataModule1::passwordMatches(const QString& stored, const QString& typed, bool* oldPlain)
+{
+    if (oldPlain)
+        *oldPlain = false;
+    if (stored.trimmed() == QStringLiteral("-"))
+        return typed.isEmpty();
+    StoredHash h;
+    if (parseStoredHash(stored, &h)) {
+        const QString t = TrimOrDash(typed);
+        if (t == QStringLiteral("-"))
+            return false;
+        return sameBytes(pbkdf2Sha256(t.toUtf8(), h.salt, h.iterations, int(h.hash.size())), h.hash);
+    }
+    if (oldPlain)
+        *oldPlain = true;
+    return stored == typed;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The web report pages: the request handler with its dispatch, the page framework that every
+// page shares, and the page writers.
+#include <QByteArray>
+#include <QString>
+
+#include "platform/httpServer.h"
+
+namespace fweb {
+
+// An open page: lines of text, each ended by CR LF, sent and stored in code page 936.
+class TWebPage {
+public:
+    // One line, indented by that many tabs.
+    void writeln(int tabs, const QString& line);
+    void writeln(const QString& line) { writeln(0, line); }
+    const QString& text() const { return text_; }
+    // The page in code page 936; a character the code page cannot hold becomes "?".
+    QByteArray bytes() const;
+
+private:
+    QString text_;
+};
+
+// ProgramDir + "qmROOT/".
+QString webRoot();
+
+// The handler of every request (any method), run on the request's connection thread.
+void server1CommandGet(const httpserver::Request& request, httpserver::Response& response);
+
+// ---- page framework --------------------------------------------------------------------
+// The head with its cache lines and the style block; tdFont is the size of "td{font-size:..}".
+void writeHead(TWebPage& page, const QString& title, const QString& tdFont = QStringLiteral("9pt"));
+// "<body>", then "  <br>" when asked.
+void writeBodyStart(TWebPage& page, bool withBreak = true);
+// The navigation bar on the background picture aa.JPG.
+void writeNavigationBar(TWebPage& page, const QString& title);
+// The layout table up to the start tag of the menu table; twoBlanks puts two blanks before
+// "bordercolor" (start and reminder pages).
+void writeLayoutStart(TWebPage& page, bool twoBlanks);
+// Head, body start with "  <br>", navigation bar and layout table start: framework items 2 to 6
+// up to the menu rows.
+void writePageTop(TWebPage& page, const QString& title, bool twoBlanks,
+                  const QString& tdFont = QStringLiteral("9pt"));
+// Closes the menu table and its cell.
+void writeMenuEnd(TWebPage& page);
+// The content cell's start tag.
+void writeContentCellStart(TWebPage& page);
+// The start tag of the content table "table3" of the start, ledger and reminder pages.
+void writeContentTableStart(TWebPage& page);
+// Closes the content table, its cell, the row and the layout table.
+void writeLayoutEnd(TWebPage& page);
+// "</body>", "</html>".
+void writePageEnd(TWebPage& page);
+
+// The category rows of "select * from sanbintype order by clindex", each with its vaccine links.
+void writeCategoryMenu(TWebPage& page);
+// The link rows of the vaccine types of one category.
+void writeVaccineLinks(TWebPage& page, const QString& category);
+
+// ---- page writers: each writes the whole page and returns true when it is written ------
+// They run under the data module's lock, which the handler holds for the whole build.
+// Start page "流水帐" (index.htm and any name without a writer of its own).
+bool writeLedgerPage(TWebPage& page, const QString& query);
+// yaomo.htm?yimioname=<ID of a vaccine type>: this year's journal of one vaccine.
+bool writeVaccineLedgerPage(TWebPage& page, const QString& query);
+// sanyu.htm?yimioname=<1 free, any other number charged>: stock below the reminder quantity.
+bool writeStockReminderPage(TWebPage& page, const QString& query);
+// yimioreibo.htm: monthly report. Stub until the monthly report is built: writes nothing, returns false.
+bool writeMonthlyReportPage(TWebPage& page, const QString& query);
+// xiandong.htm: issues per township. Stub until the township page is built: writes nothing, returns false.
+bool writeTownshipPage(TWebPage& page, const QString& query);
+
+}  // namespace fweb
