@@ -1,5 +1,6 @@
 #include "app/yicuUnit2.h"
 
+#include <QApplication>
 #include <QShowEvent>
 
 #include "db/dataModuleUnit1.h"
@@ -49,10 +50,8 @@ TyicuForm2::TyicuForm2(QWidget* parent) : QDialog(parent)
     connect(ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Click(); });
     connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
-    connect(BitBtn1, &QPushButton::pressed, this, [this] {
-        FskipClick = FrefusedNow;
-        FrefusedNow = false;
-    });
+    fields::tabFocusOnly(BitBtn1);
+    fields::tabFocusOnly(BitBtn2);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 
@@ -385,10 +384,12 @@ bool TyicuForm2::lineAcceptable()
 
 void TyicuForm2::BitBtn1Click()
 {
-    if (FskipClick) {
-        FskipClick = false;
+    // The control being left runs its exit handler first; a refusal there keeps the dialog open.
+    FrefusedNow = false;
+    if (QWidget* f = QApplication::focusWidget(); f && f != BitBtn1 && isAncestorOf(f))
+        fields::runExit(f, this);
+    if (FrefusedNow)
         return;
-    }
     if (!lineAcceptable())
         return;
     updateAmount();

@@ -61,7 +61,7 @@ protected:
         g.setFooterVisible(true);
         g.setRows(kFields, journal());
         g.show();
-        QTest::qWaitForWindowExposed(&g);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
     }
     void clickTitle(int column)
     {
