@@ -644,6 +644,7 @@ TEST_F(RowDialogTest, OkNeedsTheDeliveringUnitAndPerson)
     QTest::keyClick(d.Edit15, Qt::Key_Return);
     EXPECT_TRUE(d.yesOK);
     EXPECT_EQ(sb.messages.size(), 3u);
+    EXPECT_EQ(d.Edit15->count(), 0);  // Enter adds nothing to the list
 }
 
 TEST_F(RowDialogTest, OkRefusesNumbersTheCallerCannotStore)
