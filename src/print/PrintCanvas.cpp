@@ -66,13 +66,12 @@ QFont printQFont(const TFont& f, int pixelHeight)
 
 bool TImage::LoadFromFile(const QString& path)
 {
-    QImageReader reader(path);
-    QImage img = reader.read();
+    const QByteArray fmt = QImageReader::imageFormat(path).toLower();
+    const QImage img(path);
     if (img.isNull()) {
         setGraphic(gkNone, QImage());
         return false;
     }
-    const QByteArray fmt = reader.format().toLower();
     const GraphicKind kind = fmt == "bmp" ? gkBitmap : fmt == "ico" ? gkIcon : gkOther;
     setGraphic(kind, img);
     return true;

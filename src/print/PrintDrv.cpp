@@ -244,6 +244,7 @@ bool TMWPrintObject::Quit()
     }
     bool result = true;
     if (PrintingOK) {
+        InNewPage = true;
         try {
             WriteHeader();
             WriteFooter();
@@ -252,6 +253,7 @@ bool TMWPrintObject::Quit()
         } catch (...) {
             reportError();
         }
+        InNewPage = false;
         if (!IsPrinting)
             return false;  // aborted from an event handler
         DryRun = false;
@@ -1116,10 +1118,9 @@ void TMWPrintObject::NewLines(int Number)
 
 void TMWPrintObject::NewPage()
 {
-    static bool inNewPage = false;  // a header line on the next line must not page again
-    if (!running() || ImagePrinting || inNewPage)
+    if (!running() || ImagePrinting || InNewPage)
         return;
-    inNewPage = true;
+    InNewPage = true;
     const float savedY = LastYPosition;
     SaveCurrentFont();
     WriteHeader();
@@ -1142,7 +1143,7 @@ void TMWPrintObject::NewPage()
             LastYPosition = savedY;
     }
     RestoreCurrentFont();
-    inNewPage = false;
+    InNewPage = false;
 }
 
 void TMWPrintObject::PageFeed()

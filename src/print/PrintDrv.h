@@ -398,5 +398,6 @@ private:
     int TopMargin = 0, BottomMargin = 0, LeftMargin = 0, RightMargin = 0;
     float DetailTop = 0, DetailBottom = 0;
     int PreviewPage = 1;
+    bool InNewPage = false;  // finishing a page: a header line on the next line must not page again
     TCanvas MeasureCanvas;  // stands in for the surface outside a job
 };

@@ -64,6 +64,7 @@ QString describe(const TMWPrintCommand& c)
         const auto& h = static_cast<const TMWFooterInf&>(c);
         return QStringLiteral("FooterInf %1 %2 %3").arg(h.Line()).arg(n2(h.yPosition()), h.Text());
     }
+    case commIndent: return QStringLiteral("Indent %1").arg(n2(static_cast<const TMWIndent&>(c).Indent()));
     case commMeasure: return QStringLiteral("Measure %1").arg(static_cast<const TMWMeasure&>(c).Measure);
     default: return QStringLiteral("Kind %1").arg(int(c.Command()));
     }
@@ -123,7 +124,8 @@ std::vector<PdfWord> pdfWords(const QString& path)
             w.xMax = a.value(QLatin1String("xMax")).toDouble();
             w.yMax = a.value(QLatin1String("yMax")).toDouble();
             w.page = page;
-            w.text = xml.readElementText();
+            // Some CJK glyphs come back as their radical forms; NFKC folds most of them back.
+            w.text = xml.readElementText().normalized(QString::NormalizationForm_KC);
             words.push_back(w);
         }
     }

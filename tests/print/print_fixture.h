@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <ostream>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "platform/scriptedui.h"
 #include "print/PrintDrv.h"
 #include "print/printers.h"
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // One command as text, values rounded to 0.01 in, for comparing recorded lists.
 QString describe(const TMWPrintCommand& c);
