@@ -8,6 +8,8 @@
 #include <exception>
 
 #include "platform/ui.h"
+#include "print/PrintDr1Preview.h"
+#include "print/PrintDr2.h"
 #include "print/PrintReplay.h"
 #include "print/printers.h"
 
@@ -36,9 +38,10 @@ struct Unit {
     float paperWidth = 0;
     float paperHeight = 0;
     TMWPrintObject* running = nullptr;
-    TMWPrintObject::PreviewHook preview;
-    TMWPrintObject::ProgressFactory progress;
-    TMWPrintObject::PrintDialogHook dialog;
+    // The engine's own windows unless a test puts others in their place.
+    TMWPrintObject::PreviewHook preview = ShowPreviewForm;
+    TMWPrintObject::ProgressFactory progress = CreatePrintBarForm;
+    TMWPrintObject::PrintDialogHook dialog = SetPrintOptions;
 };
 
 Unit& unit()
@@ -413,20 +416,24 @@ void TMWPrintObject::PrintFromPreview()
     CalculateMeasurements();
     fire(OnFirstPage);
     double sum = 0;
+    bool cancelled = false;
     for (int p = from; p <= to; ++p) {
-        replayPage(*this, *pages->Get(p), p);
-        if (p < to && AutoPageFeed) {
-            Printer().NewPage();
-            SetTopOfPage();
-        }
+        PrintPage(*pages->Get(p), p);
         sum += step;
         if (Progress)
             Progress->UpdateBar(int(std::lround(sum)));
         QCoreApplication::processEvents();
         if (!IsPrinting)
             return;  // aborted meanwhile: everything is cleaned up
-        if (!PrintingOK)
+        // A cancel stops after this page, before a sheet is fed for the next one.
+        if (!PrintingOK) {
+            cancelled = true;
             break;
+        }
+        if (p < to && AutoPageFeed) {
+            Printer().NewPage();
+            SetTopOfPage();
+        }
     }
     fire(OnLastPage);
     if (Progress)
@@ -438,6 +445,9 @@ void TMWPrintObject::PrintFromPreview()
     closeProgress();
     PreviewMode = true;
     ImagePrinting = false;
+    // The cancel ended the printing, not the job: the preview goes on showing its pages.
+    if (cancelled)
+        PrintingOK = true;
 }
 
 void TMWPrintObject::OnCancelPrint(bool printing)

@@ -152,6 +152,8 @@ public:
     void CalculateMeasurements();
     void SetMargins(float Top, float Bottom, float Left, float Right);
     void PrintFromPreview();
+    // Draws one recorded page on the current surface; iPage is its number in the document.
+    void PrintPage(const TMWPageList& Page, int iPage);
     // The cancel button of a progress window: asks, and on Yes ends the job.
     void OnCancelPrint(bool printing);
 
