@@ -72,8 +72,6 @@ public:
     void PrintBtnClick();
     void CloseBtnClick();
 
-    Ui::PreviewForm* Form() const { return ui.get(); }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

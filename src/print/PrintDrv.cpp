@@ -376,7 +376,7 @@ void TMWPrintObject::closeProgress()
 void TMWPrintObject::PrintFromPreview()
 {
     TMWPages* pages = unit().pages.get();
-    if (!IsPrinting || !pages)
+    if (!IsPrinting || !PrintingOK || !pages)
         return;
     SetAutoPaging(false);
     WritePrinterSpecs(false);
@@ -405,6 +405,15 @@ void TMWPrintObject::PrintFromPreview()
             Progress->UpdateBar(0);
     }
     fire(BeforePrint);
+    if (!IsPrinting)
+        return;
+    if (!PrintingOK) {
+        // Cancelled before the first page: no document, no sheet.
+        closeProgress();
+        PreviewMode = true;
+        PrintingOK = true;
+        return;
+    }
     Printer().Title = Title;
     TCanvas* previous = TheCanvas;
     if (!Printer().BeginDoc()) {
