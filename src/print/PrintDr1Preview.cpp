@@ -232,6 +232,8 @@ void TPreviewForm::CopyCurrentCanvas()
 
 void TPreviewForm::FormResize()
 {
+    if (!DisplayPage)
+        return;
     QScrollArea* box = ui->PreviewPane;
     QScrollBar* h = box->horizontalScrollBar();
     QScrollBar* v = box->verticalScrollBar();
@@ -376,6 +378,8 @@ bool TPreviewForm::PgNumbKeyPress(QKeyEvent* Key)
 
 bool TPreviewForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!DisplayPage)
+        return QDialog::eventFilter(watched, event);  // closed: the page image is gone
     if (FPrinting && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
         return true;  // the window waits while it prints
     if (event->type() == QEvent::KeyPress) {

@@ -306,6 +306,8 @@ void TMWPrintObject::Abort()
         return;
     }
     clearJobState();
+    if (TPreviewForm* shown = PreviewForm(); shown && PreviewMode)
+        shown->Abort();
     if (!PreviewMode && Printer().Printing())
         Printer().Abort();
     closeProgress();

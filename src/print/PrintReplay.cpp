@@ -93,24 +93,22 @@ void apply(TMWPrintObject& e, const TMWPrintCommand& c)
         break;
     }
     case commFont: e.SetFontInfo(as<TMWFont>(c).Font()); break;
-    case commFooterDim: {
-        const auto& b = as<TMWFooterDim>(c);
-        e.SetFooterDim(b.X1(), b.Y1(), b.X2(), b.Y2(), b.Boxed(), b.LineWidth(), b.Shading());
-        break;
-    }
+    case commFooterDim:
     case commHeaderDim: {
-        const auto& b = as<TMWHeaderDim>(c);
-        e.SetHeaderDim(b.X1(), b.Y1(), b.X2(), b.Y2(), b.Boxed(), b.LineWidth(), b.Shading());
+        const auto& b = as<TMWBoxDim>(c);
+        if (c.Command() == commHeaderDim)
+            e.SetHeaderDim(b.X1(), b.Y1(), b.X2(), b.Y2(), b.Boxed(), b.LineWidth(), b.Shading());
+        else
+            e.SetFooterDim(b.X1(), b.Y1(), b.X2(), b.Y2(), b.Boxed(), b.LineWidth(), b.Shading());
         break;
     }
-    case commFooterInf: {
-        const auto& h = as<TMWFooterInf>(c);
-        e.SetFooterInfo(h.Line(), h.yPosition(), h.Text(), h.Alignment(), h.Font());
-        break;
-    }
+    case commFooterInf:
     case commHeaderInf: {
-        const auto& h = as<TMWHeaderInf>(c);
-        e.SetHeaderInfo(h.Line(), h.yPosition(), h.Text(), h.Alignment(), h.Font());
+        const auto& h = as<TMWLineInf>(c);
+        if (c.Command() == commHeaderInf)
+            e.SetHeaderInfo(h.Line(), h.yPosition(), h.Text(), h.Alignment(), h.Font());
+        else
+            e.SetFooterInfo(h.Line(), h.yPosition(), h.Text(), h.Alignment(), h.Font());
         break;
     }
     case commLineWidth: e.SetLineWidth(as<TMWLineWidth>(c).LineWidth()); break;

@@ -521,6 +521,8 @@ TEST_F(PreviewTest, AJobAbortedUnderTheWindowLeavesABlankPreview)
     record(p, 3);
     quitWith(p, [&](TPreviewForm& f) {
         p.Abort();
+        EXPECT_EQ(f.CurrentPage, 0);
+        EXPECT_TRUE(inkBox(*f.GetCurrentPage()->Canvas()->Image(), f.GetCurrentPage()->rect()).isEmpty());
         child<QToolButton>(f, "NextPage")->click();
         EXPECT_EQ(f.CurrentPage, 0);
         EXPECT_EQ(f.PageCount(), 0);
