@@ -429,6 +429,11 @@ void TMWPrintObject::PrintFromPreview()
     double sum = 0;
     bool cancelled = false;
     for (int p = from; p <= to; ++p) {
+        // The sheet is fed before the next page, so a cancel leaves no blank sheet behind.
+        if (p > from && AutoPageFeed) {
+            Printer().NewPage();
+            SetTopOfPage();
+        }
         PrintPage(*pages->Get(p), p);
         sum += step;
         if (Progress)
@@ -436,14 +441,9 @@ void TMWPrintObject::PrintFromPreview()
         QCoreApplication::processEvents();
         if (!IsPrinting)
             return;  // aborted meanwhile: everything is cleaned up
-        // A cancel stops after this page, before a sheet is fed for the next one.
         if (!PrintingOK) {
             cancelled = true;
             break;
-        }
-        if (p < to && AutoPageFeed) {
-            Printer().NewPage();
-            SetTopOfPage();
         }
     }
     fire(OnLastPage);
@@ -459,6 +459,11 @@ void TMWPrintObject::PrintFromPreview()
     // The cancel ended the printing, not the job: the preview goes on showing its pages.
     if (cancelled)
         PrintingOK = true;
+}
+
+void TMWPrintObject::PrintPage(const TMWPageList& Page, int iPage)
+{
+    replayPage(*this, Page, iPage);
 }
 
 void TMWPrintObject::OnCancelPrint(bool printing)
@@ -1275,37 +1280,30 @@ void TMWPrintObject::SetFontInfo(const TFont& Font)
     CalculateMeasurements();
 }
 
-void TMWPrintObject::SetFontName(const QString& Name)
+void TMWPrintObject::setFontAttribute(const std::function<void(TFont&)>& change)
 {
     if (!running())
         return;
     TFont f = TheCanvas->Font;
-    f.Name = Name;
+    change(f);
     if (DryRun)
         unit().pages->StoreFontChange(f.Name, f.Size, f.Style, f.Color);
-    TheCanvas->Font.Name = Name;
+    TheCanvas->Font = f;
+}
+
+void TMWPrintObject::SetFontName(const QString& Name)
+{
+    setFontAttribute([&](TFont& f) { f.Name = Name; });
 }
 
 void TMWPrintObject::SetFontSize(int Size)
 {
-    if (!running())
-        return;
-    TFont f = TheCanvas->Font;
-    f.Size = Size;
-    if (DryRun)
-        unit().pages->StoreFontChange(f.Name, f.Size, f.Style, f.Color);
-    TheCanvas->Font.Size = Size;
+    setFontAttribute([&](TFont& f) { f.Size = Size; });
 }
 
 void TMWPrintObject::SetFontStyle(TFontStyles Style)
 {
-    if (!running())
-        return;
-    TFont f = TheCanvas->Font;
-    f.Style = Style;
-    if (DryRun)
-        unit().pages->StoreFontChange(f.Name, f.Size, f.Style, f.Color);
-    TheCanvas->Font.Style = Style;
+    setFontAttribute([&](TFont& f) { f.Style = Style; });
 }
 
 void TMWPrintObject::SetFontColor(TColor iColor)

@@ -152,7 +152,7 @@ public:
     void CalculateMeasurements();
     void SetMargins(float Top, float Bottom, float Left, float Right);
     void PrintFromPreview();
-    // Draws one recorded page on the current surface; iPage is its number in the document.
+    // Draws one recorded page on the current surface (see PrintReplay.h).
     void PrintPage(const TMWPageList& Page, int iPage);
     // The cancel button of a progress window: asks, and on Yes ends the job.
     void OnCancelPrint(bool printing);
@@ -338,7 +338,7 @@ private:
     float shapeToRecordX(float v) const;
     float shapeToRecordY(float v) const;
     int scaledPenWidth(int w) const;
-    void applySurfaceFont(const TFont& f);
+    void setFontAttribute(const std::function<void(TFont&)>& change);
     void writeAtPixels(int xPixels, float Y, const QString& Text);
     void writeColumnText(int ColumnNumber, float Y, const QString& Text, int Align, bool tabOff);
     void writeHeaderLines(std::array<THeaderLine, 10>& lines, const THeaderCoordinates& box);

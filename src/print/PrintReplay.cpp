@@ -318,11 +318,6 @@ void fastForward(TMWPrintObject& e, const TMWPages& doc, int iPage)
 
 void forgetReplayState() { cursor() = Cursor{}; }
 
-void TMWPrintObject::PrintPage(const TMWPageList& Page, int iPage)
-{
-    replayPage(*this, Page, iPage);
-}
-
 void replayPage(TMWPrintObject& engine, const TMWPageList& page, int iPage)
 {
     // Recorded values are inches; a unit change inside a page-number line ends with the page.

@@ -237,3 +237,121 @@ TEST_F(JobTest, CancelEndsTheRecordingAndNoLeavesItAlone)
     EXPECT_TRUE(p.Quit());
     EXPECT_FALSE(QFile::exists(pdfPath())) << "a cancelled job prints nothing";
 }
+
+TEST_F(JobTest, MarginsArePositionsAndFallBackOnlyWhenTheyCannotBeLaidOut)
+{
+    // The dry run measures an A4 page at 96 pixels per inch: 796 x 1123 pixels, no gutters.
+    struct Case {
+        float t, b, l, r;
+        int top, bottom, left, right;
+    };
+    const std::vector<Case> cases = {
+        {0.5f, 10.5f, 0.5f, 8.0f, 48, 1008, 48, 768},
+        {1, 10, 5, 5, 96, 960, 0, 796},     // right not after left: the printable width
+        {1, 10, 6, 2, 96, 960, 0, 796},
+        {1, 12, 1, 7, 0, 1123, 96, 672},    // bottom beyond the page: the printable height
+        {5, 2, 1, 7, 0, 1123, 96, 672},
+        {0, 0, 0, 0, 0, 1123, 0, 796},      // zero means the printable edge
+        {-1, 10, 1, -3, 0, 960, 96, 796},
+    };
+    TMWPrintObject p;
+    setUpJob(p);
+    ASSERT_TRUE(p.Start());
+    EXPECT_NEAR(p.GetPageWidthInches(), 8.29, 0.01);
+    EXPECT_NEAR(p.GetPageHeightInches(), 11.70, 0.01);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.t << " " << c.b << " " << c.l << " " << c.r);
+        p.SetMargins(c.t, c.b, c.l, c.r);
+        EXPECT_EQ(p.GetTopMargin(), c.top);
+        EXPECT_EQ(p.GetBottomMargin(), c.bottom);
+        EXPECT_EQ(p.GetLeftMargin(), c.left);
+        EXPECT_EQ(p.GetRightMargin(), c.right);
+    }
+    p.SetMeasure(mtMM);
+    p.SetMargins(12.7f, 266.7f, 12.7f, 203.2f);
+    EXPECT_EQ(p.GetRightMargin(), 768);
+    EXPECT_EQ(p.GetBottomMargin(), 1008);
+    p.Abort();
+}
+
+TEST_F(JobTest, PrintingMeasuresThePrinterAndKeepsMarginsInsideItsGutters)
+{
+    Printer().RemovePdfPrinters();
+    Printer().AddPdfPrinter(QStringLiteral("gutters"), pdfPath(), 600, QMarginsF(0.25, 0.5, 0.25, 0.5));
+    TMWPrintObject p;
+    setUpJob(p);
+    int gt = 0, gb = 0, gl = 0, gr = 0, ppiX = 0, ppiY = 0, pageX = 0, pageY = 0, left = 0, right = 0, top = 0;
+    p.OnFirstPage = [&](TMWPrintObject* o) {
+        o->GetGutter(gt, gb, gl, gr);
+        o->GetPixelsPerInch(ppiX, ppiY);
+        o->GetPixelsPerPage(pageX, pageY);
+    };
+    p.AfterPrint = [&](TMWPrintObject* o) {
+        left = o->GetLeftMargin();
+        right = o->GetRightMargin();
+        top = o->GetTopMargin();
+    };
+    ASSERT_TRUE(p.Start());
+    EXPECT_EQ(p.GetLeftMargin(), 0) << "the dry run has no gutters";
+    p.SetMargins(0.1f, 11.5f, 0.1f, 8.2f);  // inside the printer's gutters
+    p.WriteLine(0.1f, 0.1f, QStringLiteral("边"));
+    ASSERT_TRUE(p.Quit());
+    EXPECT_EQ(ppiX, 600);
+    EXPECT_EQ(ppiY, 600);
+    EXPECT_EQ(gl, 150);
+    EXPECT_EQ(gr, 150);
+    EXPECT_EQ(gt, 300);
+    EXPECT_EQ(gb, 300);
+    // A4 is 595 x 842 points.
+    EXPECT_NEAR(pageX, 595 * 600 / 72.0 - 300, 1);
+    EXPECT_NEAR(pageY, 842 * 600 / 72.0 - 600, 1);
+    EXPECT_EQ(left, 150);
+    EXPECT_EQ(top, 300);
+    EXPECT_NEAR(right, 595 * 600 / 72.0 - 150, 1);
+    // The text was raised to the printable area.
+    const auto words = pdfWords(pdfPath());
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_NEAR(words[0].xMin, 0.25 * 72, 2);
+}
+
+TEST_F(JobTest, CancelWhilePrintingStopsAfterThePage)
+{
+    struct CancelBar : TPrintProgress {
+        TMWPrintObject* engine;
+        bool printing;
+        explicit CancelBar(TMWPrintObject* e, bool p) : engine(e), printing(p) {}
+        void IncBar(int) override {}
+        void UpdateBar(int x) override
+        {
+            if (printing && x > 0)
+                engine->OnCancelPrint(true);  // the cancel button, pressed during the first page
+        }
+        void SetMax(int) override {}
+        void SetDisplayText(const QString&) override {}
+    };
+    std::vector<TProgressOptions> opened;
+    TMWPrintObject::setProgressFactory([&](TMWPrintObject& e, const TProgressOptions& o) {
+        opened.push_back(o);
+        return std::make_unique<CancelBar>(&e, o.Printing);
+    });
+    TMWPrintObject p;
+    setUpJob(p);
+    p.ShowProgress = true;
+    int cancels = 0;
+    p.OnCancel = [&](TMWPrintObject*) { ++cancels; };
+    ASSERT_TRUE(p.Start());
+    for (int i = 1; i <= 3; ++i) {
+        if (i > 1)
+            p.NewPage();
+        p.WriteLine(1, 1, QStringLiteral("Page%1").arg(i));
+    }
+    ui.answer(QMessageBox::Yes);
+    EXPECT_TRUE(p.Quit());
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(opened[1].Printing);
+    EXPECT_TRUE(opened[1].CancelButton);
+    EXPECT_EQ(opened[1].Caption, QStringLiteral("Printing Report......."));
+    EXPECT_EQ(cancels, 0) << "a cancel while printing does not fire OnCancel";
+    EXPECT_EQ(pdfInfo(pdfPath()).pages, 1);
+    EXPECT_FALSE(p.PrintingStatus());
+}
