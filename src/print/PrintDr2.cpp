@@ -111,9 +111,44 @@ void TPrintBarForm::CancelBtnClick()
         show();
 }
 
+namespace {
+
+// The engine's hold on a progress window, which its owner window may free first.
+class ProgressHandle : public TPrintProgress {
+public:
+    explicit ProgressHandle(TPrintBarForm* form) : form_(form) {}
+    ~ProgressHandle() override { delete form_.data(); }
+    void IncBar(int x) override
+    {
+        if (form_)
+            form_->IncBar(x);
+    }
+    void UpdateBar(int x) override
+    {
+        if (form_)
+            form_->UpdateBar(x);
+    }
+    void SetMax(int max) override
+    {
+        if (form_)
+            form_->SetMax(max);
+    }
+    void SetDisplayText(const QString& s) override
+    {
+        if (form_)
+            form_->SetDisplayText(s);
+    }
+
+private:
+    QPointer<TPrintBarForm> form_;
+};
+
+}  // namespace
+
 std::unique_ptr<TPrintProgress> CreatePrintBarForm(TMWPrintObject& Prn, const TProgressOptions& Options)
 {
-    auto form = std::make_unique<TPrintBarForm>(&Prn, Options);
+    auto* form = new TPrintBarForm(&Prn, Options, QApplication::activeModalWidget());
+    auto handle = std::make_unique<ProgressHandle>(form);
     form->ShowForJob();
-    return form;
+    return handle;
 }

@@ -10,17 +10,17 @@ namespace Ui {
 class PrintBarForm;
 }
 
-class TPrintBarForm : public QWidget, public TPrintProgress {
+class TPrintBarForm : public QWidget {
     Q_OBJECT
 public:
     // Serves the job of Prn; Printing marks the window of PrintFromPreview.
     TPrintBarForm(TMWPrintObject* Prn, const TProgressOptions& Options, QWidget* parent = nullptr);
     ~TPrintBarForm() override;
 
-    void IncBar(int x) override;
-    void UpdateBar(int x) override;
-    void SetMax(int max) override;
-    void SetDisplayText(const QString& s) override;
+    void IncBar(int x);
+    void UpdateBar(int x);
+    void SetMax(int max);
+    void SetDisplayText(const QString& s);
 
     // Shows the window where the job's kind puts it: centred on the screen while recording,
     // a third into the main window while printing.
@@ -38,5 +38,6 @@ private:
     bool FPrinting;
 };
 
-// The engine's factory of progress windows.
+// The engine's factory of progress windows. A window opened while a modal window runs
+// belongs to that window, so its cancel button stays usable.
 std::unique_ptr<TPrintProgress> CreatePrintBarForm(TMWPrintObject& Prn, const TProgressOptions& Options);

@@ -94,6 +94,7 @@ public:
             EXPECT_NE(form, nullptr);
             if (!form)
                 return int(QDialog::Rejected);
+            form->setWindowModality(Qt::ApplicationModal);  // as a modal run shows it
             form->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
             drive(*form);
@@ -380,6 +381,7 @@ TEST_F(PreviewTest, CancelWhilePrintingFromThePreviewKeepsThePreview)
         p.OnCancel = [&](TMWPrintObject*) { ++cancels; };
         QString caption;
         bool cancelShown = false, barBack = false;
+        QWidget* barOwner = nullptr;
         std::function<void()> press = [&] {
             if (c.onceStarted && !printers::Printer().Printing()) {
                 QTimer::singleShot(0, press);
@@ -388,6 +390,7 @@ TEST_F(PreviewTest, CancelWhilePrintingFromThePreviewKeepsThePreview)
             TPrintBarForm* bar = shownBar();
             ASSERT_NE(bar, nullptr);
             caption = bar->findChild<QLabel*>(QStringLiteral("PrintCaption"))->text();
+            barOwner = bar->parentWidget();
             auto* cancel = bar->findChild<QPushButton*>(QStringLiteral("CancelBtn"));
             cancelShown = cancel->isVisible();
             ui.answer(c.answer);
@@ -398,6 +401,7 @@ TEST_F(PreviewTest, CancelWhilePrintingFromThePreviewKeepsThePreview)
             // The cancel button is pressed while the print loop lets events run.
             QTimer::singleShot(0, press);
             child<QPushButton>(f, "PrintBtn")->click();
+            EXPECT_EQ(barOwner, &f) << "the modal preview must not block its progress window";
             EXPECT_TRUE(p.PrintingStatus());
             EXPECT_EQ(shownBar(), nullptr);
             child<QToolButton>(f, "NextPage")->click();
