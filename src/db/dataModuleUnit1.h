@@ -70,6 +70,7 @@ public:
     }
 
     // ---- the statement runner: never throws; a failure logs "JVUibQuexe1: " + message ----
+    // A caller that runs "begin" ... "COMMIT" through it holds lock() from the first to the last.
     bool JVUibQuexe1(const QString& sql, bool vv = false);
     bool JVUibQuexe1(const QString& sql, const QVariantList& params);
     bool JVUibQuexe1(const QString& sql, const QVariantMap& params);

@@ -1,0 +1,401 @@
+#include "app/yicuUnit2.h"
+
+#include <QShowEvent>
+
+#include "db/dataModuleUnit1.h"
+#include "platform/clock.h"
+#include "platform/fieldevents.h"
+#include "platform/ui.h"
+
+namespace {
+
+const QString kNotThatMuch = QStringLiteral("好象仓库中没有这么多疫苗了!!");
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+int lenientInt(const QString& s)
+{
+    return s.trimmed().toInt();
+}
+
+bool blankText(const QString& s)
+{
+    const QString t = s.trimmed();
+    return t.isEmpty() || t == QLatin1String("-");
+}
+
+}  // namespace
+
+TyicuForm2::TyicuForm2(QWidget* parent) : QDialog(parent)
+{
+    setupUi(this);
+    fields::fixedDialog(this);
+    Panel1->hide();
+    DateTimePicker1->setDate(sysclock::today());
+    DateTimePicker3->setDate(sysclock::today());
+
+    fields::noKeys(Edit1);
+    fields::noKeys(ridanweiEdit);
+    for (QLineEdit* e : {Edit2, Edit4, zhonSuEdit5, Edit6, benbihaozhonsuEdit3, Edit7})
+        fields::numberKeys(e);
+
+    fields::onExit(Edit1, [this] { Edit1Exit(); });
+    fields::onExit(ridanweiEdit, [this] { Edit1Exit(); });
+    fields::onExit(ComboBox3, [this] { ComboBox3Exit(); });
+    fields::onExit(Edit2, [this] { Edit2Exit(); });
+    fields::onExit(Edit4, [this] { Edit4Exit(); });
+    fields::onExit(Edit7, [this] { Edit4Exit(); });
+    fields::onExit(Edit13, [this] { Edit13Exit(); });
+    fields::onExit(Edit15, [this] { Edit15Exit(); });
+    connect(ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Click(); });
+    connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
+    connect(BitBtn1, &QPushButton::pressed, this, [this] {
+        FskipClick = FrefusedNow;
+        FrefusedNow = false;
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+
+    FormCreate();
+}
+
+void TyicuForm2::FormCreate()
+{
+    ComboBox1->setCurrentIndex(0);
+    if (Edit13->count() > 0)
+        Edit13->setCurrentIndex(0);
+    Fricutype = 0;
+    reok = false;
+}
+
+void TyicuForm2::showEvent(QShowEvent* e)
+{
+    if (!e->spontaneous())
+        FormShow();
+    QDialog::showEvent(e);
+}
+
+void TyicuForm2::FormShow()
+{
+    const QString unit = Edit13->currentText();
+    const QString person = Edit15->currentText();
+    try {
+        const ResultSet rs = DataModule1->query(QStringLiteral("select * from danweiname order by yindex"));
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            const QVariant u = rs.value(r, QStringLiteral("danweiName"));
+            if (u.isNull() || u.toString().isEmpty())
+                continue;
+            if (Edit13->findText(u.toString()) < 0)
+                Edit13->addItem(u.toString());
+            Edit15->addItem(rs.value(r, QStringLiteral("cname")).toString());
+        }
+    } catch (const DbError& e) {
+        ui::info(this, e.message());
+    }
+    // Filling the lists leaves the caller's texts standing.
+    Edit13->setEditText(unit);
+    Edit15->setEditText(person);
+
+    zu = lenientInt(zhonSuEdit5->text());
+    zu1 = lenientInt(Edit2->text());
+    zongsu = zu + zu1;
+
+    if (Edit13->currentText().isEmpty()) {
+        if (Edit13->count() > 0)
+            Edit13->setCurrentIndex(0);
+        if (Edit15->count() > 0)
+            Edit15->setCurrentIndex(0);
+    }
+    if (Edit13->currentText().isEmpty())
+        Edit13->setEditText(QStringLiteral("-"));
+    if (Edit15->currentText().isEmpty())
+        Edit15->setEditText(QStringLiteral("-"));
+
+    if (Fmainfei == 0) {
+        CheckBox1->setChecked(false);
+        CheckBox1->setEnabled(false);
+    }
+    // A corrected line keeps its quantity, and the operator may change it.
+    if (reok) {
+        Edit2->setEnabled(true);
+        FfilledBatch = ComboBox3->currentText();
+    }
+}
+
+void TyicuForm2::Edit1Exit()
+{
+    const QString name = Edit1->text();
+    const QString month = sysclock::today().toString(QStringLiteral("yyyyMM"));
+    QStringList batches;
+    try {
+        const ResultSet rs = DataModule1->query(
+            QStringLiteral("select yibinho, sum(su) as rest from rikau_n where cname = ? and "
+                           "strftime('%Y%m', jisixio) >= ? and yibinho is not null "
+                           "group by yibinho having sum(su) > 0 order by yibinho"),
+            {name, month});
+        for (int r = 0; r < rs.rowCount(); ++r)
+            batches << rs.value(r, 0).toString();
+    } catch (const DbError& e) {
+        ui::info(this, e.message());
+        return;
+    }
+    ComboBox3->clear();
+    if (batches.isEmpty()) {
+        ComboBox3->addItem(Fyibinho);
+        ComboBox3->setCurrentIndex(0);
+        Edit2->setEnabled(true);
+    } else {
+        ComboBox3->addItems(batches);
+        if (!Fyibinho.isEmpty()) {
+            const int i = ComboBox3->findText(Fyibinho);
+            ComboBox3->setCurrentIndex(i);
+            if (i < 0)
+                ComboBox3->setEditText(QString());
+        } else {
+            ComboBox3->setCurrentIndex(0);
+        }
+        if (batches.size() == 1)
+            Edit2->setEnabled(true);
+    }
+    fillBatch(false);
+}
+
+void TyicuForm2::fillBatch(bool pickedFromList)
+{
+    const QString name = Edit1->text();
+    const QString batch = ComboBox3->currentText();
+    ResultSet sum, newest;
+    try {
+        sum = DataModule1->query(
+            QStringLiteral("select count(*) as n, sum(su) as rest from rikau_n where cname = ? and yibinho = ?"),
+            {name, batch});
+        newest = DataModule1->query(QStringLiteral("select sofei, jihofei, jisixio from rikau_n where cname = ? and "
+                                                   "yibinho = ? order by ID desc limit 1"),
+                                    {name, batch});
+    } catch (const DbError& e) {
+        ui::info(this, e.message());
+        return;
+    }
+    if (sum.field(QStringLiteral("n")).toLongLong() == 0) {
+        if (pickedFromList) {
+            benbihaozhonsuEdit3->setText(QStringLiteral("0"));
+            FbatchFilled = true;
+            FfilledBatch = batch;
+        }
+        return;
+    }
+    const QString rest = QString::number(sum.field(QStringLiteral("rest")).toLongLong());
+    const bool changed = !FbatchFilled || batch != FfilledBatch;
+    benbihaozhonsuEdit3->setText(rest);
+    FbatchFilled = true;
+    FfilledBatch = batch;
+    // The whole rest is proposed for a newly chosen batch only; a typed or staged quantity stays.
+    if (changed && !reok)
+        Edit2->setText(rest);
+    else
+        Edit2Change();
+    Edit4->setText(fields::decimalText(newest.field(QStringLiteral("sofei")).toDouble()));
+    Edit7->setText(fields::decimalText(newest.field(QStringLiteral("jihofei")).toDouble()));
+    const QDate expiry = QDate::fromString(newest.field(QStringLiteral("jisixio")).toString(), kDateFormat);
+    if (expiry.isValid())
+        DateTimePicker1->setDate(expiry);
+    updateAmount();
+}
+
+void TyicuForm2::ComboBox3Click()
+{
+    fillBatch(true);
+    Edit2->setEnabled(true);
+}
+
+void TyicuForm2::ComboBox3Exit()
+{
+    fillBatch(false);
+}
+
+void TyicuForm2::Edit2Change()
+{
+    if (Fricutype == 1 || !FbatchFilled || Edit2->text().isEmpty())
+        return;
+    int q = 0;
+    if (!quantity(&q))
+        return;
+    const int rest = lenientInt(benbihaozhonsuEdit3->text());
+    if (q > rest)
+        Edit2->setText(QString::number(rest));
+}
+
+void TyicuForm2::Edit2Exit()
+{
+    FrefusedNow = false;
+    if (Fricutype == 1)
+        return;
+    int q = 0;
+    if (!quantity(&q))
+        return;  // the OK check names the fault
+    if (reok) {
+        if (zongsu - q < 0) {
+            Edit2->setText(QString::number(zu1));
+            refuse(kNotThatMuch, Edit2);
+            return;
+        }
+        zhonSuEdit5->setText(QString::number(zongsu - q));
+        updateAmount();
+    } else {
+        if (q > zu && q > lenientInt(benbihaozhonsuEdit3->text())) {
+            Edit2->setText(QString::number(zu));
+            refuse(kNotThatMuch, Edit2);
+        } else {
+            updateAmount();
+        }
+        cashRule();
+    }
+}
+
+void TyicuForm2::Edit4Exit()
+{
+    updateAmount();
+}
+
+void TyicuForm2::Edit13Exit()
+{
+    QStringList persons;
+    try {
+        const ResultSet rs = DataModule1->query(
+            QStringLiteral("select cname from danweiname where danweiName = ? order by ID"), {Edit13->currentText()});
+        for (int r = 0; r < rs.rowCount(); ++r)
+            persons << rs.value(r, 0).toString();
+    } catch (const DbError& e) {
+        ui::info(this, e.message());
+        return;
+    }
+    Edit15->clear();
+    Edit15->addItems(persons);
+    if (!persons.isEmpty())
+        Edit15->setCurrentIndex(0);
+}
+
+void TyicuForm2::Edit15Exit()
+{
+    cashRule();
+}
+
+void TyicuForm2::cashRule()
+{
+    if (Fmainfei != 0)
+        CheckBox1->setChecked(readPersonCashFlag(Edit15->currentText()) == 0);
+    else
+        CheckBox1->setChecked(false);
+    CheckBox1Click();
+}
+
+void TyicuForm2::CheckBox1Click()
+{
+    bazuEdit10->setText(CheckBox1->isChecked() ? QStringLiteral("已交费") : QStringLiteral("-"));
+}
+
+int TyicuForm2::readPersonCashFlag(const QString& person)
+{
+    if (Fmainfei == 0)
+        return 0;
+    try {
+        const ResultSet rs =
+            DataModule1->query(QStringLiteral("select yesxian from danweiname where cname = ? order by ID"), {person});
+        return rs.isEmpty() ? 0 : rs.field(QStringLiteral("yesxian")).toInt();
+    } catch (const DbError& e) {
+        ui::info(this, e.message());
+        return 0;
+    }
+}
+
+bool TyicuForm2::quantity(int* q) const
+{
+    return fields::readWhole(Edit2->text(), q);
+}
+
+void TyicuForm2::updateAmount()
+{
+    int q = 0;
+    double price = 0;
+    if (quantity(&q) && fields::readDecimal(Edit4->text(), &price))
+        Edit6->setText(fields::decimalText(q * price));
+}
+
+void TyicuForm2::refuse(const QString& text, QWidget* focus)
+{
+    ui::info(this, text);
+    if (focus && focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
+    FrefusedNow = true;
+}
+
+bool TyicuForm2::lineAcceptable()
+{
+    if (blankText(Edit1->text())) {
+        refuse(QStringLiteral("疫苗名称没有填!"), Edit1);
+        return false;
+    }
+    const QString batch = ComboBox3->currentText().trimmed();
+    if (blankText(batch)) {
+        refuse(QStringLiteral("疫苗批号没有填!"), ComboBox3);
+        return false;
+    }
+    int q = 0;
+    if (!quantity(&q) || q <= 0) {
+        refuse(QStringLiteral("出库数量必须是大于0的整数!"), Edit2->isEnabled() ? static_cast<QWidget*>(Edit2) : ComboBox3);
+        return false;
+    }
+    if (!fields::readDecimal(Edit4->text(), nullptr)) {
+        refuse(QStringLiteral("单价不是有效的数字!"), Edit4);
+        return false;
+    }
+    if (Fricutype == 1)
+        return true;
+
+    qint64 rows = 0, liveRows = 0, liveRest = 0;
+    try {
+        const ResultSet rs = DataModule1->query(
+            QStringLiteral("select count(*) as n, "
+                           "sum(case when strftime('%Y%m', jisixio) >= ? then 1 else 0 end) as live, "
+                           "sum(case when strftime('%Y%m', jisixio) >= ? then su else 0 end) as rest "
+                           "from rikau_n where cname = ? and yibinho = ?"),
+            {sysclock::today().toString(QStringLiteral("yyyyMM")), sysclock::today().toString(QStringLiteral("yyyyMM")),
+             Edit1->text(), ComboBox3->currentText()});
+        rows = rs.field(QStringLiteral("n")).toLongLong();
+        liveRows = rs.field(QStringLiteral("live")).toLongLong();
+        liveRest = rs.field(QStringLiteral("rest")).toLongLong();
+    } catch (const DbError& e) {
+        refuse(e.message(), ComboBox3);
+        return false;
+    }
+    if (rows > 0 && liveRows == 0) {
+        refuse(QStringLiteral("该批号的疫苗已过失效期，不能出库！"), ComboBox3);
+        return false;
+    }
+    if (liveRest <= 0) {
+        refuse(QStringLiteral("该批号的疫苗没有库存，不能出库！"), ComboBox3);
+        return false;
+    }
+    if (q > liveRest || (reok && zongsu - q < 0)) {
+        refuse(kNotThatMuch, Edit2->isEnabled() ? static_cast<QWidget*>(Edit2) : ComboBox3);
+        return false;
+    }
+    return true;
+}
+
+void TyicuForm2::BitBtn1Click()
+{
+    if (FskipClick) {
+        FskipClick = false;
+        return;
+    }
+    if (!lineAcceptable())
+        return;
+    updateAmount();
+    accept();
+}
+
+void TyicuForm2::BitBtn2Click()
+{
+    reject();
+}

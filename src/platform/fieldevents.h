@@ -1,0 +1,35 @@
+#pragma once
+// Small pieces the dialogs share: handlers run when the focus leaves or enters a control
+// (only for moves inside the window, as the forms expect), key filters for number boxes,
+// strict number reading, and the fixed, screen-centred dialog frame.
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QLineEdit;
+class QWidget;
+
+namespace fields {
+
+// Runs f when the focus moves from w to another control of its window.
+void onExit(QWidget* w, std::function<void()> f);
+// Runs f when w receives the focus from another control of its window.
+void onEnter(QWidget* w, std::function<void()> f);
+
+// Number box: only the digits 0 to 9, one "." and editing keys reach it, typed, pasted or
+// committed by an input method. A minus sign, letters and a second "." are dropped.
+void numberKeys(QLineEdit* e);
+// Drops every typed character (the box is set by the program only).
+void noKeys(QLineEdit* e);
+
+// A whole number of digits only (surrounding blanks allowed) that fits an int.
+bool readWhole(const QString& text, int* out);
+// Digits with at most one ".", at least one digit; no sign, no exponent.
+bool readDecimal(const QString& text, double* out);
+// A product or sum as the forms show it: at most 15 significant digits.
+QString decimalText(double v);
+
+// Fixed border at the size of the design, centred on the screen when shown.
+void fixedDialog(QDialog* d);
+
+}  // namespace fields
