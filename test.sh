@@ -6,4 +6,4 @@ scripts/deps.sh poppler-utils cups printer-driver-cups-pdf
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 cd build
-ctest --output-on-failure -j"$(nproc)" "$@"
+../tests/print/cups-env.sh ctest --output-on-failure -j"$(nproc)" "$@"

@@ -498,13 +498,10 @@ QString cellColour(int type)
     }
 }
 
-QString doseFormText(const QVariant& v)
+// A missing value has no word (the display texts read it as 0).
+QString wordOf(QString (*word)(const QVariant&), const QVariant& v)
 {
-    if (v.isNull())
-        return {};
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    return ok && n >= 0 && n <= 3 ? displayTexts::yijiText(v) : QString();
+    return v.isNull() ? QString() : word(v);
 }
 
 void writeLedgerBody(TWebPage& page, const QString& key)
@@ -560,13 +557,13 @@ void writeLedgerBody(TWebPage& page, const QString& key)
                    {dateText(v.at(0), QStringLiteral("MM-dd")) + kIdeographicSpace,
                     QString::number(v.at(2).toLongLong()),
                     maker,
-                    doseFormText(v.at(4)),
+                    wordOf(displayTexts::yijiText, v.at(4)),
                     text(v.at(5)),
                     text(v.at(6)),
                     dateText(v.at(7), QStringLiteral("yyyy-MM-dd")),
                     text(v.at(8)),
                     text(v.at(9)),
-                    displayTexts::ricutypeText(v.at(1)),
+                    wordOf(displayTexts::ricutypeText, v.at(1)),
                     incoming ? QString::number(su) : QStringLiteral("0"),
                     incoming ? QStringLiteral("0") : QString::number(su),
                     v.at(11).isNull() ? QStringLiteral(" ") : text(v.at(11)),

@@ -1,0 +1,71 @@
+#include "app/appinit.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <exception>
+
+#include "app/mainUnit1.h"
+#include "db/dataModuleUnit1.h"
+#include "db/myinifiles.h"
+#include "platform/ui.h"
+
+namespace appinit {
+
+void setupLook(QApplication& app)
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    static QTranslator qtbase;
+    if (qtbase.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtbase);
+
+    // fontconfig alone picks faces without Chinese for these names.
+    const QStringList serif{QStringLiteral("Noto Serif CJK SC"), QStringLiteral("DejaVu Serif")};
+    const QStringList sans{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")};
+    QFont::insertSubstitutions(QStringLiteral("宋体"), serif);
+    QFont::insertSubstitutions(QStringLiteral("SimSun"), serif);
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), sans);
+}
+
+int runProgram(QApplication& app, const StartOptions& options)
+{
+    // Hiding the main window to the notification area must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ProgramDir = options.programDir;
+    delete DataModule1;
+    DataModule1 = new TDataModule1;
+    try {
+        DataModule1->DataModuleCreate();
+    } catch (const std::exception& e) {
+        DataModule1->WriteErrorLog(QStringLiteral("DM.DataModuleCreate1: ") + QString::fromUtf8(e.what()));
+    }
+
+    int rc = 0;
+    try {
+        mainForm1 = new TmainForm1;
+        mainForm1->setServerBinding(options.serverAddress, options.serverPort);
+        QObject::connect(mainForm1, &TmainForm1::mainClosed, &app, &QApplication::quit, Qt::QueuedConnection);
+        if (mainForm1->FormCreate()) {
+            mainForm1->show();
+            rc = app.exec();
+        }
+    } catch (const std::exception& e) {
+        ui::message(nullptr, QMessageBox::Critical, QApplication::applicationDisplayName(),
+                    QString::fromUtf8(e.what()), QMessageBox::Ok);
+        rc = 1;
+    }
+    delete mainForm1;  // switches the server off
+    LoginName.clear();
+    LoginDisplayName.clear();
+    delete DataModule1;
+    DataModule1 = nullptr;
+    return rc;
+}
+
+}  // namespace appinit

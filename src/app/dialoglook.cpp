@@ -1,0 +1,69 @@
+#include "app/dialoglook.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QShowEvent>
+
+static void initWindowResources()
+{
+    Q_INIT_RESOURCE(mainUnit1);
+}
+
+namespace dialoglook {
+
+void loadResources()
+{
+    static const bool once = (initWindowResources(), true);
+    (void)once;
+}
+
+void setPixelFont(QWidget* w, const QString& family, int pixelSize)
+{
+    QFont f(family);
+    f.setPixelSize(pixelSize);
+    w->setFont(f);
+}
+
+void fixFrame(QWidget* w)
+{
+    w->adjustSize();
+    w->setFixedSize(w->size());
+    w->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+}
+
+void centreOnScreen(QWidget* w)
+{
+    QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    QRect r = w->frameGeometry();
+    r.moveCenter(s->availableGeometry().center());
+    w->move(r.topLeft());
+}
+
+}  // namespace dialoglook
+
+TPictureDialog::TPictureDialog(QWidget* parent) : QDialog(parent) { dialoglook::loadResources(); }
+
+void TPictureDialog::setPicture(const QPixmap& p)
+{
+    picture_ = p;
+    update();
+}
+
+void TPictureDialog::paintEvent(QPaintEvent* e)
+{
+    if (!picture_.isNull()) {
+        QPainter p(this);
+        p.drawPixmap(rect(), picture_);
+    }
+    QDialog::paintEvent(e);
+}
+
+void TPictureDialog::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        dialoglook::centreOnScreen(this);
+}

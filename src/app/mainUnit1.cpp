@@ -1,0 +1,548 @@
+#include "app/mainUnit1.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/dialoglook.h"
+#include "app/inputpassUnit2.h"
+#include "app/remimaUnit1.h"
+#include "app/sysdatetimeUnit1.h"
+#include "db/dataModuleUnit1.h"
+#include "db/myinifiles.h"
+#include "platform/dateformats.h"
+#include "platform/devmode.h"
+#include "platform/ui.h"
+#include "print/mypanelUnit2.h"
+#include "reports/fwebUnit1.h"
+#include "ui_mainUnit1.h"
+
+TmainForm1* mainForm1 = nullptr;
+
+namespace {
+const QString kMenuModule = QStringLiteral("主菜单：");
+const QString kShowWindow = QStringLiteral("显示管理窗口");
+const QString kHideWindow = QStringLiteral("隐藏管理窗口");
+}  // namespace
+
+TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainForm1)
+{
+    dialoglook::loadResources();
+    ui->setupUi(this);
+    myRzPanel1 = ui->myRzPanel1;
+    SpeedButtona1 = ui->SpeedButtona1;
+    SpeedButtona2 = ui->SpeedButtona2;
+    SpeedButtona5 = ui->SpeedButtona5;
+    SpeedButtona7 = ui->SpeedButtona7;
+    SpeedButtona4 = ui->SpeedButtona4;
+    NewSpeedButton6 = ui->NewSpeedButton6;
+    Panel7 = ui->Panel7;
+    CheckBox2 = ui->CheckBox2;
+    PageControl1 = ui->PageControl1;
+    TabSheet1 = ui->TabSheet1;
+    TabSheet3 = ui->TabSheet3;
+    TabSheet4 = ui->TabSheet4;
+    Label4 = ui->Label4;
+    tableCheckBox = ui->tableCheckBox;
+    preewCheckBox = ui->preewCheckBox;
+    sudixingListView2 = ui->sudixingListView2;
+    caosiListView1 = ui->caosiListView1;
+    StatusBar1 = ui->StatusBar1;
+    MainMenu1 = ui->MainMenu1;
+    N20 = ui->N20;
+
+    dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 14);
+
+    // Tool bar: a flat panel in the window colour.
+    myRzPanel1->setVisualStyle(TmyRzCustomPanel::vsGradient);
+    myRzPanel1->setBorderOuter(TmyRzCustomPanel::fsNone);
+
+    int col = 0;
+    for (int w : {200, 70, 70, 70, 110})
+        sudixingListView2->header()->resizeSection(col++, w);
+    col = 0;
+    for (int w : {200, 70, 100, 70, 150})
+        caosiListView1->header()->resizeSection(col++, w);
+
+    for (int w : {150, 150, 250, 130, 150}) {
+        auto* panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(FstatusPanels.size()));
+        panel->setFixedWidth(w);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        StatusBar1->addWidget(panel);
+        FstatusPanels << panel;
+    }
+
+    TrayIcon1 = new QSystemTrayIcon(QIcon(QStringLiteral(":/app/images/app32.png")), this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1->setToolTip(QStringLiteral("疫苗管理程序"));
+    IcoPopupMenu2 = new QMenu(this);
+    IcoPopupMenu2->setObjectName(QStringLiteral("IcoPopupMenu2"));
+    N44 = IcoPopupMenu2->addAction(QStringLiteral("隐藏主窗口"));
+    N44->setObjectName(QStringLiteral("N44"));
+    N24 = IcoPopupMenu2->addAction(QStringLiteral("退出"));
+    N24->setObjectName(QStringLiteral("N24"));
+    TrayIcon1->setContextMenu(IcoPopupMenu2);
+    connect(N44, &QAction::triggered, this, &TmainForm1::N44Click);
+    connect(N24, &QAction::triggered, this, &TmainForm1::N24Click);
+    connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick && N44->text().contains(kShowWindow))
+            N44Click();
+    });
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TmainForm1::Timer1Timer);
+    Timer1->start();
+
+    server1 = std::make_unique<httpserver::HttpServer>(&fweb::server1CommandGet);
+
+    connect(SpeedButtona1, &QToolButton::clicked, this, &TmainForm1::SpeedButtona1Click);
+    connect(SpeedButtona2, &QToolButton::clicked, this, &TmainForm1::SpeedButtona2Click);
+    connect(SpeedButtona5, &QToolButton::clicked, this, &TmainForm1::SpeedButtona5Click);
+    connect(SpeedButtona7, &QToolButton::clicked, this, &TmainForm1::SpeedButtona7Click);
+    connect(SpeedButtona4, &QToolButton::clicked, this, &TmainForm1::SpeedButtona4Click);
+    connect(ui->X1, &QAction::triggered, this, &TmainForm1::X1Click);
+    connect(ui->N38, &QAction::triggered, this, &TmainForm1::N38Click);
+    connect(ui->N52, &QAction::triggered, this, &TmainForm1::N52Click);
+    connect(ui->N11, &QAction::triggered, this, &TmainForm1::N11Click);
+    connect(ui->N9, &QAction::triggered, this, &TmainForm1::N9Click);
+    connect(ui->N7, &QAction::triggered, this, &TmainForm1::N7Click);
+    connect(ui->EXEC1, &QAction::triggered, this, &TmainForm1::EXEC1Click);
+    connect(ui->N6, &QAction::triggered, this, &TmainForm1::N6Click);
+    connect(ui->N1, &QAction::triggered, this, &TmainForm1::N1Click);
+    connect(ui->N3, &QAction::triggered, this, &TmainForm1::N3Click);
+    connect(ui->N28, &QAction::triggered, this, &TmainForm1::N28Click);
+    connect(ui->N43, &QAction::triggered, this, &TmainForm1::N43Click);
+    connect(ui->N5, &QAction::triggered, this, &TmainForm1::N5Click);
+    connect(ui->N37, &QAction::triggered, this, &TmainForm1::N37Click);
+    connect(ui->N22, &QAction::triggered, this, &TmainForm1::N22Click);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TmainForm1::pageChanged);
+}
+
+TmainForm1::~TmainForm1()
+{
+    FormDestroy();
+    if (mainForm1 == this)
+        mainForm1 = nullptr;
+}
+
+bool TmainForm1::FormCreate()
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    Fdatdir = ProgramDir;
+    readSettings();
+    PageControl1->tabBar()->hide();
+    PageControl1->setCurrentIndex(0);
+    setDateFormats();
+
+    const bool developer = devmode::debuggerAttached();
+    CheckBox2->setVisible(developer);
+    N20->menuAction()->setVisible(developer);
+
+    if (!loginUser())
+        return false;
+
+    Label4->clear();
+    setWindowTitle(Fcaption + QStringLiteral("2013-V1.379") + QStringLiteral("------管理员：") + LoginDisplayName);
+    FHTMLDir = ProgramDir + QStringLiteral("qmROOT");
+    if (trayAvailable())
+        TrayIcon1->show();
+    switchServerOn();
+    return true;
+}
+
+void TmainForm1::FormDestroy()
+{
+    if (server1)
+        server1->stop();
+}
+
+void TmainForm1::setServerBinding(const QString& address, int port)
+{
+    FserverAddress = address;
+    FserverPort = port;
+}
+
+bool TmainForm1::trayAvailable() const
+{
+    return FtrayOverride ? *FtrayOverride : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QLabel* TmainForm1::statusPanel(int i) const { return FstatusPanels.value(i); }
+
+void TmainForm1::readSettings()
+{
+    TMyIniFile ini(settings::filePath(), tfUnicode);
+    tableCheckBox->setChecked(settings::readXingtol(ini));
+    Fcusutext = settings::readCusutext(ini);
+    Fdeisutext = settings::readDeisutext(ini);
+    Fyutext = settings::readYutext(ini);
+    Fyimaodate = settings::readYimaodate(ini);
+    Fcaption = settings::readWintext(ini);
+    preewCheckBox->setChecked(settings::readCupreewCheck(ini));
+    Fdatdir = settings::readDatbakRoot(ini);
+}
+
+void TmainForm1::setDateFormats()
+{
+    auto& p = dateformats::process();
+    p.dateSeparator = QLatin1Char('-');
+    p.timeSeparator = QLatin1Char(':');
+    p.shortDateFormat = QStringLiteral("yyyy-MM-dd");
+    p.longDateFormat = QStringLiteral("yyyy-MM-dd");
+    p.longTimeFormat = QStringLiteral("hh:mm:ss");
+    p.timeAMString.clear();
+    p.timePMString.clear();
+
+    auto& u = dateformats::userLocale();
+    u.shortDate = QStringLiteral("yyyy-MM-dd");
+    u.time = QStringLiteral("HH:mm:ss");
+    u.longDate = QStringLiteral("yyyy'年'MM'月'dd'日'");
+    dateformats::broadcastSettingsChange();
+}
+
+bool TmainForm1::loginUser()
+{
+    QString remembered;
+    {
+        TMyIniFile ini(settings::filePath(), tfUnicode);
+        remembered = settings::readUseName(ini);
+    }
+
+    TinputpassForm2 dlg;
+    try {
+        const ResultSet users = DataModule1->query(QStringLiteral("select * from wordpass"));
+        for (int r = 0; r < users.rowCount(); ++r)
+            dlg.ComboBox1->addItem(users.value(r, QStringLiteral("NAME")).toString());
+    } catch (const DbError& e) {
+        // Without the users nobody can log in; the program ends.
+        showDbError(e);
+        return false;
+    }
+    if (!remembered.isEmpty())
+        dlg.ComboBox1->setCurrentIndex(dlg.ComboBox1->findText(remembered, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    else
+        dlg.ComboBox1->setCurrentIndex(dlg.ComboBox1->count() > 0 ? 0 : -1);
+
+    if (ui::exec(&dlg) != QDialog::Accepted)
+        return false;
+    const QString name = dlg.ComboBox1->currentText();
+    const QString typed = dlg.Edit1->text();
+    if (name.isEmpty())
+        return false;
+
+    ResultSet user;
+    try {
+        user = DataModule1->query(QStringLiteral("select * from WORDPASS where NAME = ?"), {name});
+    } catch (const DbError& e) {
+        showDbError(e);
+        return false;
+    }
+    if (user.isEmpty())
+        return false;
+
+    const QString stored = user.field(QStringLiteral("MIMA")).toString();
+    const qint64 jiexian = user.field(QStringLiteral("jiexian")).toLongLong();
+    bool oldPlain = false;
+    if (!TDataModule1::passwordMatches(stored, typed, &oldPlain)) {
+        ui::info(this, QStringLiteral("密码不对，您不能操作！"));
+        return false;
+    }
+    if (oldPlain)
+        DataModule1->Savepasss(name, typed, QString::number(jiexian),
+                               user.field(QStringLiteral("JIANXIAN")).toInt());
+
+    const QString cname = user.field(QStringLiteral("cname")).toString();
+    LoginName = name;
+    LoginDisplayName = (cname == QLatin1String("-") || cname.isEmpty()) ? name : cname;
+    LoginRights = quint32(jiexian);
+
+    {
+        TsysdatetimeForm1 dateCheck;
+        ui::exec(&dateCheck);
+    }
+    {
+        TMyIniFile ini(settings::filePath(), tfUnicode);
+        settings::writeUseName(ini, name);
+    }
+    return true;
+}
+
+void TmainForm1::switchServerOn()
+{
+    QString why;
+    if (!server1->start(FserverAddress, FserverPort, &why))
+        ui::info(this, QStringLiteral("网页服务器不能启动，端口 %1 已被占用或没有使用权限：%2").arg(FserverPort).arg(why));
+}
+
+// ---- pages and tool bar ---------------------------------------------------------------------
+
+void TmainForm1::pageChanged(int index)
+{
+    switch (index) {
+    case 0:
+        TabSheet1Show();
+        break;
+    case 1:
+        TabSheet3Show();
+        break;
+    case 2:
+        TabSheet4Show();
+        break;
+    default:
+        break;
+    }
+}
+
+void TmainForm1::TabSheet1Show() { NewSpeedButton6->setEnabled(false); }
+
+// The stock-out workspace fills page 1 when it is shown.
+void TmainForm1::TabSheet3Show() {}
+
+// The returns workspace fills page 2 when it is shown.
+void TmainForm1::TabSheet4Show() {}
+
+void TmainForm1::toolBarCommand(const std::function<void()>& run)
+{
+    NewSpeedButton6->setEnabled(false);
+    run();
+    Panel7->setVisible(PageControl1->currentIndex() == 1);
+}
+
+void TmainForm1::SpeedButtona1Click()
+{
+    toolBarCommand([this] { PageControl1->setCurrentIndex(0); });
+}
+
+void TmainForm1::SpeedButtona2Click()
+{
+    toolBarCommand([this] {
+        if (!hasRight(rights::kStockIn)) {
+            refuse();
+            return;
+        }
+        windowNotBuilt();  // the stock-in workspace
+    });
+}
+
+void TmainForm1::SpeedButtona5Click()
+{
+    toolBarCommand([this] { PageControl1->setCurrentIndex(1); });
+}
+
+void TmainForm1::SpeedButtona7Click()
+{
+    toolBarCommand([this] { PageControl1->setCurrentIndex(2); });
+}
+
+void TmainForm1::SpeedButtona4Click()
+{
+    toolBarCommand([this] {
+        hideToTray();
+        N44->setText(kShowWindow);
+        showBalloon();
+    });
+}
+
+// ---- main menu ------------------------------------------------------------------------------
+
+bool TmainForm1::hasRight(quint32 right) const { return (LoginRights & right) != 0; }
+
+void TmainForm1::refuse() { ui::info(this, QStringLiteral("您没有权限，您不能操作！")); }
+
+void TmainForm1::windowNotBuilt() { ui::info(this, QStringLiteral("该功能尚未完成。")); }
+
+void TmainForm1::showDbError(const DbError& e)
+{
+    ui::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(),
+                QMessageBox::Ok);
+}
+
+void TmainForm1::logMenuCommand(const QString& caption)
+{
+    try {
+        DataModule1->jiluzhozorizi(kMenuModule, caption);
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
+
+void TmainForm1::menuCommand(QAction* item, quint32 right, bool logged, const std::function<void()>& run,
+                             bool refuseSilently)
+{
+    if (right != 0 && !hasRight(right)) {
+        if (!refuseSilently)
+            refuse();
+        return;
+    }
+    run();
+    if (logged)
+        logMenuCommand(item->text());
+}
+
+void TmainForm1::X1Click() { close(); }
+
+void TmainForm1::N38Click()
+{
+    menuCommand(ui->N38, rights::kStockIn, false, [this] { windowNotBuilt(); });  // stock-in workspace
+}
+
+void TmainForm1::N52Click()
+{
+    menuCommand(ui->N52, 0, false, [this] { windowNotBuilt(); });  // per-batch window, kept
+}
+
+void TmainForm1::N11Click()
+{
+    menuCommand(ui->N11, rights::kPrintNotes, true, [this] { windowNotBuilt(); });  // vaccine journal
+}
+
+void TmainForm1::N9Click()
+{
+    menuCommand(ui->N9, 0, true, [this] { windowNotBuilt(); });  // monthly progress table
+}
+
+void TmainForm1::N7Click()
+{
+    menuCommand(ui->N7, 0, true, [this] { windowNotBuilt(); });  // fee statistics by township
+}
+
+void TmainForm1::EXEC1Click()
+{
+    menuCommand(ui->EXEC1, 0, false, [this] { windowNotBuilt(); });  // fee-vaccine pivot
+}
+
+void TmainForm1::N6Click()
+{
+    menuCommand(ui->N6, 0, false, [this] { windowNotBuilt(); });  // statistics by year
+}
+
+void TmainForm1::N1Click()
+{
+    menuCommand(ui->N1, rights::kSetSystem, true, [this] { windowNotBuilt(); });  // settings, page 0
+}
+
+void TmainForm1::N3Click()
+{
+    menuCommand(ui->N3, 0, false, [this] { windowNotBuilt(); });  // skin chooser
+}
+
+void TmainForm1::N28Click()
+{
+    menuCommand(ui->N28, rights::kSetSystem, true, [this] { windowNotBuilt(); });  // full backup
+}
+
+void TmainForm1::N43Click()
+{
+    menuCommand(ui->N43, rights::kSetSystem, false, [this] { windowNotBuilt(); }, true);  // restore
+}
+
+void TmainForm1::N5Click()
+{
+    menuCommand(ui->N5, rights::kSetSystem, true, [this] { windowNotBuilt(); });  // settings, page 2
+}
+
+void TmainForm1::N37Click()
+{
+    menuCommand(ui->N37, 0, true, [this] { changePassword(); });
+}
+
+void TmainForm1::N22Click()
+{
+    menuCommand(ui->N22, 0, false, [this] { windowNotBuilt(); });  // maintenance tool
+}
+
+void TmainForm1::changePassword()
+{
+    QString name, oldPass, newPass;
+    {
+        TremimaForm1 f(this);
+        f.Edit1->setText(LoginName);
+        if (ui::exec(&f) != QDialog::Accepted)
+            return;
+        name = f.Edit1->text();
+        oldPass = f.Edit2->text();
+        newPass = f.Edit3->text();
+    }
+    ResultSet user;
+    try {
+        user = DataModule1->query(QStringLiteral("select * from WORDPASS where NAME = ?"), {name});
+    } catch (const DbError& e) {
+        showDbError(e);
+        return;
+    }
+    if (user.isEmpty()) {
+        ui::info(this, QStringLiteral("用户名没找到，请重新输入！"));
+        return;
+    }
+    if (!TDataModule1::passwordMatches(user.field(QStringLiteral("MIMA")).toString(), oldPass)) {
+        ui::info(this, QStringLiteral("旧密码错误！请重新输入！"));
+        return;
+    }
+    // The user's own rights and code stay as they are.
+    const bool stored = DataModule1->Savepasss(name, newPass,
+                                               QString::number(user.field(QStringLiteral("jiexian")).toLongLong()),
+                                               user.field(QStringLiteral("JIANXIAN")).toInt());
+    ui::info(this, stored ? QStringLiteral("密码修改成功！请记好您的新密码！") : QStringLiteral("密码修改失败！"));
+}
+
+// ---- notification area, timer, closing ------------------------------------------------------
+
+void TmainForm1::hideToTray()
+{
+    // Without a notification area a hidden window could not be got back.
+    if (trayAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+void TmainForm1::showBalloon()
+{
+    if (trayAvailable())
+        TrayIcon1->showMessage(QStringLiteral("提示："),
+                               QStringLiteral("已最小化到任务栏，你可以用鼠标单击或双击这个小图标已完成更的功能"),
+                               QSystemTrayIcon::Information, 10000);
+}
+
+void TmainForm1::N44Click()
+{
+    if (!N44->text().contains(kShowWindow)) {
+        hideToTray();
+        N44->setText(kShowWindow);
+        showBalloon();
+        return;
+    }
+    showNormal();
+    N44->setText(kHideWindow);
+    raise();
+    activateWindow();
+    if (QScreen* s = screen())
+        move(s->availableGeometry().topLeft());
+}
+
+void TmainForm1::N24Click() { close(); }
+
+void TmainForm1::Timer1Timer() { autoBackup(); }
+
+// The hourly and daily copies of the database file are made by the backup module.
+bool TmainForm1::autoBackup() { return true; }
+
+void TmainForm1::closeEvent(QCloseEvent* e)
+{
+    QMainWindow::closeEvent(e);
+    if (e->isAccepted())
+        emit mainClosed();
+}

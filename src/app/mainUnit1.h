@@ -1,0 +1,170 @@
+#pragma once
+// The main window: tool bar, the three pages, menus with their rights, status bar,
+// notification-area icon, the one-second timer and the HTTP server.
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/httpServer.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class TmyRzPanel;
+class DbError;
+
+namespace Ui {
+class TmainForm1;
+}
+
+// Rights bits of the commands.
+namespace rights {
+inline constexpr quint32 kSetSystem = 0x80;   // "设置系统"
+inline constexpr quint32 kStockIn = 0x100;    // "疫苗入库"
+inline constexpr quint32 kPrintNotes = 0x400; // "打印入出库单"
+inline constexpr quint32 kAll = 0x1ffffbf;
+}  // namespace rights
+
+class TmainForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TmainForm1(QWidget* parent = nullptr);
+    ~TmainForm1() override;  // runs FormDestroy
+
+    // Settings, login, caption and server; false when the login failed or was cancelled,
+    // and the program then ends.
+    bool FormCreate();
+    // Switches the HTTP server off.
+    void FormDestroy();
+
+    // Where server1 listens; port 0 takes any free port (tests).
+    void setServerBinding(const QString& address, int port);
+    // Whether a notification area exists; tests may decide.
+    void setTrayAvailable(std::optional<bool> available) { FtrayOverride = available; }
+    bool trayAvailable() const;
+
+    // ---- fields other windows read -----------------------------------------------------
+    QString Fcaption;    // first part of the caption (netse/wintext)
+    QString Fcusutext;   // title of the printed out-bound note
+    QString Fdeisutext;  // title of the printed return note
+    QString Fyutext;     // own unit's name on the transport record
+    int Fyimaodate = 30; // days before expiry for warnings
+    QString Fdatdir;     // backup root, always ending in "/"
+    QString FHTMLDir;    // web root, without a trailing "/"
+
+    // ---- components --------------------------------------------------------------------
+    TmyRzPanel* myRzPanel1;
+    QToolButton* SpeedButtona1;
+    QToolButton* SpeedButtona2;
+    QToolButton* SpeedButtona5;
+    QToolButton* SpeedButtona7;
+    QToolButton* SpeedButtona4;
+    QToolButton* NewSpeedButton6;
+    QFrame* Panel7;
+    QCheckBox* CheckBox2;
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet3;
+    QWidget* TabSheet4;
+    QLabel* Label4;
+    QCheckBox* tableCheckBox;
+    QCheckBox* preewCheckBox;
+    QTreeWidget* sudixingListView2;
+    QTreeWidget* caosiListView1;
+    QStatusBar* StatusBar1;
+    QMenuBar* MainMenu1;
+    QMenu* N20;
+    QSystemTrayIcon* TrayIcon1;
+    QMenu* IcoPopupMenu2;
+    QAction* N44;
+    QAction* N24;
+    QTimer* Timer1;
+    // All addresses, port 80; every request goes to fweb::server1CommandGet on its connection thread.
+    std::unique_ptr<httpserver::HttpServer> server1;
+
+    // Panel i (0 to 4) of StatusBar1.
+    QLabel* statusPanel(int i) const;
+
+signals:
+    // The window was closed: the program ends.
+    void mainClosed();
+
+public slots:
+    // Tool bar.
+    void SpeedButtona1Click();
+    void SpeedButtona2Click();
+    void SpeedButtona5Click();
+    void SpeedButtona7Click();
+    void SpeedButtona4Click();
+    // Main menu.
+    void X1Click();
+    void N38Click();
+    void N52Click();
+    void N11Click();
+    void N9Click();
+    void N7Click();
+    void EXEC1Click();
+    void N6Click();
+    void N1Click();
+    void N3Click();
+    void N28Click();
+    void N43Click();
+    void N5Click();
+    void N37Click();
+    void N22Click();
+    // Notification area.
+    void N44Click();
+    void N24Click();
+    void Timer1Timer();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void readSettings();
+    void setDateFormats();
+    bool loginUser();
+    void changePassword();
+    void switchServerOn();
+
+    void TabSheet1Show();
+    void TabSheet3Show();
+    void TabSheet4Show();
+    void pageChanged(int index);
+
+    // The automatic backup check of every tick.
+    bool autoBackup();
+
+    bool hasRight(quint32 right) const;
+    // Runs a menu command: the right first, then the command, then the operation log.
+    void menuCommand(QAction* item, quint32 right, bool logged, const std::function<void()>& run,
+                     bool refuseSilently = false);
+    // Runs a tool bar command between its common steps.
+    void toolBarCommand(const std::function<void()>& run);
+    void logMenuCommand(const QString& caption);
+    void refuse();
+    void windowNotBuilt();
+    void showDbError(const DbError& e);
+
+    void hideToTray();
+    void showBalloon();
+
+    std::unique_ptr<Ui::TmainForm1> ui;
+    QList<QLabel*> FstatusPanels;
+    QString FserverAddress = QStringLiteral("0.0.0.0");
+    int FserverPort = 80;
+    std::optional<bool> FtrayOverride;
+};
+
+extern TmainForm1* mainForm1;

@@ -1,0 +1,40 @@
+#pragma once
+// The process's date and time formats (Qt format strings) and the user locale's formats.
+// Linux keeps no per-user locale table that other programs read, so the locale formats are
+// held for this process only and the settings-changed broadcast does nothing.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+namespace dateformats {
+
+// Until the main window sets them, both start from the system locale.
+struct ProcessFormats {
+    QChar dateSeparator;
+    QChar timeSeparator;
+    QString shortDateFormat;
+    QString longDateFormat;
+    QString longTimeFormat;
+    QString timeAMString;
+    QString timePMString;
+};
+
+struct UserLocaleFormats {
+    QString shortDate;
+    QString time;
+    QString longDate;
+};
+
+ProcessFormats& process();
+UserLocaleFormats& userLocale();
+
+// Tells other programs that the locale settings changed; nothing listens here.
+void broadcastSettingsChange();
+
+// Texts in the process formats.
+QString dateText(const QDate& d);
+QString timeText(const QTime& t);
+QString dateTimeText(const QDateTime& t);
+
+}  // namespace dateformats

@@ -1,0 +1,104 @@
+// The whole program start on a new program folder: data module, login, main window, message
+// loop, and the end when the main window closes.
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/appinit.h"
+#include "apptest.h"
+#include "support/rawhttp.h"
+
+namespace {
+
+struct ProgramTest : ::testing::Test {
+    ProgramTest() { LoginRights = 0; }
+    void answerAdminLogin()
+    {
+        sb.onDialog([](QDialog* d) {
+            qobject_cast<TinputpassForm2*>(d)->BitBtn1->click();
+            return d->result();
+        });
+        sb.onDialog([](QDialog* d) {
+            d->findChild<QPushButton*>(QStringLiteral("NewSpeedButton2"))->click();
+            return d->result();
+        });
+    }
+    int run()
+    {
+        appinit::StartOptions o;
+        o.programDir = prog.dir();
+        o.serverAddress = QStringLiteral("127.0.0.1");
+        o.serverPort = 0;
+        return appinit::runProgram(*static_cast<QApplication*>(QApplication::instance()), o);
+    }
+
+    sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(9, 0))};
+    ui::ScriptedBackend sb;
+    TempProgramDir prog{TempProgramDir::Start::Empty};
+};
+
+TEST_F(ProgramTest, FirstStartShowsTheMainWindowAndEndsWhenItCloses)
+{
+    answerAdminLogin();
+    bool shown = false, stillRunningWhenHidden = false;
+    QString title;
+    rawhttp::Answer page;
+    int port = 0;
+    QTimer::singleShot(0, [&] {
+        shown = mainForm1 && mainForm1->isVisible();
+        title = mainForm1->windowTitle();
+        port = mainForm1->server1->port();
+        page = rawhttp::request(port, "GET", "/index.htm");
+        // Hidden to the notification area the program keeps running.
+        mainForm1->setTrayAvailable(true);
+        mainForm1->SpeedButtona4->click();
+        QTimer::singleShot(20, [&] {
+            stillRunningWhenHidden = mainForm1 && !mainForm1->isVisible();
+            mainForm1->N24->trigger();
+        });
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(stillRunningWhenHidden);
+    EXPECT_EQ(title, QStringLiteral("疾控中心疫苗管理2013-V1.379------管理员：Admin"));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(mainForm1, nullptr);
+    EXPECT_EQ(DataModule1, nullptr);
+    EXPECT_TRUE(LoginName.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(prog.databasePath()));
+    EXPECT_TRUE(QFileInfo::exists(prog.path(QStringLiteral("qmROOT"))));
+    EXPECT_TRUE(prog.errorLogLines().isEmpty()) << prog.errorLogLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(sb.messages.empty());
+    rawhttp::Connection c(port);
+    EXPECT_FALSE(c.isOpen());
+}
+
+TEST_F(ProgramTest, CancelledLoginEndsTheProgramBeforeTheLoop)
+{
+    bool loopRan = false;
+    QTimer::singleShot(0, [&] { loopRan = true; });
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(loopRan);
+    EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("用户名密码验证：")});
+    EXPECT_EQ(mainForm1, nullptr);
+    EXPECT_EQ(DataModule1, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(loopRan);  // only now, outside the program's loop
+}
+
+TEST_F(ProgramTest, UnreadableDatabaseEndsTheProgramAtTheLoginWithTheError)
+{
+    const QByteArray foreign("not a database, and no key beside it");
+    prog.writeFile(QStringLiteral("data/qmjyi.dat"), foreign);
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(sb.messages.size(), 1u);  // the database's own error, then no login
+    EXPECT_FALSE(sb.messages[0].text.isEmpty());
+    EXPECT_TRUE(sb.dialogTitles.isEmpty());
+    EXPECT_TRUE(LoginName.isEmpty());
+    EXPECT_EQ(LoginRights, 0u);
+    EXPECT_EQ(prog.readFile(QStringLiteral("data/qmjyi.dat")), foreign);
+    EXPECT_TRUE(prog.errorLogMessages().value(0).startsWith(QStringLiteral("DM.DataModuleCreate1: ")));
+}
+
+}  // namespace

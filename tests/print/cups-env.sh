@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs a command (the test run) with a cups-pdf print queue "PDF" as the default printer.
+# As root it starts the CUPS daemon when none is running, adds the queue, and when the
+# command ends stops only the daemon it started, by its process id. When the queue cannot
+# be set up the command still runs, and the test that needs the queue skips itself.
+# Usage: tests/print/cups-env.sh COMMAND [ARGS...]
+set -uo pipefail
+
+started_pid=""
+stop_daemon() {
+  if [ -n "$started_pid" ]; then
+    kill "$started_pid" 2>/dev/null
+    for _ in $(seq 1 50); do
+      kill -0 "$started_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
+}
+trap stop_daemon EXIT
+
+scheduler_up() { lpstat -r 2>/dev/null | grep -qx "scheduler is running"; }
+
+if [ "$(id -u)" -eq 0 ] && [ -x /usr/sbin/cupsd ] && command -v lpadmin >/dev/null; then
+  if ! scheduler_up; then
+    /usr/sbin/cupsd -f >/dev/null 2>&1 &
+    started_pid=$!
+    for _ in $(seq 1 50); do
+      scheduler_up && break
+      sleep 0.2
+    done
+  fi
+  if scheduler_up; then
+    # The default renderer turns the page into PostScript and loses the text layer that
+    # the test reads back; pdftocairo keeps it.
+    if lpadmin -p PDF -v cups-pdf:/ -E -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null &&
+       lpadmin -p PDF -o pdftops-renderer-default=pdftocairo &&
+       lpoptions -d PDF >/dev/null; then
+      echo "cups-env: print queue PDF is ready" >&2
+    else
+      echo "cups-env: the print queue PDF could not be set up" >&2
+    fi
+  else
+    echo "cups-env: the CUPS scheduler did not start" >&2
+  fi
+else
+  echo "cups-env: not root or CUPS missing; no print queue set up" >&2
+fi
+
+"$@"

@@ -1,0 +1,111 @@
+// A job printed through a real CUPS queue (cups-pdf, set up by tests/print/cups-env.sh) and read back.
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QPrinterInfo>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include "print_fixture.h"
+
+namespace {
+
+// cups-pdf writes into the home folder's PDF/ of the job's user, or into its spool for
+// anonymous jobs; the file is named after the job title.
+QString waitForOutput(const QString& title, int timeoutMs)
+{
+    const QStringList roots = {QDir::homePath() + QStringLiteral("/PDF"), QStringLiteral("/root/PDF"),
+                               QStringLiteral("/var/spool/cups-pdf")};
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        for (const QString& root : roots) {
+            QDirIterator it(root, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString f = it.next();
+                if (!QFileInfo(f).fileName().contains(title))
+                    continue;
+                // Wait until the file is complete (pdfinfo reads it).
+                if (pdfInfo(f).pages > 0)
+                    return f;
+            }
+        }
+        QThread::msleep(250);
+    }
+    return {};
+}
+
+}  // namespace
+
+class CupsTest : public PrintTest {
+protected:
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        printers::Printer().RemovePdfPrinters();
+        printers::Printer().SetSystemPrinters(true);
+        if (!QPrinterInfo::availablePrinterNames().contains(QStringLiteral("PDF")))
+            GTEST_SKIP() << "no CUPS queue \"PDF\" (tests/print/cups-env.sh sets one up as root)";
+    }
+
+    QString printJob(TPrinterOrientation o, int pages)
+    {
+        const QString title = QStringLiteral("qmcups%1").arg(QRandomGenerator::global()->bounded(1000000, 9999999));
+        TMWPrintObject p;
+        setUpJob(p, PAPER_A4, o);
+        p.Title = title;
+        printers::Printer().SetPrinterIndex(int(printers::Printer().Printers().indexOf(QStringLiteral("PDF"))));
+        if (!p.Start())
+            return {};
+        p.SetFontInfo(TFont{QStringLiteral("宋体"), 12, 0, clBlack});
+        for (int i = 1; i <= pages; ++i) {
+            if (i > 1)
+                p.NewPage();
+            p.WriteLine(1.0, 1.0, QStringLiteral("疫苗进出库登记表"));
+            p.WriteLine(1.0, 1.5, QStringLiteral("Page%1").arg(i));
+        }
+        if (!p.Quit())
+            return {};
+        return waitForOutput(title, 60000);
+    }
+};
+
+TEST_F(CupsTest, JobThroughTheQueueKeepsPaperOrientationAndTexts)
+{
+    // The queue prints on A4 sheets: a landscape job comes out turned a quarter on the sheet,
+    // its lines running up the long edge.
+    struct Case {
+        TPrinterOrientation orientation;
+        int pages;
+    };
+    for (const Case c : {Case{poPortrait, 2}, Case{poLandscape, 1}}) {
+        SCOPED_TRACE(c.orientation == poPortrait ? "portrait" : "landscape");
+        const QString file = printJob(c.orientation, c.pages);
+        ASSERT_FALSE(file.isEmpty()) << "no PDF from the queue within 60 s";
+        const PdfInfo info = pdfInfo(file);
+        EXPECT_EQ(info.pages, c.pages);
+        EXPECT_NEAR(info.width, 595, 2);
+        EXPECT_NEAR(info.height, 842, 2);
+        const auto words = pdfWords(file);
+        for (int i = 1; i <= c.pages; ++i) {
+            const QString label = QStringLiteral("Page%1").arg(i);
+            const auto w = std::find_if(words.begin(), words.end(), [&](const PdfWord& x) { return x.text == label; });
+            ASSERT_NE(w, words.end()) << label.toStdString();
+            EXPECT_EQ(w->page, i);
+            if (c.orientation == poPortrait) {
+                EXPECT_NEAR(w->xMin, 72, 2);  // 1 in from the left, 1.5 in from the top
+                EXPECT_NEAR(w->yMin, 108, 3);
+                EXPECT_GT(w->xMax - w->xMin, w->yMax - w->yMin);
+            } else {
+                EXPECT_NEAR(w->xMin, 108, 3);  // the line's top is now 1.5 in from the left
+                EXPECT_NEAR(w->yMax, 842 - 72, 2);
+                EXPECT_GT(w->yMax - w->yMin, w->xMax - w->xMin);
+            }
+        }
+        const auto title = std::find_if(words.begin(), words.end(),
+                                        [](const PdfWord& x) { return x.text == QStringLiteral("疫苗进出库登记表"); });
+        EXPECT_NE(title, words.end());
+        QFile::remove(file);
+    }
+}

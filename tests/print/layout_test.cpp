@@ -1,0 +1,362 @@
+// Layout operations: the commands they record, the engine state they leave, bad input.
+#include <cmath>
+
+#include "print_fixture.h"
+
+namespace {
+QString n2(double v) { return QString::number(v, 'f', 2); }
+}  // namespace
+
+class LayoutTest : public PrintTest {
+protected:
+    // A running A4 job in inches, 10-point "宋体", margins 1 to 7 in across and 1 to 10 in down.
+    void start(bool autoPaging = false)
+    {
+        setUpJob(p);
+        p.AutomaticPaging = autoPaging;
+        ASSERT_TRUE(p.Start());
+        const QStringList prelude = page(1);
+        ASSERT_EQ(prelude, (QStringList{QStringLiteral("Margins 0.00 11.70 0.00 8.29"), QStringLiteral("AutoPage %1").arg(autoPaging ? "on" : "off")}));
+        p.SetFontInfo(TFont{QStringLiteral("宋体"), 10, 0, clBlack});
+        p.SetMargins(1, 10, 1, 7);
+        mark();
+    }
+    QStringList page(int n) const { return describePage(*TMWPrintObject::Pages()->Get(n)); }
+    // Commands of page 1 recorded since the last mark.
+    void mark() { from = TMWPrintObject::Pages()->Get(1)->Count(); }
+    QStringList since() const { return page(1).mid(from); }
+    double h() const { return p.GetLineHeightInches(); }
+    double w(const QString& s) const { return p.GetTextWidth(s) / 96.0; }
+
+    TMWPrintObject p;
+    qsizetype from = 0;
+};
+
+TEST_F(LayoutTest, SentinelXAndYValues)
+{
+    start();
+    p.SetDetailTopBottom(2.0, 10.0);
+    p.WriteLine(0.5, -1, QStringLiteral("a"));
+    EXPECT_NEAR(p.GetLastX(), 0.5 + w("a"), 0.011);
+    p.WriteLine(-1, -2, QStringLiteral("b"));
+    p.WriteLine(-1, -1, QStringLiteral("c"));
+    p.WriteLine(-5, -2, QStringLiteral("d"));
+    p.WriteLine(-5, -7, QStringLiteral("e"));  // an unknown negative Y keeps the line
+    const QString y2 = n2(2.0 + h());
+    EXPECT_EQ(since(), (QStringList{
+                           QStringLiteral("Detail 2.00 10.00"),
+                           QStringLiteral("SetY 2.00"), QStringLiteral("Text 0.50 2.00 a"),
+                           QStringLiteral("SetY 2.00"), QStringLiteral("Text -1.00 2.00 b"),
+                           "SetY " + y2, "Text -1.00 " + y2 + " c",
+                           "SetY " + y2, "Text -5.00 " + y2 + " d",
+                           "SetY " + y2, "Text -5.00 " + y2 + " e",
+                       }));
+    p.Abort();
+}
+
+TEST_F(LayoutTest, UnitsAreConvertedToInchesWhenRecorded)
+{
+    start();
+    struct Case {
+        MeasureType unit;
+        float x, y;
+    };
+    for (const Case c : {Case{mtInches, 1.5f, 2.0f}, Case{mtMM, 38.1f, 50.8f}, Case{mtPixels, 144.9f, 192.0f}}) {
+        SCOPED_TRACE(int(c.unit));
+        mark();
+        p.SetMeasure(c.unit);
+        p.WriteLine(c.x, c.y, QStringLiteral("x"));
+        p.CreateColumn(3, c.x, c.y);
+        EXPECT_EQ(since(), (QStringList{QStringLiteral("Measure %1").arg(int(c.unit)), QStringLiteral("SetY 2.00"),
+                                        QStringLiteral("Text 1.50 2.00 x"), QStringLiteral("Column 3 1.50 2.00")}));
+        EXPECT_NEAR(p.GetColumnLeft(3), c.x, 1);  // back in the caller's unit
+    }
+    p.Abort();
+}
+
+TEST_F(LayoutTest, TabsAreRecordedAndAddedToTheText)
+{
+    start();
+    p.SetTab(0.5);
+    p.WriteLine(1.0, 0.5, QStringLiteral("s"));
+    EXPECT_NEAR(p.GetLastX(), 1.5 + w("s"), 0.011) << "the tab moves the text to 1.5 in";
+    EXPECT_EQ(since(), (QStringList{QStringLiteral("Tab 0.50"), QStringLiteral("SetY 0.50"), QStringLiteral("Text 1.00 0.50 s")}));
+    p.Abort();
+}
+
+TEST_F(LayoutTest, AlignedTextsSwitchTheTabOffAndBackOn)
+{
+    start();
+    p.SetTab(0.25);
+    mark();
+    const QString title = QStringLiteral("疫苗出库单");
+    p.WriteLineCenter(3.0, title);
+    const int left = 96, right = 672;
+    const double centreX = (left + (right - left - p.GetTextWidth(title)) / 2) / 96.0;
+    p.WriteLineRight(4.0, QStringLiteral("合计"));
+    p.WriteLineRight(-1, QStringLiteral("下行"));
+    EXPECT_EQ(since(), (QStringList{
+                           QStringLiteral("Tab 0.00"), QStringLiteral("SetY 3.00"), "Text " + n2(centreX) + " 3.00 " + title,
+                           QStringLiteral("Tab 0.25"),
+                           QStringLiteral("Tab 0.00"), QStringLiteral("WriteRight 4.00 合计"), QStringLiteral("Tab 0.25"),
+                           QStringLiteral("Tab 0.00"), QStringLiteral("NewLine"), "WriteRight " + n2(4.0 + h()) + " 下行",
+                           QStringLiteral("Tab 0.25"),
+                       }));
+    p.Abort();
+}
+
+TEST_F(LayoutTest, DecimalAlignmentPutsThePointAtX)
+{
+    start();
+    p.WriteLineDecimal(5.0, 4.0, QStringLiteral("123.45"));
+    p.WriteLineDecimal(5.0, 4.5, QStringLiteral("77"));  // no point: the text ends at X
+    p.WriteLineAlign(5.0, QStringLiteral("12.5"), 3);
+    const double atRight = (672 - p.GetTextWidth(QStringLiteral(".5W")) - p.GetTextWidth(QStringLiteral("12"))) / 96.0;
+    p.WriteLineAlign(5.5, QStringLiteral("左"), 0);
+    p.SetIndent(0.75);
+    p.WriteLineAlign(6.0, QStringLiteral("缩进"), 4);
+    const QStringList got = since();
+    EXPECT_EQ(got.at(1), "Text " + n2(5.0 - w("123")) + " 4.00 123.45");
+    EXPECT_EQ(got.at(3), "Text " + n2(5.0 - w("77")) + " 4.50 77");
+    EXPECT_EQ(got.at(5), "Text " + n2(atRight) + " 5.00 12.5");
+    EXPECT_EQ(got.at(7), QStringLiteral("Text 1.00 5.50 左"));
+    EXPECT_EQ(got.at(8), QStringLiteral("Indent 0.75"));
+    EXPECT_EQ(got.at(10), QStringLiteral("Text 1.75 6.00 缩进"));
+    p.Abort();
+}
+
+TEST_F(LayoutTest, WrappingKeepsYAndMovesToANewPageWhenTheTextDoesNotFit)
+{
+    start();
+    p.SetDetailTopBottom(1.0, 3.0);
+    p.SetYPosition(1.5);
+    mark();
+    // Each word fits in 0.45 in, two do not.
+    p.WriteLineWrap(1.0, 1.45, -1, QStringLiteral("abcd efgh ijkl\n"), true, false);
+    const QString y1 = n2(1.5 + h()), y2 = n2(1.5 + 2 * h()), y3 = n2(1.5 + 3 * h());
+    EXPECT_EQ(since(), (QStringList{
+                           QStringLiteral("SaveY"), QStringLiteral("NewLine"),
+                           "SetY " + y1, "Text 1.00 " + y1 + " abcd", QStringLiteral("NewLine"),
+                           "SetY " + y2, "Text 1.00 " + y2 + " efgh", QStringLiteral("NewLine"),
+                           "SetY " + y3, "Text 1.00 " + y3 + " ijkl", QStringLiteral("RestoreY"),
+                       }));
+    EXPECT_FLOAT_EQ(p.GetYPosition(), 1.5f) << "KeepY puts the line back";
+
+    // Three lines where fewer are left: all of them go to the next page, from its top.
+    p.SetYPosition(3.0 - 2.5 * h());
+    ASSERT_EQ(p.GetLinesLeft(), 2);
+    p.WriteLineWrap(1.0, 1.45, -2, QStringLiteral("abcd efgh ijkl"), false, true);
+    ASSERT_EQ(TMWPrintObject::Pages()->Count(), 2);
+    const QStringList second = page(2);
+    EXPECT_EQ(second.mid(0, 4), (QStringList{QStringLiteral("TopOfPage"), QStringLiteral("Font 宋体 10 0"),
+                                             QStringLiteral("SetY 1.00"), QStringLiteral("Text 1.00 1.00 abcd")}));
+    EXPECT_EQ(second.filter(QStringLiteral("Text")).size(), 3);
+    EXPECT_FALSE(page(1).join('|').contains(QStringLiteral("Text 1.00 ") + n2(3.0 - 2.5 * h()) + " abcd"));
+    p.Abort();
+}
+
+TEST_F(LayoutTest, WrapTextSplitsAtSpacesLineBreaksAndOverlongWords)
+{
+    start();
+    struct Case {
+        QString text;
+        float room;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("abcd efgh"), 3.0f, {QStringLiteral("abcd efgh")}},
+        {QStringLiteral("abcd efgh"), 0.45f, {QStringLiteral("abcd"), QStringLiteral("efgh")}},
+        {QStringLiteral("ab\r\ncd\rde\n\n"), 3.0f, {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("de")}},
+        {QStringLiteral("a\tb"), 3.0f, {QStringLiteral("a  b")}},
+        {QString(), 3.0f, {QString()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QStringList out;
+        p.WrapText(c.text, out, 1.0f, 1.0f + c.room);
+        EXPECT_EQ(out, c.lines);
+    }
+    // A word wider than the room is cut, every character kept once.
+    const QString word = QStringLiteral("疫苗疫苗疫苗疫苗疫苗疫苗");
+    QStringList out;
+    p.WrapText(word, out, 1.0f, 1.3f);
+    EXPECT_GT(out.size(), 1);
+    EXPECT_EQ(out.join(QString()), word);
+    p.WrapText(word, out, 2.0f, 1.0f);  // no room at all
+    EXPECT_EQ(out.join(QString()), word);
+    p.Abort();
+}
+
+TEST_F(LayoutTest, ColumnArrayWritesEachColumnRowByRow)
+{
+    start();
+    p.CreateColumn(1, 1.0, 0.45);
+    p.CreateColumn(2, 2.0, 1.5);
+    p.CreateColumn(3, 4.0, 1.0);
+    p.SetDetailTopBottom(1.0, 10.0);
+    p.SetYPosition(2.0);
+    mark();
+    p.WriteLineColumnArray(-2, {1, 2, 3}, {0, 2, 1}, {QStringLiteral("abcd efgh"), QStringLiteral("右"), QStringLiteral("中")},
+                           false, false);
+    const double centre = 4.0 + (96 - p.GetTextWidth(QStringLiteral("中"))) / 2 / 96.0;
+    const QString y2 = n2(2.0 + h());
+    EXPECT_EQ(since(), (QStringList{
+                           QStringLiteral("SetY 2.00"), QStringLiteral("Text 1.02 2.00 abcd"),
+                           QStringLiteral("Tab 0.00"), QStringLiteral("ColRight 2 2.00 右"), QStringLiteral("Tab 0.00"),
+                           QStringLiteral("Tab 0.00"), QStringLiteral("SetY 2.00"), "Text " + n2(centre) + " 2.00 中",
+                           QStringLiteral("Tab 0.00"), QStringLiteral("NewLine"),
+                           "SetY " + y2, "Text 1.02 " + y2 + " efgh", QStringLiteral("NewLine"),
+                       }));
+
+    mark();
+    p.WriteLineColumnArray(-2, {1, 2}, {0}, {QStringLiteral("a"), QStringLiteral("b")}, false, false);
+    EXPECT_TRUE(since().isEmpty());
+    p.CreateColumn(21, 1, 1);
+    EXPECT_EQ(ui.texts(), (QStringList{QStringLiteral("错误."), QStringLiteral("Column value must be between 1 and 20.")}));
+    p.Abort();
+}
+
+TEST_F(LayoutTest, ColumnArrayWithKeepYAndSamePageStartsAtTheTopOfTheNextPage)
+{
+    start();
+    p.SetDetailTopBottom(1.0, 3.0);
+    p.CreateColumn(1, 1.0, 0.45);
+    p.SetYPosition(3.0 - 1.5 * h());
+    p.WriteLineColumnArray(-2, {1}, {0}, {QStringLiteral("abcd efgh ijkl")}, true, true);
+    ASSERT_EQ(TMWPrintObject::Pages()->Count(), 2);
+    EXPECT_EQ(page(2).filter(QStringLiteral("Text")).size(), 3);
+    EXPECT_FLOAT_EQ(p.GetYPosition(), 1.0f) << "with a page added, KeepY takes the top of the page";
+    p.Abort();
+}
+
+TEST_F(LayoutTest, AutomaticPagingBreaksBeforeTheLineWouldPassTheDetailBottom)
+{
+    start(true);
+    const TFont head{QStringLiteral("宋体"), 9, 0, clBlack};
+    p.SetHeaderDim(1, 0.3f, 7, 0.8f, false, 1, clBlack);
+    p.SetHeaderInfo(1, 0.5, QStringLiteral("页眉"), 0, head);
+    p.SetFooterDim(1, 10.2f, 7, 10.6f, false, 1, clBlack);
+    p.SetFooterInfo(1, 10.3, QStringLiteral("页脚"), 2, head);
+    p.SetHeaderInfo(11, 0.5, QStringLiteral("ignored"), 0, head);
+    p.PrintPageNumbers = true;
+    p.SetPageNumberInfo(10.8, QStringLiteral("p"), 1, true, head);
+    // Room for three lines: a line is written while its top is above the bottom.
+    const float bottom = 1.0f + 2.5f * float(h());
+    p.SetDetailTopBottom(1.0, bottom);
+    mark();
+    for (int i = 1; i <= 4; ++i)
+        p.WriteLine(1.0, -1, QStringLiteral("L%1").arg(i));
+    ASSERT_EQ(TMWPrintObject::Pages()->Count(), 2);
+
+    const QStringList first = since();
+    const qsizetype lastLine = first.indexOf(QStringLiteral("Text 1.00 ") + n2(1.0 + 2 * h()) + " L3");
+    ASSERT_GE(lastLine, 0) << first.join('\n').toStdString();
+    // The finished page gets its header, footer and page-number line before the break.
+    const QStringList tail = first.mid(lastLine + 1);
+    const QString joined = tail.join('|');
+    EXPECT_TRUE(joined.contains(QStringLiteral("Text 1.00 0.50 页眉"))) << joined.toStdString();
+    EXPECT_TRUE(joined.contains(QStringLiteral(" 10.30 页脚")));
+    const qsizetype wp = tail.indexOf(QStringLiteral("WritePage"));
+    ASSERT_GE(wp, 0);
+    EXPECT_TRUE(tail.mid(wp).join('|').contains(QStringLiteral("10.80 第 1 页 of 1")));
+    EXPECT_FALSE(joined.contains(QStringLiteral("L4")));
+    EXPECT_FALSE(joined.contains(QStringLiteral("ignored")));
+
+    // The new page starts at the detail top; the Y = -1 line lands one line below it.
+    const QStringList second = page(2);
+    EXPECT_EQ(second.at(0), QStringLiteral("TopOfPage"));
+    EXPECT_TRUE(second.contains("Text 1.00 " + n2(1.0 + h()) + " L4")) << second.join('\n').toStdString();
+    // NextLine breaks as soon as the line after the new one would pass the bottom.
+    ASSERT_EQ(TMWPrintObject::Pages()->Count(), 2);
+    p.NextLine();
+    EXPECT_EQ(TMWPrintObject::Pages()->Count(), 3);
+    EXPECT_FLOAT_EQ(p.GetYPosition(), 1.0f);
+    p.Abort();
+}
+
+TEST_F(LayoutTest, PageNumberLineIsWrittenOnEveryPage)
+{
+    setUpJob(p);
+    capturePreview(p);
+    ASSERT_TRUE(p.Start());
+    p.PrintPageNumbers = true;
+    const TFont f{QStringLiteral("宋体"), 9, 0, clBlack};
+    p.SetPageNumberInfo(10.8, QStringLiteral("ignored"), 1, true, f);
+    EXPECT_EQ(p.PageNumberInfo().Text, QStringLiteral("第 %d 页"));
+    p.NewPage();
+    p.NewPage();
+    EXPECT_TRUE(p.Quit());
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("PageNumber 10.80 ignored")));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        const qsizetype wp = shown[i].indexOf(QStringLiteral("WritePage"));
+        ASSERT_GE(wp, 0);
+        EXPECT_TRUE(shown[i].mid(wp).filter(QStringLiteral("Text ")).first().contains(QStringLiteral("第 1 页 of ")));
+    }
+    EXPECT_TRUE(shown[2].join('|').contains(QStringLiteral("第 1 页 of 3")));
+}
+
+TEST_F(LayoutTest, FontStackKeepsTenFonts)
+{
+    start();
+    for (int i = 1; i <= 11; ++i) {
+        p.SetFontSize(i);
+        p.SaveCurrentFont();
+    }
+    p.SetFontSize(40);
+    p.RestoreCurrentFont();
+    EXPECT_EQ(p.GetFontSize(), 40) << "the 11th save kept nothing";
+    for (int i = 10; i >= 1; --i) {
+        p.RestoreCurrentFont();
+        EXPECT_EQ(p.GetFontSize(), i);
+    }
+    p.RestoreCurrentFont();
+    EXPECT_EQ(p.GetFontSize(), 1);
+    p.Abort();
+}
+
+TEST_F(LayoutTest, BadInputNeverBreaksTheJob)
+{
+    start(true);
+    QTemporaryDir tmp;
+    QFile junk(tmp.filePath(QStringLiteral("x.bmp")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("junk");
+    junk.close();
+    TImage unreadable;
+    EXPECT_FALSE(unreadable.LoadFromFile(junk.fileName()));
+
+    const QString wide(2000, QLatin1Char('W'));
+    p.WriteLine(1, 1, QString());
+    p.WriteLine(1, 1.2f, wide);
+    p.WriteLineRight(1.4f, wide);
+    p.WriteLineCenter(1.6f, wide);
+    p.WriteLineWrap(3, 2, 2, QString(30, QLatin1Char('W')), true, true);  // no room: a character a line
+    p.SetFontSize(0);
+    p.WriteLine(1, -1, QStringLiteral("zero"));
+    p.SetFontSize(-5);
+    p.WriteLine(1, -1, QStringLiteral("negative"));
+    EXPECT_GT(p.GetLineHeightInches(), 0);
+    p.SetFontSize(10);
+    p.DrawLine(1, 1, 2, 2, -3);
+    p.DrawBox(1, 1, 1, 1, 0);
+    p.SetLineWidth(-1);
+    p.PrintGraphic(1, 1, 2, 2, nullptr);
+    p.PrintGraphic(1, 1, -1, -1, &unreadable);
+    p.PrintGraphic(1, 1, 0, -4, &unreadable);
+    p.PolyLine({1, 1, 2, 2, 3});
+    p.Polygon({});
+    p.WriteLineColumn(0, 2, QStringLiteral("no column"));
+    p.WriteLineColumnRight(99, 2, QStringLiteral("no column"));
+    p.SetHeaderInfo(1, -1, QStringLiteral("header on the next line"), 0, TFont{});
+    p.SetDetailTopBottom(5, 2);  // a detail area upside down
+    for (int i = 0; i < 5; ++i)
+        p.WriteLine(1, -1, QStringLiteral("line"));
+    const int pages = TMWPrintObject::Pages()->Count();
+    EXPECT_GT(pages, 1);
+    EXPECT_LE(pages, 40);
+    EXPECT_TRUE(p.Quit());
+    EXPECT_TRUE(ui.messages.empty()) << ui.texts().join('\n').toStdString();
+    EXPECT_EQ(pdfInfo(pdfPath()).pages, pages);
+}

@@ -1,0 +1,176 @@
+#include "print_fixture.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace {
+QString n2(float v) { return QString::number(double(v), 'f', 2); }
+}  // namespace
+
+QString describe(const TMWPrintCommand& c)
+{
+    switch (c.Command()) {
+    case commLine: {
+        const auto& l = static_cast<const TMWLine&>(c);
+        return QStringLiteral("Line %1 %2 %3 %4 w%5").arg(n2(l.X1()), n2(l.Y1()), n2(l.X2()), n2(l.Y2())).arg(l.LineWidth());
+    }
+    case commNewLine: return QStringLiteral("NewLine");
+    case commWritePage: return QStringLiteral("WritePage");
+    case commDetailArea: {
+        const auto& d = static_cast<const TMWDetail&>(c);
+        return QStringLiteral("Detail %1 %2").arg(n2(d.X()), n2(d.Y()));
+    }
+    case commFont: {
+        const auto& f = static_cast<const TMWFont&>(c);
+        return QStringLiteral("Font %1 %2 %3").arg(f.Name()).arg(f.Size()).arg(f.Style());
+    }
+    case commMargins: {
+        const auto& m = static_cast<const TMWMargins&>(c);
+        return QStringLiteral("Margins %1 %2 %3 %4").arg(n2(m.X1()), n2(m.Y1()), n2(m.X2()), n2(m.Y2()));
+    }
+    case commTab: return QStringLiteral("Tab %1").arg(n2(static_cast<const TMWTab&>(c).Tab()));
+    case commTopOfPage: return QStringLiteral("TopOfPage");
+    case commSetY: return QStringLiteral("SetY %1").arg(n2(static_cast<const TMWSetY&>(c).yPosition()));
+    case commText: {
+        const auto& t = static_cast<const TMWText&>(c);
+        return QStringLiteral("Text %1 %2 %3").arg(n2(t.X()), n2(t.Y()), t.Text());
+    }
+    case commColumn: {
+        const auto& k = static_cast<const TMWColumn&>(c);
+        return QStringLiteral("Column %1 %2 %3").arg(k.Number()).arg(n2(k.XPosition()), n2(k.Length()));
+    }
+    case commColRight: {
+        const auto& r = static_cast<const TMWColRight&>(c);
+        return QStringLiteral("ColRight %1 %2 %3").arg(r.ColumnNumber()).arg(n2(r.Y()), r.Text());
+    }
+    case commWriteRight: {
+        const auto& r = static_cast<const TMWWriteRight&>(c);
+        return QStringLiteral("WriteRight %1 %2").arg(n2(r.Y()), r.Text());
+    }
+    case commAutoPageTrue: return QStringLiteral("AutoPage on");
+    case commAutoPageFalse: return QStringLiteral("AutoPage off");
+    case commSaveY: return QStringLiteral("SaveY");
+    case commRestoreY: return QStringLiteral("RestoreY");
+    case commPageNumber: {
+        const auto& p = static_cast<const TMWPageNumber&>(c);
+        return QStringLiteral("PageNumber %1 %2").arg(n2(p.yPosition()), p.Text());
+    }
+    case commHeaderInf: {
+        const auto& h = static_cast<const TMWHeaderInf&>(c);
+        return QStringLiteral("HeaderInf %1 %2 %3").arg(h.Line()).arg(n2(h.yPosition()), h.Text());
+    }
+    case commFooterInf: {
+        const auto& h = static_cast<const TMWFooterInf&>(c);
+        return QStringLiteral("FooterInf %1 %2 %3").arg(h.Line()).arg(n2(h.yPosition()), h.Text());
+    }
+    case commIndent: return QStringLiteral("Indent %1").arg(n2(static_cast<const TMWIndent&>(c).Indent()));
+    case commMeasure: return QStringLiteral("Measure %1").arg(static_cast<const TMWMeasure&>(c).Measure);
+    default: return QStringLiteral("Kind %1").arg(int(c.Command()));
+    }
+}
+
+QStringList describePage(const TMWPageList& page)
+{
+    QStringList out;
+    for (const auto& c : page.Items)
+        out << describe(*c);
+    return out;
+}
+
+QString runTool(const QString& program, const QStringList& args, int timeoutMs)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+PdfInfo pdfInfo(const QString& path)
+{
+    PdfInfo info;
+    const QString out = runTool(QStringLiteral("pdfinfo"), {path});
+    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+    if (pages.hasMatch())
+        info.pages = pages.captured(1).toInt();
+    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
+    if (size.hasMatch()) {
+        info.width = size.captured(1).toDouble();
+        info.height = size.captured(2).toDouble();
+    }
+    return info;
+}
+
+std::vector<PdfWord> pdfWords(const QString& path)
+{
+    std::vector<PdfWord> words;
+    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QXmlStreamReader xml(html);
+    int page = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("page")) {
+            ++page;
+        } else if (xml.name() == QLatin1String("word")) {
+            const auto a = xml.attributes();
+            PdfWord w;
+            w.xMin = a.value(QLatin1String("xMin")).toDouble();
+            w.yMin = a.value(QLatin1String("yMin")).toDouble();
+            w.xMax = a.value(QLatin1String("xMax")).toDouble();
+            w.yMax = a.value(QLatin1String("yMax")).toDouble();
+            w.page = page;
+            // Some CJK glyphs come back as their radical forms; NFKC folds most of them back.
+            w.text = xml.readElementText().normalized(QString::NormalizationForm_KC);
+            words.push_back(w);
+        }
+    }
+    return words;
+}
+
+void PrintTest::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    auto& pr = printers::Printer();
+    pr.SetSystemPrinters(false);
+    pr.RemovePdfPrinters();
+    pr.AddPdfPrinter(QStringLiteral("PDF file"), pdfPath());
+    pr.SetPrinterIndex(-1);
+    TMWPrintObject::setPreviewHook(nullptr);
+    TMWPrintObject::setProgressFactory(nullptr);
+    TMWPrintObject::setPrintDialogHook(nullptr);
+}
+
+void PrintTest::TearDown()
+{
+    TMWPrintObject::setPreviewHook(nullptr);
+    TMWPrintObject::setProgressFactory(nullptr);
+    TMWPrintObject::setPrintDialogHook(nullptr);
+    printers::Printer().RemovePdfPrinters();
+    printers::Printer().SetSystemPrinters(true);
+}
+
+void PrintTest::setUpJob(TMWPrintObject& p, PaperSizes paper, TPrinterOrientation o)
+{
+    p.Preview = false;
+    p.ShowPrintDialog = false;
+    p.ShowProgress = false;
+    p.SetPaperSize(paper);
+    p.SetOrientation(o);
+}
+
+void PrintTest::capturePreview(TMWPrintObject& p)
+{
+    p.Preview = true;
+    TMWPrintObject::setPreviewHook([this](TMWPrintObject&) {
+        shown.clear();
+        TMWPages* doc = TMWPrintObject::Pages();
+        for (int i = 1; doc && i <= doc->Count(); ++i)
+            shown.push_back(describePage(*doc->Get(i)));
+        return previewResult;
+    });
+}

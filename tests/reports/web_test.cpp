@@ -1,0 +1,589 @@
+// The web report service through real requests on a loopback port: handler, dispatch, page
+// framework, start page, vaccine ledger and stock reminder pages, lock and concurrency.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <array>
+#include <atomic>
+#include <thread>
+
+#include "db/textcodec.h"
+#include "platform/clock.h"
+#include "platform/httpServer.h"
+#include "reports/fwebUnit1.h"
+#include "support/rawhttp.h"
+#include "support/tempprogram.h"
+
+namespace {
+
+const QByteArray kHtmlType = "text/html;Charset=gb2312";
+
+QByteArray cp936(const QString& s)
+{
+    return textcodec::toCodePage936(s);
+}
+
+// A golden page (UTF-8, LF) as the server sends it: CR LF, code page 936.
+QByteArray goldenPage(const char* file)
+{
+    QFile f(QStringLiteral(QM_SOURCE_DIR "/tests/reports/") + QLatin1String(file));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+    return cp936(QString::fromUtf8(f.readAll()).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+}
+
+QByteArray notFoundText(const QString& document)
+{
+    return cp936(QStringLiteral("The requested URL ") + document + QStringLiteral(" was not found on this server."));
+}
+
+void exec(const QString& sql, const QVariantList& params = {})
+{
+    DataModule1->exec(sql, params);
+}
+
+// The cells of the data rows of a ledger page (after its header row).
+QList<QStringList> ledgerRows(const QString& page)
+{
+    QList<QStringList> rows;
+    const QStringList lines = page.split(QStringLiteral("\r\n"));
+    qsizetype i = lines.indexOf(QStringLiteral("\t\t\t<tr bgcolor=\"#0099FF\">"));
+    if (i < 0)
+        return rows;
+    while (i < lines.size() && lines[i] != QLatin1String("\t\t\t</tr>"))
+        ++i;
+    for (++i; i < lines.size() && lines[i].startsWith(QLatin1String("\t\t\t<tr")); ++i) {
+        QStringList cells;
+        for (++i; i < lines.size() && lines[i] != QLatin1String("\t\t\t</tr>"); ++i) {
+            const QString& l = lines[i];
+            cells << l.mid(l.indexOf(QLatin1Char('>')) + 1).chopped(5);
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
+QString checkLine(const QString& page)
+{
+    for (const QString& l : page.split(QStringLiteral("\r\n")))
+        if (l.startsWith(QStringLiteral("其中去年剩余：")))
+            return l;
+    return {};
+}
+
+// A temporary program folder with its web root and picture, a clock in mid-2024, and the server
+// on a free loopback port.
+class WebTest : public ::testing::Test {
+protected:
+    WebTest() : clock(QDateTime(QDate(2024, 6, 15), QTime(10, 0))), server(fweb::server1CommandGet) {}
+
+    void SetUp() override
+    {
+        QDir().mkpath(prog.path(QStringLiteral("qmROOT")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QM_SOURCE_DIR "/assets/qmROOT/aa.JPG"), prog.path(QStringLiteral("qmROOT/aa.JPG"))));
+        QString err;
+        ASSERT_TRUE(server.start(QStringLiteral("127.0.0.1"), 0, &err)) << err.toStdString();
+    }
+
+    rawhttp::Answer get(const QByteArray& target) { return rawhttp::get(server.port(), target); }
+    QString getText(const QByteArray& target) { return textcodec::fromCodePage936(get(target).body); }
+
+    QStringList webRootFiles() const
+    {
+        QStringList l = QDir(prog.path(QStringLiteral("qmROOT"))).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        l.sort();
+        return l;
+    }
+
+    // Two free vaccines and one charged under the two default categories (IDs 1, 2, 3).
+    static void addMenuTypes()
+    {
+        addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("乙肝疫苗"), 1, 50);
+        addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("卡介苗"), 0, 0);
+        addVaccineType(QStringLiteral("二类疫苗"), QStringLiteral("狂犬疫苗"), 0, 10, 1);
+    }
+
+    // The journal of the ledger golden page: a rest of 100 from 2023 and six movements of 2024.
+    static void addLedgerJournal()
+    {
+        const QString hb = QStringLiteral("乙肝疫苗");
+        // Another vaccine's batch of the same number comes first: it must not be joined.
+        BatchRow other;
+        other.cname = QStringLiteral("卡介苗");
+        other.weigei = QStringLiteral("WRONG");
+        addBatchRow(other);
+        BatchRow b;
+        b.cname = hb;
+        b.yiji = 1;
+        b.weigei = QStringLiteral("10ug");
+        const qint64 batch = addBatchRow(b);
+        exec(QStringLiteral("update rikau_ci set biweiho=?, bijianfa=? where ID=?"),
+             {QStringLiteral("国药准字S001"), QStringLiteral("SJ2024001"), batch});
+
+        addJournalRow(JournalRow().name(hb).type(0).qty(120).date(QStringLiteral("2023-05-01")));
+        addJournalRow(JournalRow().name(hb).type(3).qty(-20).date(QStringLiteral("2023-08-01")));
+        const QString maker = QStringLiteral("北京天坛生物公司");
+        addJournalRow(JournalRow().name(hb).type(0).qty(50).date(QStringLiteral("2024-01-10")).maker(maker));
+        const qint64 issue = addJournalRow(JournalRow().name(hb).type(3).qty(-20).date(QStringLiteral("2024-02-01"))
+                                               .maker(maker).unit(QStringLiteral("城关镇")));
+        exec(QStringLiteral("update rikau_n set cuwanli=? where ID=?"), {QStringLiteral("张三"), issue});
+        addJournalRow(JournalRow().name(hb).type(2).qty(5).date(QStringLiteral("2024-02-01")).maker(maker)
+                          .unit(QStringLiteral("城关镇")).remark(QStringLiteral("退回")));
+        const qint64 giveBack = addJournalRow(JournalRow().name(hb).type(8).qty(-3).date(QStringLiteral("2024-03-05")));
+        exec(QStringLiteral("update rikau_n set rucudawei=NULL where ID=?"), {giveBack});
+        addJournalRow(JournalRow().name(hb).type(6).qty(-8).date(QStringLiteral("2024-03-20")).batch(QStringLiteral("B002"))
+                          .expiry(QStringLiteral("2025-06-30")).unit(QStringLiteral("上级疾控")));
+        addJournalRow(JournalRow().name(hb).type(1).qty(30).date(QStringLiteral("2024-04-01")).kind(1)
+                          .maker(QStringLiteral("上海")));
+        // Neither another vaccine's rows nor next year's belong on the page.
+        addJournalRow(JournalRow().name(QStringLiteral("卡介苗")).type(0).qty(7).date(QStringLiteral("2024-02-02")));
+        addJournalRow(JournalRow().name(hb).type(0).qty(9).date(QStringLiteral("2025-01-02")));
+    }
+
+    TempProgramDir prog;
+    sysclock::FakeClock clock;
+    httpserver::HttpServer server;
+};
+
+// ---- start page and framework ----------------------------------------------------------
+
+TEST_F(WebTest, StartPageBytesHeadersAndFile)
+{
+    addMenuTypes();
+    const QByteArray expected = goldenPage("web_index_golden.txt");
+    for (const QByteArray target : {QByteArray("/"), QByteArray("/index.htm"), QByteArray("/INDEX.HTM?yimioname=7")}) {
+        const rawhttp::Answer a = get(target);
+        EXPECT_EQ(a.status, 200) << target.constData();
+        EXPECT_EQ(a.header("Content-Type"), kHtmlType);
+        EXPECT_EQ(a.body, expected) << target.constData();
+    }
+    const QByteArray page = prog.readFile(QStringLiteral("qmROOT/INDEX.HTM"));
+    EXPECT_EQ(page, expected);
+    EXPECT_TRUE(page.startsWith("<head>\r\n"));  // no byte-order mark
+    EXPECT_EQ(page.count("\n"), page.count("\r\n"));
+    EXPECT_TRUE(page.contains("\xC1\xF7\xCB\xAE\xD5\xCA"));  // 流水帐 in code page 936
+    EXPECT_EQ(webRootFiles(), QStringList({QStringLiteral("INDEX.HTM"), QStringLiteral("aa.JPG")}));
+}
+
+TEST_F(WebTest, StartPageWithoutCategoriesKeepsItsTable)
+{
+    exec(QStringLiteral("delete from sanbintype"));
+    const QString page = getText("/");
+    EXPECT_TRUE(page.contains(QStringLiteral(
+        "style=\"border-collapse: collapse\">\r\n\t\t</table>\r\n\t\t</td>\r\n\t\t<td width=\"1100\"")));
+    EXPECT_EQ(page.count(QStringLiteral("<td>\u3000</td>")), 19);
+    EXPECT_TRUE(page.contains(QStringLiteral("<td>经手人</td>")));
+}
+
+TEST_F(WebTest, OtherNamesGetTheStartPageWithoutLeavingAFile)
+{
+    addMenuTypes();
+    const QByteArray start = goldenPage("web_index_golden.txt");
+    for (const QByteArray target :
+         {QByteArray("/report.htm"), QByteArray("/yiaoyaosui_sanyu.htm?yimioname=1"), QByteArray("/x.txt"),
+          QByteArray("/%E4%B8%AD%E6%96%87.htm"), QByteArray("/INDEX.HTM."), QByteArray("/" + QByteArray(5000, 'q'))}) {
+        const rawhttp::Answer a = get(target);
+        EXPECT_EQ(a.status, 200) << target.left(60).constData();
+        EXPECT_EQ(a.body, start) << target.left(60).constData();
+    }
+    EXPECT_EQ(webRootFiles(), QStringList({QStringLiteral("aa.JPG")}));
+}
+
+TEST_F(WebTest, PicturesAndFilesAsTheyLieAreServedWithoutRegardToCase)
+{
+    const QByteArray jpg = prog.readFile(QStringLiteral("qmROOT/aa.JPG"));
+    ASSERT_TRUE(jpg.startsWith("\xFF\xD8"));
+    for (const QByteArray target : {QByteArray("/aa.jpg"), QByteArray("/AA.JPG"), QByteArray("/aa.JPG?x=1")}) {
+        const rawhttp::Answer a = get(target);
+        EXPECT_EQ(a.status, 200) << target.constData();
+        EXPECT_EQ(a.header("Content-Type"), kHtmlType);
+        EXPECT_EQ(a.body, jpg) << target.constData();
+    }
+    prog.writeFile(QStringLiteral("qmROOT/Yiaoyo_Xian_1.htm"), "as it lies");
+    EXPECT_EQ(get("/yiaoyo_xian_1.htm").body, "as it lies");
+    EXPECT_EQ(get("/YIAOYO_XIAN_2.HTM").status, 404);
+}
+
+TEST_F(WebTest, NamesThatAreNoPlainFileAnswer404AndWriteNothing)
+{
+    struct Case {
+        QByteArray target;
+        QString document;  // as the 404 text shows it
+    };
+    const Case cases[] = {
+        {"/sub/x.htm", QStringLiteral("/sub/x.htm")},
+        {"/..\\x.htm", QStringLiteral("/..\\x.htm")},
+        {"/..%5Cindex.htm", QStringLiteral("/..\\index.htm")},
+        {"/sub%2Fyaomo.htm?yimioname=1", QStringLiteral("/sub/yaomo.htm")},
+        {"/c:index.htm", QStringLiteral("/c:index.htm")},
+        {"/..", QStringLiteral("/..")},
+        {"/%2e", QStringLiteral("/.")},
+        {"//", QStringLiteral("//")},
+        {"/missing.gif", QStringLiteral("/missing.gif")},
+        {"/Missing.JPG", QStringLiteral("/Missing.JPG")},
+        {"/%3Cb%3E%26%22.gif", QStringLiteral("/&lt;b&gt;&amp;&quot;.gif")},
+        {"/%D6%D0.gif", QStringLiteral("/中.gif")},  // code page 936 bytes in the path
+    };
+    for (const Case& c : cases) {
+        const rawhttp::Answer a = get(c.target);
+        EXPECT_EQ(a.status, 404) << c.target.constData();
+        EXPECT_EQ(a.header("Content-Type"), kHtmlType);
+        EXPECT_EQ(a.body, notFoundText(c.document)) << c.target.constData();
+    }
+    EXPECT_EQ(webRootFiles(), QStringList({QStringLiteral("aa.JPG")}));
+}
+
+TEST_F(WebTest, EveryMethodGetsTheSameAnswer)
+{
+    addMenuTypes();
+    const QByteArray start = goldenPage("web_index_golden.txt");
+    EXPECT_EQ(rawhttp::request(server.port(), "POST", "/index.htm", "a=1").body, start);
+    EXPECT_EQ(rawhttp::request(server.port(), "PUT", "/index.htm").body, start);
+    EXPECT_EQ(rawhttp::request(server.port(), "DELETE", "/sub/x.htm").status, 404);
+}
+
+TEST_F(WebTest, CharactersTheCodePageCannotHoldBecomeOneQuestionMarkEach)
+{
+    addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("乙肝\U0001F600\u0980苗"));
+    const QByteArray body = get("/").body;
+    EXPECT_TRUE(body.contains(cp936(QStringLiteral(">乙肝??苗</a>")))) << body.constData();
+}
+
+TEST_F(WebTest, FailedBuildAnswers500AndLeavesThePartPageClosed)
+{
+    exec(QStringLiteral("drop table sanbintype"));
+    const rawhttp::Answer a = get("/index.htm");
+    EXPECT_EQ(a.status, 500);
+    EXPECT_EQ(a.header("Content-Type"), kHtmlType);
+    const QString page = textcodec::fromCodePage936(prog.readFile(QStringLiteral("qmROOT/INDEX.HTM")));
+    EXPECT_TRUE(page.endsWith(QStringLiteral("id=\"table4\" cellspacing=\"3\" cellpadding=\"2\" bordercolor=\"#99CCFF\" "
+                                             "style=\"border-collapse: collapse\">\r\n</body>\r\n</html>\r\n")))
+        << page.right(200).toStdString();
+    EXPECT_EQ(get("/aa.jpg").status, 200);  // the server goes on
+}
+
+// ---- vaccine ledger page ---------------------------------------------------------------
+
+TEST_F(WebTest, LedgerPageBytesAndFile)
+{
+    addMenuTypes();
+    addLedgerJournal();
+    const QByteArray expected = goldenPage("web_ledger_golden.txt");
+    const rawhttp::Answer a = get("/yaomo.htm?yimioname=1");
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.header("Content-Type"), kHtmlType);
+    EXPECT_EQ(a.body, expected);
+    if (a.body != expected)
+        ADD_FAILURE() << textcodec::fromCodePage936(a.body).toStdString();
+    EXPECT_EQ(prog.readFile(QStringLiteral("qmROOT/YAOMO.HTM")), expected);
+    // The key is taken by substring; the name is matched by substring too, but only yaomo.htm keeps a file.
+    EXPECT_EQ(get("/YAOMO.HTM?x=0&yimioname=1").body, expected);
+    EXPECT_EQ(get("/old_yaomo.htm?yimioname=1").body, expected);
+    EXPECT_EQ(webRootFiles(), QStringList({QStringLiteral("YAOMO.HTM"), QStringLiteral("aa.JPG")}));
+}
+
+TEST_F(WebTest, LedgerRunningValues)
+{
+    struct Move {
+        int type;
+        int su;
+    };
+    struct Case {
+        const char* what;
+        int rest;
+        std::vector<Move> moves;
+        std::vector<std::array<int, 5>> rows;  // 进库数量, 出库数量, 剩余库存, 进库累计, 出库累计
+        const char* check;
+    };
+    const Case cases[] = {
+        {"receipt then issue", 10, {{0, 50}, {3, -20}}, {{50, 0, 60, 50, 0}, {0, -20, 40, 50, 20}},
+         "其中去年剩余：10    下级退回：0   共：10   50-20+10=40(40)"},
+        {"return from below then give-back from the pool", 0, {{2, 5}, {8, -3}}, {{5, 0, 5, 0, -5}, {0, -3, 2, 0, -2}},
+         "其中去年剩余：0    下级退回：5   共：5   0--2+0=2(2)"},
+        {"give-back with an empty pool lowers the in-total", 0, {{8, -3}}, {{0, -3, -3, -3, 0}},
+         "其中去年剩余：0    下级退回：0   共：0   -3-0+0=-3(-3)"},
+        {"return to the upper level", 20, {{6, -8}}, {{0, -8, 12, -8, 0}}, "其中去年剩余：20    下级退回：0   共：20   -8-0+20=12(12)"},
+        {"issues may drive the pool below 0", 0, {{2, 2}, {3, -5}, {8, -1}, {7, 4}, {4, -1}, {5, -1}},
+         {{2, 0, 2, 0, -2}, {0, -5, -3, 0, 3}, {0, -1, -4, -1, 3}, {0, 4, 0, 3, 3}, {0, -1, -1, 3, 4}, {0, -1, -2, 3, 5}},
+         "其中去年剩余：0    下级退回：2   共：2   3-5+0=-2(-2)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("疫苗%1").arg(++n);
+        const qint64 id = addVaccineType(QStringLiteral("一类疫苗"), name);
+        if (c.rest)
+            addJournalRow(JournalRow().name(name).type(0).qty(c.rest).date(QStringLiteral("2023-12-31")));
+        for (const Move& m : c.moves)
+            addJournalRow(JournalRow().name(name).type(m.type).qty(m.su).date(QStringLiteral("2024-03-01")));
+        const QString page = getText("/yaomo.htm?yimioname=" + QByteArray::number(id));
+        const QList<QStringList> rows = ledgerRows(page);
+        ASSERT_EQ(rows.size(), qsizetype(c.rows.size())) << c.what;
+        const int cell[] = {10, 11, 13, 14, 15};  // the unit cell stands between
+        for (size_t r = 0; r < c.rows.size(); ++r)
+            for (size_t k = 0; k < 5; ++k)
+                EXPECT_EQ(rows[qsizetype(r)].value(cell[k]), QString::number(c.rows[r][k]))
+                    << c.what << " row " << r << " cell " << cell[k] + 1;
+        EXPECT_EQ(checkLine(page), QString::fromUtf8(c.check)) << c.what;
+    }
+}
+
+TEST_F(WebTest, LedgerColoursAndStripes)
+{
+    const qint64 id = addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("甲"));
+    for (int t = 0; t <= 8; ++t)
+        addJournalRow(JournalRow().name(QStringLiteral("甲")).type(t).qty(t <= 2 || t == 7 ? 1 : -1)
+                          .date(QStringLiteral("2024-05-0%1").arg(t + 1)));
+    const QString page = getText("/yaomo.htm?yimioname=" + QByteArray::number(id));
+    const QStringList lines = page.split(QStringLiteral("\r\n"));
+    const char* const colour[] = {"#FF0000", "#FFc000", "#FFCCFF", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    qsizetype at = lines.indexOf(QStringLiteral("\t\t\t<tr bgcolor=\"#0099FF\">")) + 21;
+    for (int t = 0; t <= 8; ++t, at += 21) {
+        EXPECT_EQ(lines.value(at), t % 2 == 0 ? QStringLiteral("\t\t\t<tr>") : QStringLiteral("\t\t\t<tr bgcolor=\"#CCFFFF\">"))
+            << "type " << t;
+        const QString cellStart = colour[t] ? QStringLiteral("\t\t\t\t<td bgcolor=\"%1\">").arg(QLatin1String(colour[t]))
+                                            : QStringLiteral("\t\t\t\t<td>");
+        for (int k = 1; k <= 19; ++k)
+            EXPECT_TRUE(lines.value(at + k).startsWith(cellStart)) << "type " << t << " cell " << k;
+    }
+}
+
+TEST_F(WebTest, LedgerOfAVaccineWithoutMovementsThisYear)
+{
+    const qint64 id = addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("乙"));
+    addJournalRow(JournalRow().name(QStringLiteral("乙")).type(0).qty(120).date(QStringLiteral("2022-03-01")));
+    const QString page = getText("/yaomo.htm?yimioname=" + QByteArray::number(id));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td colspan=\"19\">乙流水帐：(其中去年剩余:120)</td>")));
+    EXPECT_TRUE(ledgerRows(page).isEmpty());
+    EXPECT_TRUE(page.contains(QStringLiteral("\t\t\t</tr>\r\n\t\t\t</table>\r\n其中去年剩余：120    下级退回：0   共：120   "
+                                             "0-0+120=120(120)\r\n\t\t</td>\r\n\t</tr>\r\n</table>\r\n</body>\r\n</html>\r\n")));
+}
+
+TEST_F(WebTest, LedgerKeyThatNamesNoVaccineGivesTheMenuOnly)
+{
+    addMenuTypes();
+    const qint64 unnamed = addVaccineType(QStringLiteral("一类疫苗"), QString());
+    const QString menuEnd = QStringLiteral("<a href=\"yaomo.htm?yimioname=3\">狂犬疫苗</a></td>\r\n\t\t\t</tr>\r\n\t\t</table>\r\n"
+                                           "\t\t</td>\r\n</body>\r\n</html>\r\n");
+    for (const QByteArray query : {QByteArray(""), QByteArray("yimioname="), QByteArray("yimioname=abc"),
+                                   QByteArray("yimioname=999"), QByteArray("yimioname=1x"), QByteArray("yimioname=%31"),
+                                   QByteArray("yimioname=" + QByteArray::number(unnamed)), QByteArray("other=1")}) {
+        const rawhttp::Answer a = get("/yaomo.htm?" + query);
+        EXPECT_EQ(a.status, 200) << query.constData();
+        const QString page = textcodec::fromCodePage936(a.body);
+        EXPECT_TRUE(page.endsWith(menuEnd)) << query.constData();
+        EXPECT_FALSE(page.contains(QStringLiteral("table3"))) << query.constData();
+    }
+}
+
+// ---- stock reminder page ---------------------------------------------------------------
+
+TEST_F(WebTest, StockReminderPage)
+{
+    addMenuTypes();  // 乙肝疫苗 reminds at 50, 卡介苗 at 0, 狂犬疫苗 at 10
+    addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("麻疹疫苗"), 5, 0);
+    const auto stock = [](const QString& name, int sanyu, int lancusu, int kind) {
+        exec(QStringLiteral("insert into outkau (cname, sanyu, lancusu, yesnomain) values (?,?,?,?)"),
+             {name, sanyu, lancusu, kind});
+    };
+    stock(QStringLiteral("乙肝疫苗"), 80, 5, 0);
+    stock(QStringLiteral("乙肝疫苗"), 30, 9, 0);  // the row of the greatest lancusu counts
+    stock(QStringLiteral("卡介苗"), -5, 1, 0);
+    stock(QStringLiteral("麻疹疫苗"), 0, 1, 0);
+    stock(QStringLiteral("百白破"), 99, 1, 0);  // no vaccine type: reminds at 100
+    stock(QStringLiteral("白破"), 100, 1, 0);
+    stock(QStringLiteral("狂犬疫苗"), 3, 1, 1);
+
+    const auto listed = [&](const QByteArray& key) {
+        const QString page = getText("/sanyu.htm?yimioname=" + key);
+        QStringList out;
+        for (const QString& l : page.split(QStringLiteral("\r\n")))
+            if (l.startsWith(QStringLiteral("\t\t\t\t<td width=\"5%\">")))
+                out << l.mid(19).chopped(5);
+        return out;
+    };
+    const QStringList header = {QStringLiteral("疫苗名称"), QStringLiteral("预定提醒数量"), QStringLiteral("剩余数量")};
+    EXPECT_EQ(listed("1"), header + QStringList({QStringLiteral("卡介苗"), QStringLiteral("0"), QStringLiteral("-5"),
+                                                 QStringLiteral("乙肝疫苗"), QStringLiteral("50"), QStringLiteral("30"),
+                                                 QStringLiteral("百白破"), QStringLiteral("100"), QStringLiteral("99")}));
+    const QStringList charged =
+        header + QStringList({QStringLiteral("狂犬疫苗"), QStringLiteral("10"), QStringLiteral("3")});
+    EXPECT_EQ(listed("2"), charged);
+    EXPECT_EQ(listed("7"), charged);
+
+    const QString page = getText("/sanyu.htm?yimioname=2");
+    EXPECT_TRUE(page.contains(QStringLiteral("<title>疫苗剩余情况</title>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<table border=\"1\" width=\"1280\" id=\"table1\"  bordercolor=\"#CCFFFF\">")));
+    EXPECT_TRUE(page.contains(QStringLiteral("\t\t\t<tr>\r\n\t\t\t\t<td colspan=\"2\"><a href=\"sanyu.htm?yimioname=1\">一类疫苗"
+                                             "</a></td>\r\n\t\t\t</tr>\r\n\t\t\t<tr>\r\n\t\t\t\t<td colspan=\"2\"><a href=\"sanyu.htm?"
+                                             "yimioname=2\">二类疫苗</a></td>\r\n\t\t\t</tr>\r\n\t\t</table>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td colspan=\"3\">二类疫苗剩余情况</td>")));
+    EXPECT_TRUE(page.endsWith(QStringLiteral("\t\t\t</tr>\r\n\t\t\t</table>\r\n\t\t</td>\r\n\t</tr>\r\n</table>\r\n</body>\r\n</html>\r\n")));
+    EXPECT_EQ(prog.readFile(QStringLiteral("qmROOT/SANYU.HTM")), cp936(page));
+}
+
+TEST_F(WebTest, StockReminderWithoutANumberFails)
+{
+    for (const QByteArray query : {QByteArray(""), QByteArray("yimioname="), QByteArray("yimioname=one"),
+                                   QByteArray("yimioname=99999999999")}) {
+        const rawhttp::Answer a = get("/sanyu.htm?" + query);
+        EXPECT_EQ(a.status, 500) << query.constData();
+        EXPECT_EQ(a.header("Content-Type"), kHtmlType);
+        EXPECT_TRUE(prog.readFile(QStringLiteral("qmROOT/SANYU.HTM")).isEmpty()) << query.constData();
+    }
+    EXPECT_EQ(get("/sanyu.htm?yimioname=-3").status, 200);
+}
+
+// ---- lock and threads ------------------------------------------------------------------
+
+TEST_F(WebTest, PageBuildWaitsForTheLockAndReleasesItBeforeTheAnswer)
+{
+    std::atomic<bool> answered{false};
+    rawhttp::Answer a;
+    {
+        std::unique_lock<std::recursive_mutex> windowThread(DataModule1->lock());
+        std::thread client([&] {
+            a = get("/index.htm");
+            answered = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(answered);
+        EXPECT_FALSE(QFile::exists(prog.path(QStringLiteral("qmROOT/INDEX.HTM"))));
+        windowThread.unlock();
+        client.join();
+    }
+    EXPECT_EQ(a.status, 200);
+    for (const QByteArray target : {QByteArray("/"), QByteArray("/sanyu.htm"), QByteArray("/yaomo.htm?yimioname=1")}) {
+        get(target);
+        std::atomic<bool> released{false};
+        std::thread other([&] {
+            released = DataModule1->lock().try_lock();
+            if (released)
+                DataModule1->lock().unlock();
+        });
+        other.join();
+        EXPECT_TRUE(released) << target.constData();
+    }
+}
+
+TEST_F(WebTest, WindowThreadAndEightClientsNeverSeeEachOthersRows)
+{
+    constexpr int kClients = 8;
+    std::vector<qint64> ids;
+    for (int v = 0; v < kClients; ++v) {
+        const QString name = QStringLiteral("并发%1").arg(v);
+        ids.push_back(addVaccineType(QStringLiteral("一类疫苗"), name));
+        for (int r = 0; r <= v + 2; ++r)
+            addJournalRow(JournalRow().name(name).batch(QStringLiteral("P%1").arg(v)).type(0).qty(v * 100 + r)
+                              .date(QStringLiteral("2024-02-%1").arg(r + 10)));
+    }
+    std::vector<QByteArray> expected;
+    for (int v = 0; v < kClients; ++v)
+        expected.push_back(get("/yaomo.htm?yimioname=" + QByteArray::number(ids[size_t(v)])).body);
+    for (int v = 0; v < kClients; ++v)
+        ASSERT_EQ(ledgerRows(textcodec::fromCodePage936(expected[size_t(v)])).size(), v + 3);
+
+    std::atomic<int> mismatches{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> clients;
+    for (int v = 0; v < kClients; ++v)
+        clients.emplace_back([&, v] {
+            for (int i = 0; i < 25; ++i)
+                if (get("/yaomo.htm?yimioname=" + QByteArray::number(ids[size_t(v)])).body != expected[size_t(v)])
+                    ++mismatches;
+        });
+    std::thread watcher([&] {
+        for (auto& c : clients)
+            c.join();
+        done = true;
+    });
+    // The window thread meanwhile writes and reads rows of its own vaccine.
+    int written = 0, windowMismatches = 0;
+    while (!done || written < 20) {
+        DataModule1->transaction([&] {
+            addJournalRow(JournalRow().name(QStringLiteral("窗口")).type(1).qty(1).date(QStringLiteral("2024-03-01")));
+        });
+        ++written;
+        const ResultSet r = DataModule1->query(
+            QStringLiteral("select count(*), sum(su) from rikau_n where cname=? and strftime('%Y', rikaudate)='2024'"),
+            {QStringLiteral("窗口")});
+        if (r.value(0, 0).toInt() != written || r.value(0, 1).toInt() != written)
+            ++windowMismatches;
+    }
+    watcher.join();
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(windowMismatches, 0);
+}
+
+// A few thousand requests a browser would not send: the server answers every one, writes
+// nothing but the pages' own files into the web root and nothing elsewhere, and holds no lock.
+TEST_F(WebTest, FuzzedRequestsLeaveNothingBehind)
+{
+    addMenuTypes();
+    addLedgerJournal();
+    const auto tree = [&] {
+        QStringList files;
+        QDirIterator it(prog.dir(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next().mid(prog.dir().size());
+        files.removeAll(QStringLiteral("errer.txt"));
+        files.sort();
+        return files;
+    };
+    const QStringList before = tree();
+    const QByteArray pieces[] = {"..",        "\\",         ":",          "/",          "%2f",        "%5c",
+                                 "%00",       "%2e%2e",     "yaomo.htm",  "SANYU.HTM",  "index.htm",  "aa.jpg",
+                                 ".gif",      ".JPG",       "yiaoyo_xian", "yiaoyaosui_", "\xb0\xa1",   "%D6%D0",
+                                 "%E4%B8%AD", "\xff\xfe",   "%ff",        "x",          "?",          "&",
+                                 "=",         "yimioname=", "%",          "%%",         "+",          "#"};
+    const QByteArray methods[] = {"GET", "GET", "GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "BREW"};
+    QRandomGenerator rng(20240615);
+    std::atomic<int> unanswered{0}, unexpected{0};
+    const auto worker = [&](quint32 seed) {
+        QRandomGenerator r(seed);
+        for (int i = 0; i < 750; ++i) {
+            QByteArray target = "/";
+            const int n = int(r.bounded(1, 8));
+            for (int k = 0; k < n; ++k)
+                target += pieces[r.bounded(int(std::size(pieces)))];
+            if (r.bounded(10) == 0)
+                target += QByteArray(int(r.bounded(1, 7000)), char('a' + r.bounded(26)));
+            if (r.bounded(3) == 0)
+                target += "?yimioname=" + QByteArray::number(r.bounded(-5, 20));
+            const QByteArray method = methods[r.bounded(int(std::size(methods)))];
+            const QByteArray body = method == "POST" ? QByteArray(int(r.bounded(0, 200)), 'b') : QByteArray();
+            QByteArray raw = method + ' ' + target + " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n";
+            if (!body.isEmpty())
+                raw += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+            rawhttp::Connection c(server.port());
+            c.send(raw + "\r\n" + body);
+            const QByteArray got = c.receiveAnswer();
+            const int status = got.mid(9, 3).toInt();
+            if (!got.startsWith("HTTP/1.1 "))
+                ++unanswered;
+            else if (status != 200 && status != 404 && status != 400 && status != 414 &&
+                     !(status == 500 && target.toUpper().contains("SANYU.HTM")))
+                ++unexpected;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (quint32 t = 0; t < 4; ++t)
+        threads.emplace_back(worker, rng.generate() + t);
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_EQ(unexpected, 0);
+
+    EXPECT_EQ(get("/yaomo.htm?yimioname=1").body, goldenPage("web_ledger_golden.txt"));
+    const QSet<QString> pages = {QStringLiteral("qmROOT/INDEX.HTM"), QStringLiteral("qmROOT/SANYU.HTM"),
+                                 QStringLiteral("qmROOT/YAOMO.HTM"), QStringLiteral("qmROOT/YIMIOREIBO.HTM"),
+                                 QStringLiteral("qmROOT/XIANDONG.HTM")};
+    for (const QString& f : tree())
+        EXPECT_TRUE(before.contains(f) || pages.contains(f)) << f.toStdString();
+    EXPECT_TRUE(DataModule1->lock().try_lock());
+    DataModule1->lock().unlock();
+}
+
+}  // namespace
