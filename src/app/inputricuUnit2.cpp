@@ -29,10 +29,8 @@ TinputcicuForm2::TinputcicuForm2(QWidget* parent) : QDialog(parent)
         fields::numberKeys(e);
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
     fields::onEnter(BitBtn1, [this] { BitBtn1Enter(); });
-    connect(BitBtn1, &QPushButton::pressed, this, [this] {
-        FskipClick = FrefusedNow;
-        FrefusedNow = false;
-    });
+    fields::tabFocusOnly(BitBtn1);
+    fields::tabFocusOnly(BitBtn2);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     FormCreate();
@@ -80,7 +78,6 @@ void TinputcicuForm2::refuse(const QString& text, QWidget* focus)
     ui::info(this, text);
     if (focus && focus->isEnabled())
         focus->setFocus(Qt::OtherFocusReason);
-    FrefusedNow = true;
 }
 
 bool TinputcicuForm2::deliveryFilled()
@@ -98,7 +95,6 @@ bool TinputcicuForm2::deliveryFilled()
 
 void TinputcicuForm2::BitBtn1Enter()
 {
-    FrefusedNow = false;
     deliveryFilled();
 }
 
@@ -136,11 +132,7 @@ bool TinputcicuForm2::numbersAcceptable()
 
 void TinputcicuForm2::BitBtn1Click()
 {
-    if (FskipClick) {
-        FskipClick = false;
-        return;
-    }
-    // Enter reaches the button without giving it the focus, so the focus check runs here too.
+    // A click or Enter does not move the focus onto the button, so its focus check runs here.
     if (!deliveryFilled() || !numbersAcceptable())
         return;
     yesOK = true;

@@ -35,7 +35,4 @@ private:
     // False when a box the caller reads back as a number holds none; says which.
     bool numbersAcceptable();
     void refuse(const QString& text, QWidget* focus);
-
-    bool FrefusedNow = false;  // BitBtn1Enter sent the focus back
-    bool FskipClick = false;   // ... during this press of OK, so the press is no click
 };

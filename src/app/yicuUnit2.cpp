@@ -1,5 +1,6 @@
 #include "app/yicuUnit2.h"
 
+#include <QApplication>
 #include <QShowEvent>
 
 #include "db/dataModuleUnit1.h"
@@ -21,6 +22,25 @@ bool blankText(const QString& s)
 {
     const QString t = s.trimmed();
     return t.isEmpty() || t == QLatin1String("-");
+}
+
+QString thisMonth()
+{
+    return sysclock::today().toString(QStringLiteral("yyyyMM"));
+}
+
+// The first column of a query as texts; a failure is shown and gives false.
+bool readTexts(QWidget* parent, const QString& sql, const QVariantList& params, QStringList* out)
+{
+    try {
+        const ResultSet rs = DataModule1->query(sql, params);
+        for (int r = 0; r < rs.rowCount(); ++r)
+            out->append(rs.value(r, 0).toString());
+        return true;
+    } catch (const DbError& e) {
+        ui::info(parent, e.message());
+        return false;
+    }
 }
 
 }  // namespace
@@ -49,10 +69,8 @@ TyicuForm2::TyicuForm2(QWidget* parent) : QDialog(parent)
     connect(ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Click(); });
     connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
-    connect(BitBtn1, &QPushButton::pressed, this, [this] {
-        FskipClick = FrefusedNow;
-        FrefusedNow = false;
-    });
+    fields::tabFocusOnly(BitBtn1);
+    fields::tabFocusOnly(BitBtn2);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 
@@ -124,21 +142,13 @@ void TyicuForm2::FormShow()
 
 void TyicuForm2::Edit1Exit()
 {
-    const QString name = Edit1->text();
-    const QString month = sysclock::today().toString(QStringLiteral("yyyyMM"));
     QStringList batches;
-    try {
-        const ResultSet rs = DataModule1->query(
-            QStringLiteral("select yibinho, sum(su) as rest from rikau_n where cname = ? and "
-                           "strftime('%Y%m', jisixio) >= ? and yibinho is not null "
-                           "group by yibinho having sum(su) > 0 order by yibinho"),
-            {name, month});
-        for (int r = 0; r < rs.rowCount(); ++r)
-            batches << rs.value(r, 0).toString();
-    } catch (const DbError& e) {
-        ui::info(this, e.message());
+    if (!readTexts(this,
+                   QStringLiteral("select yibinho from rikau_n where cname = ? and "
+                                  "strftime('%Y%m', jisixio) >= ? and yibinho is not null "
+                                  "group by yibinho having sum(su) > 0 order by yibinho"),
+                   {Edit1->text(), thisMonth()}, &batches))
         return;
-    }
     ComboBox3->clear();
     if (batches.isEmpty()) {
         ComboBox3->addItem(Fyibinho);
@@ -260,15 +270,9 @@ void TyicuForm2::Edit4Exit()
 void TyicuForm2::Edit13Exit()
 {
     QStringList persons;
-    try {
-        const ResultSet rs = DataModule1->query(
-            QStringLiteral("select cname from danweiname where danweiName = ? order by ID"), {Edit13->currentText()});
-        for (int r = 0; r < rs.rowCount(); ++r)
-            persons << rs.value(r, 0).toString();
-    } catch (const DbError& e) {
-        ui::info(this, e.message());
+    if (!readTexts(this, QStringLiteral("select cname from danweiname where danweiName = ? order by ID"),
+                   {Edit13->currentText()}, &persons))
         return;
-    }
     Edit15->clear();
     Edit15->addItems(persons);
     if (!persons.isEmpty())
@@ -359,8 +363,7 @@ bool TyicuForm2::lineAcceptable()
                            "sum(case when strftime('%Y%m', jisixio) >= ? then 1 else 0 end) as live, "
                            "sum(case when strftime('%Y%m', jisixio) >= ? then su else 0 end) as rest "
                            "from rikau_n where cname = ? and yibinho = ?"),
-            {sysclock::today().toString(QStringLiteral("yyyyMM")), sysclock::today().toString(QStringLiteral("yyyyMM")),
-             Edit1->text(), ComboBox3->currentText()});
+            {thisMonth(), thisMonth(), Edit1->text(), ComboBox3->currentText()});
         rows = rs.field(QStringLiteral("n")).toLongLong();
         liveRows = rs.field(QStringLiteral("live")).toLongLong();
         liveRest = rs.field(QStringLiteral("rest")).toLongLong();
@@ -385,10 +388,12 @@ bool TyicuForm2::lineAcceptable()
 
 void TyicuForm2::BitBtn1Click()
 {
-    if (FskipClick) {
-        FskipClick = false;
+    // The control being left runs its exit handler first; a refusal there keeps the dialog open.
+    FrefusedNow = false;
+    if (QWidget* f = QApplication::focusWidget(); f && f != BitBtn1 && isAncestorOf(f))
+        fields::runExit(f, this);
+    if (FrefusedNow)
         return;
-    }
     if (!lineAcceptable())
         return;
     updateAmount();

@@ -51,6 +51,5 @@ private:
     int zongsu = 0;
     QString FfilledBatch;      // batch of the last fill
     bool FbatchFilled = false;  // the batch rest is known
-    bool FrefusedNow = false;   // the last exit handler kept the focus
-    bool FskipClick = false;    // ... during this press of OK, so the press is no click
+    bool FrefusedNow = false;   // the last check sent the focus back
 };

@@ -474,13 +474,24 @@ void DbGrid::applyWidths()
             horizontalHeader()->resizeSection(c, cols[c].width);
 }
 
+void DbGrid::keepWidths(const std::function<void()>& reset)
+{
+    QVector<int> widths;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        widths.append(horizontalHeader()->sectionSize(c));
+    reset();
+    if (model_->columnCount() != widths.size()) {
+        applyWidths();
+        return;
+    }
+    for (int c = 0; c < widths.size(); ++c)
+        horizontalHeader()->resizeSection(c, widths[c]);
+}
+
 void DbGrid::setRows(const QStringList& fields, const QVector<QVariantList>& rows)
 {
-    const int before = model_->columnCount();
-    model_->setRows(fields, rows);
+    keepWidths([&] { model_->setRows(fields, rows); });
     horizontalHeader()->setSortIndicatorShown(false);
-    if (model_->columnCount() != before)
-        applyWidths();
     if (model_->rowCount() > 0)
         setCurrentIndex(model_->index(0, 0));
 }
@@ -493,8 +504,7 @@ void DbGrid::clearRows()
 void DbGrid::setDisplayTexts(IsCoded isCoded, CodeText text)
 {
     const int cur = currentDataRow();
-    model_->setDisplayTexts(std::move(isCoded), std::move(text));
-    applyWidths();
+    keepWidths([&] { model_->setDisplayTexts(std::move(isCoded), std::move(text)); });
     setCurrentDataRow(cur);
 }
 

@@ -166,6 +166,8 @@ protected:
 
 private:
     void applyWidths();
+    // Runs a model reset and keeps the column widths when the columns stay.
+    void keepWidths(const std::function<void()>& reset);
     void placeFooter();
     void onTitleClick(int column);
 

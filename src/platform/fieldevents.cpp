@@ -23,8 +23,17 @@ public:
 
     bool eventFilter(QObject*, QEvent* e) override
     {
+        // A control that an exit handler took the focus from before it got it was never entered.
+        if (e->type() == QEvent::FocusIn)
+            entered_ = true;
         if (e->type() != type_)
             return false;
+        if (type_ == QEvent::FocusOut) {
+            const bool wasIn = entered_;
+            entered_ = false;
+            if (!wasIn)
+                return false;
+        }
         // Window activation and popups are no moves between controls.
         const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
         if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason || r == Qt::MenuBarFocusReason)
@@ -33,9 +42,13 @@ public:
         return false;
     }
 
+    QEvent::Type type() const { return type_; }
+    void run() { f_(); }
+
 private:
     QEvent::Type type_;
     std::function<void()> f_;
+    bool entered_ = false;
 };
 
 // The text of the box once ins replaces its selection (or goes in at the cursor).
@@ -126,6 +139,25 @@ void onExit(QWidget* w, std::function<void()> f)
 void onEnter(QWidget* w, std::function<void()> f)
 {
     new FocusHook(w, QEvent::FocusIn, std::move(f));
+}
+
+bool runExit(QWidget* focus, QWidget* top)
+{
+    for (QWidget* w = focus; w && w != top; w = w->parentWidget()) {
+        for (QObject* o : w->children()) {
+            auto* hook = dynamic_cast<FocusHook*>(o);
+            if (hook && hook->type() == QEvent::FocusOut) {
+                hook->run();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void tabFocusOnly(QWidget* button)
+{
+    button->setFocusPolicy(Qt::TabFocus);
 }
 
 void numberKeys(QLineEdit* e)

@@ -15,6 +15,12 @@ namespace fields {
 void onExit(QWidget* w, std::function<void()> f);
 // Runs f when w receives the focus from another control of its window.
 void onEnter(QWidget* w, std::function<void()> f);
+// Runs the exit handler of the control that holds the focus (or of the nearest of its parents
+// below top that has one), as when the focus leaves it; false when there is none.
+bool runExit(QWidget* focus, QWidget* top);
+// Buttons that take the focus by Tab only: a click then runs no exit handler on the press,
+// and the click handler runs it itself (runExit), so a refusal never strands a pressed button.
+void tabFocusOnly(QWidget* button);
 
 // Number box: only the digits 0 to 9, one "." and editing keys reach it, typed, pasted or
 // committed by an input method. A minus sign, letters and a second "." are dropped.

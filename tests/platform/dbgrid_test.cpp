@@ -61,7 +61,7 @@ protected:
         g.setFooterVisible(true);
         g.setRows(kFields, journal());
         g.show();
-        QTest::qWaitForWindowExposed(&g);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
     }
     void clickTitle(int column)
     {
@@ -204,6 +204,12 @@ TEST_F(GridTest, ColumnsTitlesWidthsAndCurrentRow)
     EXPECT_EQ(g.horizontalHeader()->sectionSize(0), 50);
     EXPECT_EQ(g.horizontalHeader()->sectionSize(1), 120);
     EXPECT_EQ(g.cellText(0, 1), "乙肝疫苗");  // field matched without case
+    // Widths the operator dragged survive new rows and words.
+    g.horizontalHeader()->resizeSection(1, 200);
+    g.setRows(kFields, journal());
+    g.setDisplayTexts(coded, word);
+    EXPECT_EQ(g.horizontalHeader()->sectionSize(1), 200);
+    EXPECT_EQ(g.horizontalHeader()->sectionSize(0), 50);
 
     // First record current after new rows; last() moves to the end.
     EXPECT_EQ(g.currentDataRow(), 0);
