@@ -209,28 +209,30 @@ void TcukuPage::setupGrids()
     yicuLisiridEh1->setFooterColor(palette().color(QPalette::Window));
     cuGridEh1->setFooterColor(palette().color(QPalette::Window));
 
-    zuDBGridEh1->setColumns({textCol("rikaudate", "日期", "小计"), col("yibinho", "批号"), col("ridanwei", "生产企业"),
-                             col("yesnomain", "疫苗属性"), col("ricutype", "进出库类型"), sumCol("su", "进出库数"),
-                             col("lanrisu2", "出库累计"), col("lanrisu1", "流水账"), col("rucudawei", "去向/来源"),
-                             col("cuwanli", "对方单位"), col("wanli", "本单位"), col("bazu", "备注"),
-                             col("jisixio", "失效期")});
+    zuDBGridEh1->setColumns({textCol("rikaudate", "日期", "小计", 84), col("yibinho", "批号", 90),
+                             col("ridanwei", "生产企业", 130), col("yesnomain", "疫苗属性", 64),
+                             col("ricutype", "进出库类型", 76), sumCol("su", "进出库数", 70),
+                             col("lanrisu2", "出库累计", 70), col("lanrisu1", "流水账", 70),
+                             col("rucudawei", "去向/来源", 110), col("cuwanli", "对方单位", 80),
+                             col("wanli", "本单位", 70), col("bazu", "备注", 110), col("jisixio", "失效期", 84)});
     useWordsOf(zuDBGridEh1, QStringLiteral("zuQuery1"));
 
     // The staged and the issued rows share their first twenty columns.
     auto lineColumns = [](const QString& quantityField) {
         return QVector<dbgrid::Column>{
-            textCol("ID", "编号", "小计"), col("cname", "疫苗名称"), col("dates", "生产时间"), col("yibinho", "批号"),
-            col("jisixio", "失效期"), col("ridanwei", "生产企业"), col(quantityField, "出库数量"), col("sofei", "单价"),
-            sumCol("yesfei", "付款金额"), col("cuwanli", "对方管理员"), col("rucudawei", "来源/去向单位"),
-            col("yesnomain", "是否免费"), col("wanli", "本单位管理员"), col("yiji", "疫苗剂型"), col("weigei", "规格"),
-            col("danwei", "单位"), col("biweiho", "批准文号"), col("ricutype", "进出库类型"),
-            col("rikaudate", "进出库时间"), col("bazu", "备注")};
+            textCol("ID", "编号", "小计", 50), col("cname", "疫苗名称", 110), col("dates", "生产时间", 84),
+            col("yibinho", "批号", 90), col("jisixio", "失效期", 84), col("ridanwei", "生产企业", 130),
+            col(quantityField, "出库数量", 64), col("sofei", "单价", 56), sumCol("yesfei", "付款金额", 70),
+            col("cuwanli", "对方管理员", 80), col("rucudawei", "来源/去向单位", 110), col("yesnomain", "是否免费", 64),
+            col("wanli", "本单位管理员", 84), col("yiji", "疫苗剂型", 64), col("weigei", "规格", 70),
+            col("danwei", "单位", 50), col("biweiho", "批准文号", 100), col("ricutype", "进出库类型", 76),
+            col("rikaudate", "进出库时间", 84), col("bazu", "备注", 100)};
     };
     QVector<dbgrid::Column> staged = lineColumns(QStringLiteral("cusu"));
-    staged << col("deisu", "下级退回") << col("bijianfa", "批签发");
+    staged << col("deisu", "下级退回", 64) << col("bijianfa", "批签发", 90);
     yicuLisiridEh1->setColumns(staged);
     QVector<dbgrid::Column> issued = lineColumns(QStringLiteral("su"));
-    issued << col("ricudanho", "出库单");
+    issued << col("ricudanho", "出库单", 120);
     cuGridEh1->setColumns(issued);
     useWordsOf(cuGridEh1, QStringLiteral("cudanhoQuery1"));
 }

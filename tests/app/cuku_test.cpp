@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <QBoxLayout>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
 
+#include "app/appinit.h"
 #include "app/cukuPage.h"
 #include "app/danrenUnit1.h"
 #include "app/inputricuUnit2.h"
@@ -291,9 +293,9 @@ struct JournalCase {
     QStringList lanrisu2;  // per row of 乙肝疫苗 in ID order
 };
 
-class JournalSums : public CukuTest, public ::testing::WithParamInterface<JournalCase> {};
+class CukuJournalSums : public CukuTest, public ::testing::WithParamInterface<JournalCase> {};
 
-TEST_P(JournalSums, VaccineClickFillsJournalSumsAndSummary)
+TEST_P(CukuJournalSums, VaccineClickFillsJournalSumsAndSummary)
 {
     clock.setNow(QDateTime(GetParam().today, QTime(9, 0)), nullptr);
     addTypes();
@@ -327,7 +329,7 @@ TEST_P(JournalSums, VaccineClickFillsJournalSumsAndSummary)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cuku, JournalSums,
+    Cuku, CukuJournalSums,
     ::testing::Values(
         JournalCase{"March", QDate(2024, 3, 15), {"", "", "", "", "-20", "-20", "-30", "-33"}},
         // In January the outgoing total runs over last year; this year's rows show 0.
@@ -363,7 +365,7 @@ TEST_F(CukuTest, VaccineWithoutRowsShowsEmptyJournal)
 
 // ---- the note tree and its clicks -----------------------------------------------------------
 
-class NoteTreeTest : public CukuTest {
+class CukuNoteTree : public CukuTest {
 protected:
     void SetUp() override
     {
@@ -390,7 +392,7 @@ protected:
     qint64 feb1 = 0, feb2 = 0;
 };
 
-TEST_F(NoteTreeTest, NotesGroupByYearAndMonth)
+TEST_F(CukuNoteTree, NotesGroupByYearAndMonth)
 {
     QTreeWidgetItem* root = page->cudanTreeView1->topLevelItem(0);
     ASSERT_NE(root, nullptr);
@@ -408,7 +410,7 @@ TEST_F(NoteTreeTest, NotesGroupByYearAndMonth)
     EXPECT_EQ(page->cudanTreeView1->currentItem()->text(0), QStringLiteral("SALE000001"));
 }
 
-TEST_F(NoteTreeTest, MonthAndNoteClicksShowIssuedRowsAndSetItemStates)
+TEST_F(CukuNoteTree, MonthAndNoteClicksShowIssuedRowsAndSetItemStates)
 {
     clickNote({"2024", "3 月", "CU2024031000"});
     EXPECT_EQ(page->PageControl2->currentIndex(), 1);
@@ -439,7 +441,7 @@ TEST_F(NoteTreeTest, MonthAndNoteClicksShowIssuedRowsAndSetItemStates)
     EXPECT_TRUE(page->NewSpeedButton1->isEnabled());
 }
 
-TEST_F(NoteTreeTest, JournalRowClickShowsNoteNumberAndSelectsItsNode)
+TEST_F(CukuNoteTree, JournalRowClickShowsNoteNumberAndSelectsItsNode)
 {
     clickVaccine(kHepB);
     DbGrid* g = page->zuDBGridEh1;
@@ -529,7 +531,7 @@ TEST_F(CukuTest, PendingNumberReturnsFromStagedRowsWhenThePageIsShown)
 
 // ---- staging ---------------------------------------------------------------------------------
 
-class StagingTest : public CukuTest {
+class CukuStaging : public CukuTest {
 protected:
     void SetUp() override
     {
@@ -552,7 +554,7 @@ protected:
     ResultSet staged() { return rows(QStringLiteral("select * from zuxianqikau order by ID")); }
 };
 
-TEST_F(StagingTest, StockOutPresetsTheDialogAndStagesTheLine)
+TEST_F(CukuStaging, StockOutPresetsTheDialogAndStagesTheLine)
 {
     clickVaccine(kHepB);
     TyicuForm2* seen = nullptr;
@@ -617,7 +619,7 @@ TEST_F(StagingTest, StockOutPresetsTheDialogAndStagesTheLine)
     EXPECT_EQ(s2.value(1, "cudanho").toString(), number);
 }
 
-TEST_F(StagingTest, ChargedVaccineStagesWithItsCashFlag)
+TEST_F(CukuStaging, ChargedVaccineStagesWithItsCashFlag)
 {
     clickVaccine(kFlu);
     int kind = -1, mainfei = -1;
@@ -645,7 +647,7 @@ TEST_F(StagingTest, ChargedVaccineStagesWithItsCashFlag)
     EXPECT_EQ(s.value(0, "ridanwei").toString(), QStringLiteral("-"));
 }
 
-TEST_F(StagingTest, StockOutRefusals)
+TEST_F(CukuStaging, StockOutRefusals)
 {
     // A vaccine without rows this year or last.
     DataModule1->exec(QStringLiteral("update rikau_n set rikaudate = '2021-05-05' where cname = ?"), {kDtp});
@@ -670,7 +672,7 @@ TEST_F(StagingTest, StockOutRefusals)
     EXPECT_EQ(staged().rowCount(), 0);
 }
 
-TEST_F(StagingTest, EditingAStagedLineKeepsItsCashFlagAndChangesItsQuantity)
+TEST_F(CukuStaging, EditingAStagedLineKeepsItsCashFlagAndChangesItsQuantity)
 {
     clickVaccine(kFlu);
     answerLine([](TyicuForm2& f) {
@@ -718,7 +720,7 @@ TEST_F(StagingTest, EditingAStagedLineKeepsItsCashFlagAndChangesItsQuantity)
     EXPECT_EQ(count("select su from rikau_n where cname = ? and ricutype = 3", {kFlu}), -6);
 }
 
-TEST_F(StagingTest, DeletingAStagedLineAsksAndLogsNothing)
+TEST_F(CukuStaging, DeletingAStagedLineAsksAndLogsNothing)
 {
     stage(kHepB, 5);
     stage(kHepB, 7);
@@ -741,7 +743,7 @@ TEST_F(StagingTest, DeletingAStagedLineAsksAndLogsNothing)
 
 // ---- confirmation ----------------------------------------------------------------------------
 
-TEST_F(StagingTest, ConfirmationWritesJournalBatchAndNumberInOneGo)
+TEST_F(CukuStaging, ConfirmationWritesJournalBatchAndNumberInOneGo)
 {
     // Three lines, two of them of a batch that rikau_ci does not know.
     addJournalRow(JournalRow().batch(QStringLiteral("B777")).date(QStringLiteral("2024-03-10")).qty(20));
@@ -749,6 +751,8 @@ TEST_F(StagingTest, ConfirmationWritesJournalBatchAndNumberInOneGo)
     clickVaccine(kHepB);
     auto stageBatch = [this](const QString& batch, int q) {
         answerLine([batch, q](TyicuForm2& f) {
+            f.Edit13->setEditText(QStringLiteral("城关镇"));
+            f.Edit15->setEditText(QStringLiteral("李四"));
             f.ComboBox3->setCurrentIndex(f.ComboBox3->findText(batch));
             f.ComboBox3Click();
             f.Edit2->setText(QString::number(q));
@@ -807,7 +811,7 @@ TEST_F(StagingTest, ConfirmationWritesJournalBatchAndNumberInOneGo)
     EXPECT_EQ(page->Label4->text(), QStringLiteral("CU2024031501"));
 }
 
-TEST_F(StagingTest, ConfirmationRefusalsWriteNothing)
+TEST_F(CukuStaging, ConfirmationRefusalsWriteNothing)
 {
     // Empty list.
     page->SpeedButton13->click();
@@ -858,7 +862,7 @@ TEST_F(StagingTest, ConfirmationRefusalsWriteNothing)
     EXPECT_EQ(count("select count(*) from rikau_n where su > 0 and ricutype = 3"), 0);
 }
 
-TEST_F(StagingTest, ConfirmationOfANumberLeftInConfirmedNumbersSucceeds)
+TEST_F(CukuStaging, ConfirmationOfANumberLeftInConfirmedNumbersSucceeds)
 {
     // The note of the newest number was merged away: only cuDanHo still holds the next number.
     DataModule1->exec(QStringLiteral("insert into cuDanHo (ID, DanHo) values (1, 'CU2024031501')"));
@@ -876,7 +880,7 @@ struct DeleteCase {
     bool fromIssuedGrid;  // "撤销出库" on the issued grid, else "删除" on the journal
 };
 
-class DeleteRow : public CukuTest, public ::testing::WithParamInterface<DeleteCase> {
+class CukuDeleteRow : public CukuTest, public ::testing::WithParamInterface<DeleteCase> {
 protected:
     void SetUp() override
     {
@@ -902,7 +906,7 @@ protected:
     qint64 issued = 0;
 };
 
-TEST_P(DeleteRow, RightQuestionPaidGuardAndLog)
+TEST_P(CukuDeleteRow, RightQuestionPaidGuardAndLog)
 {
     pick();
     LoginRights = 0x1ffffbf & ~0x10000u;
@@ -937,7 +941,7 @@ TEST_P(DeleteRow, RightQuestionPaidGuardAndLog)
     EXPECT_EQ(log.value(0, "wanli").toString(), QStringLiteral("张三"));
 }
 
-TEST_P(DeleteRow, FailedDeleteKeepsRowAndWritesNoLog)
+TEST_P(CukuDeleteRow, FailedDeleteKeepsRowAndWritesNoLog)
 {
     pick();
     DataModule1->exec(QStringLiteral("create trigger no_delete before delete on rikau_n "
@@ -950,11 +954,11 @@ TEST_P(DeleteRow, FailedDeleteKeepsRowAndWritesNoLog)
     EXPECT_NE(rowOfId(grid(), issued), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cuku, DeleteRow,
+INSTANTIATE_TEST_SUITE_P(Cuku, CukuDeleteRow,
                          ::testing::Values(DeleteCase{"JournalDelete", false}, DeleteCase{"CancelIssued", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class EditRowTest : public CukuTest {
+class CukuEditRow : public CukuTest {
 protected:
     void SetUp() override
     {
@@ -985,7 +989,7 @@ protected:
     }
 };
 
-TEST_F(EditRowTest, OnlyIssuesAndSalesCanBeEdited)
+TEST_F(CukuEditRow, OnlyIssuesAndSalesCanBeEdited)
 {
     clickRow(page->zuDBGridEh1, 0);  // a purchase
     fake.NewSpeedButton15.click();
@@ -999,7 +1003,7 @@ TEST_F(EditRowTest, OnlyIssuesAndSalesCanBeEdited)
     EXPECT_TRUE(sb.dialogTitles.isEmpty());
 }
 
-TEST_F(EditRowTest, EditWritesQuantityPriceAmountAndBatchTexts)
+TEST_F(CukuEditRow, EditWritesQuantityPriceAmountAndBatchTexts)
 {
     clickRow(page->zuDBGridEh1, 4);
     QString quantity, caption, okText, qtyLabel, unit, person, temp;
@@ -1061,7 +1065,7 @@ TEST_F(EditRowTest, EditWritesQuantityPriceAmountAndBatchTexts)
 
 // ---- whole notes: merge and delete ------------------------------------------------------------
 
-class WholeNoteTest : public CukuTest {
+class CukuWholeNote : public CukuTest {
 protected:
     void SetUp() override
     {
@@ -1095,7 +1099,7 @@ protected:
     QString mergeLabel, mergeProposal;
 };
 
-TEST_F(WholeNoteTest, MergeMovesRowsIntoAnExistingNote)
+TEST_F(CukuWholeNote, MergeMovesRowsIntoAnExistingNote)
 {
     answerMerge(QStringLiteral("CU2024039999"));
     page->MenuItem1->trigger();
@@ -1130,7 +1134,7 @@ TEST_F(WholeNoteTest, MergeMovesRowsIntoAnExistingNote)
     EXPECT_EQ(sb.texts().last(), kNoRight);
 }
 
-TEST_F(WholeNoteTest, DeleteGuardsPaidRowsLogsAndRemovesTheNote)
+TEST_F(CukuWholeNote, DeleteGuardsPaidRowsLogsAndRemovesTheNote)
 {
     sb.answer(QMessageBox::No);
     page->MenuItem2->trigger();
@@ -1161,7 +1165,7 @@ TEST_F(WholeNoteTest, DeleteGuardsPaidRowsLogsAndRemovesTheNote)
     }
 }
 
-TEST_F(WholeNoteTest, FailedNoteDeleteIsReportedAndChangesNothing)
+TEST_F(CukuWholeNote, FailedNoteDeleteIsReportedAndChangesNothing)
 {
     DataModule1->exec(QStringLiteral("create trigger no_delete before delete on rikau_n "
                                      "when old.ID = (select max(ID) from rikau_n where ricudanho = 'CU2024030100') "
@@ -1178,7 +1182,7 @@ TEST_F(WholeNoteTest, FailedNoteDeleteIsReportedAndChangesNothing)
     EXPECT_EQ(sb.texts().last(), kNoRight);
 }
 
-TEST_F(WholeNoteTest, PrintCommandsSayTheyAreNotBuilt)
+TEST_F(CukuWholeNote, PrintCommandsSayTheyAreNotBuilt)
 {
     page->SpeedButton14->click();
     page->N42->trigger();
@@ -1186,16 +1190,43 @@ TEST_F(WholeNoteTest, PrintCommandsSayTheyAreNotBuilt)
 }
 
 // ---- picture for the documentation; run on demand:
-//   test_app --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Screenshot*'
-TEST_F(StagingTest, DISABLED_Screenshot)
+//   test_app --gtest_also_run_disabled_tests --gtest_filter='CukuStaging.DISABLED_Screenshot'
+TEST_F(CukuStaging, DISABLED_Screenshot)
 {
+    appinit::setupLook(*static_cast<QApplication*>(QApplication::instance()));
     stage(kHepB, 5);
     stage(kHepB, 3);
     clickVaccine(kHepB);
-    page->resize(1100, 640);
+    clickRow(page->zuDBGridEh1, 4);
+
+    // The page between the main window's tool bar panel and status bar, as the main window holds it.
+    QWidget frame;
+    auto* v = new QVBoxLayout(&frame);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    fake.NewSpeedButton15.setText(QStringLiteral("修改"));
+    fake.NewSpeedButton14.setText(QStringLiteral("删除"));
+    for (QWidget* w : std::initializer_list<QWidget*>{&fake.NewSpeedButton15, &fake.NewSpeedButton14, &fake.Label13})
+        bar->addWidget(w);
+    bar->addStretch();
+    v->addLayout(bar);
+    page->setParent(&frame);
+    v->addWidget(page.get(), 1);
+    auto* status = new QHBoxLayout;
+    for (int i = 0; i < 5; ++i)
+        status->addWidget(&fake.panels[i], i == 4 ? 1 : 0);
+    v->addLayout(status);
+    frame.resize(1280, 720);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     QTest::qWait(50);
     QDir().mkpath(QStringLiteral(QM_SOURCE_DIR "/docs"));
-    EXPECT_TRUE(page->grab().save(QStringLiteral(QM_SOURCE_DIR "/docs/cuku.png")));
+    EXPECT_TRUE(frame.grab().save(QStringLiteral(QM_SOURCE_DIR "/docs/cuku.png")));
+    page->setParent(nullptr);
+    for (QWidget* w : std::initializer_list<QWidget*>{&fake.NewSpeedButton15, &fake.NewSpeedButton14, &fake.Label13})
+        w->setParent(&fake.owner);
+    for (QLabel& l : fake.panels)
+        l.setParent(nullptr);
 }
 
 }  // namespace
