@@ -54,6 +54,12 @@ int intOf(const QVariant& v)
     return v.isNull() ? 0 : v.toInt();
 }
 
+// The first column of the first row, 0 when there is none.
+int firstInt(const QString& sql, const QVariant& value)
+{
+    return intOf(DataModule1->query(sql, {value}).value(0, 0));
+}
+
 QString numberText(const QVariant& v)
 {
     return fields::decimalText(v.toDouble());
@@ -613,37 +619,25 @@ bool TcukuPage::lowerStockRow(const QString& name, int kind, int& sanyu, int& la
 
 int TcukuPage::unitIndex(const QString& unit)
 {
-    return intOf(DataModule1
-                     ->query(QStringLiteral("select yindex from danweiname where danweiName = ? order by ID limit 1"),
-                             {unit})
-                     .field(QStringLiteral("yindex")));
+    return firstInt(QStringLiteral("select yindex from danweiname where danweiName = ? order by ID limit 1"), unit);
 }
 
 int TcukuPage::subtypeIndex(const QString& name)
 {
-    return intOf(DataModule1
-                     ->query(QStringLiteral("select clindex from sanbintype_zi where cname = ? order by ID limit 1"),
-                             {name})
-                     .field(QStringLiteral("clindex")));
+    return firstInt(QStringLiteral("select clindex from sanbintype_zi where cname = ? order by ID limit 1"), name);
 }
 
 int TcukuPage::counterpartFlag(const QString& person)
 {
-    return intOf(DataModule1
-                     ->query(QStringLiteral("select yesxian from danweiname where cname = ? order by ID limit 1"),
-                             {person})
-                     .field(QStringLiteral("yesxian")));
+    return firstInt(QStringLiteral("select yesxian from danweiname where cname = ? order by ID limit 1"), person);
 }
 
 int TcukuPage::vaccineClass(const QString& name)
 {
     // The first vaccine node of that name in tree order decides, as a click on it would.
-    return intOf(DataModule1
-                     ->query(QStringLiteral("select s.ctype from sanbintype_zi z join sanbintype s "
-                                            "on s.yimztye = z.yimztye where z.cname = ? "
-                                            "order by s.clindex, s.ID, z.clindex, z.ID limit 1"),
-                             {name})
-                     .field(QStringLiteral("ctype")));
+    return firstInt(QStringLiteral("select s.ctype from sanbintype_zi z join sanbintype s on s.yimztye = z.yimztye "
+                                   "where z.cname = ? order by s.clindex, s.ID, z.clindex, z.ID limit 1"),
+                    name);
 }
 
 // ---- staging ----------------------------------------------------------------------------------

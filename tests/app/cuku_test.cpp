@@ -187,25 +187,34 @@ protected:
     }
     QString status(int i) const { return fake.panels[i].text(); }
 
-    // Answers the line dialog: after it is shown and the batch list filled, `edit` sets the
-    // fields, then OK (or cancel).
-    void answerLine(std::function<void(TyicuForm2&)> edit, bool ok = true)
+    // Answers the next dialog of type Form: shows it, lets `edit` see and change it, then OK (or cancel).
+    template <class Form>
+    void answer(std::function<void(Form&)> edit, bool ok = true)
     {
         sb.onDialog([edit, ok](QDialog* d) {
-            auto* f = qobject_cast<TyicuForm2*>(d);
+            auto* f = qobject_cast<Form*>(d);
             EXPECT_NE(f, nullptr);
             if (!f)
                 return int(QDialog::Rejected);
             f->show();
-            if (f->Edit1->isEnabled())
-                f->Edit1Exit();
             if (edit)
                 edit(*f);
             (ok ? f->BitBtn1 : f->BitBtn2)->click();
-            const int result = f->result();
             f->hide();
-            return result;
+            return f->result();
         });
+    }
+    // The line dialog, with its batch list filled as leaving the name box fills it.
+    void answerLine(std::function<void(TyicuForm2&)> edit, bool ok = true)
+    {
+        answer<TyicuForm2>(
+            [edit](TyicuForm2& f) {
+                if (f.Edit1->isEnabled())
+                    f.Edit1Exit();
+                if (edit)
+                    edit(f);
+            },
+            ok);
     }
     // Stages one line of a vaccine through "出库" with quantity q for unit and person.
     void stage(const QString& name, int q, const QString& unit = QStringLiteral("城关镇"),
@@ -558,7 +567,7 @@ TEST_F(CukuStaging, StockOutPresetsTheDialogAndStagesTheLine)
 {
     clickVaccine(kHepB);
     TyicuForm2* seen = nullptr;
-    QString name, rest, quantity, price, cost, maker;
+    QString name, rest, quantity, maker;
     int kind = -1, mainfei = -1;
     bool reok = true;
     answerLine([&](TyicuForm2& f) {
@@ -566,8 +575,6 @@ TEST_F(CukuStaging, StockOutPresetsTheDialogAndStagesTheLine)
         name = f.Edit1->text();
         rest = f.zhonSuEdit5->text();
         maker = f.ridanweiEdit->text();
-        price = f.Edit4->text();
-        cost = f.Edit7->text();
         kind = f.ComboBox1->currentIndex();
         mainfei = f.Fmainfei;
         reok = f.reok;
@@ -971,22 +978,7 @@ protected:
         newPage();
         clickVaccine(kHepB);
     }
-    // Answers the row dialog; `edit` sees it and may change it.
-    void answerRow(std::function<void(TinputcicuForm2&)> edit, bool ok = true)
-    {
-        sb.onDialog([edit, ok](QDialog* d) {
-            auto* f = qobject_cast<TinputcicuForm2*>(d);
-            EXPECT_NE(f, nullptr);
-            if (!f)
-                return int(QDialog::Rejected);
-            f->show();
-            if (edit)
-                edit(*f);
-            (ok ? f->BitBtn1 : f->BitBtn2)->click();
-            f->hide();
-            return f->result();
-        });
-    }
+    void answerRow(std::function<void(TinputcicuForm2&)> edit, bool ok = true) { answer<TinputcicuForm2>(edit, ok); }
 };
 
 TEST_F(CukuEditRow, OnlyIssuesAndSalesCanBeEdited)
@@ -1082,17 +1074,13 @@ protected:
     }
     void answerMerge(const QString& target, bool ok = true)
     {
-        sb.onDialog([this, target, ok](QDialog* d) {
-            auto* f = qobject_cast<TdanrenForm1*>(d);
-            EXPECT_NE(f, nullptr);
-            if (!f)
-                return int(QDialog::Rejected);
-            mergeLabel = f->Label1->text();
-            mergeProposal = f->Edit1->text();
-            f->Edit1->setText(target);
-            (ok ? f->BitBtn1 : f->BitBtn2)->click();
-            return f->result();
-        });
+        answer<TdanrenForm1>(
+            [this, target](TdanrenForm1& f) {
+                mergeLabel = f.Label1->text();
+                mergeProposal = f.Edit1->text();
+                f.Edit1->setText(target);
+            },
+            ok);
     }
     int ofNote(const char* no) { return count("select count(*) from rikau_n where ricudanho = ?", {QLatin1String(no)}); }
     QStringList marchNotes() { return childTexts(child(child(page->cudanTreeView1->topLevelItem(0), "2024"), "3 月")); }
