@@ -1,0 +1,120 @@
+#pragma once
+// The printed out-bound note (出库单) and return note (退货单): their rows, the amount in
+// capital numerals, and the two page layouts (ruled for blank paper, plain for pre-printed forms).
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "app/printJob.h"
+
+class ResultSet;
+
+// Raised by the amount helpers; the message is "数值过大!".
+class AmountError : public std::runtime_error {
+public:
+    AmountError();
+    QString message() const;
+};
+
+// Whole fen of an amount: its decimal text rounded to two places, halves away from zero.
+// Throws AmountError when the fen need more than 18 digits.
+qint64 amountFen(double amount);
+// Fen as yuan with at most two decimals and no trailing zeros ("0.3", "1200", "-1.05").
+QString fenText(qint64 fen);
+// The amount in Chinese capital numerals ("壹仟零壹元整"); throws AmountError.
+QString amountInCapitals(double amount);
+QString fenInCapitals(qint64 fen);
+
+// One stock journal row of a note joined with its batch master row.
+struct NoteRow {
+    QString rikaudate;
+    QString ricudanho;
+    QString rucudawei;
+    int ricutype = 0;
+    QVariant wanli;  // null when the row has none
+    int yesnomain = 0;
+    QString cname;
+    QString ridanwei;
+    QVariant bijianfa;
+    QString yibinho;
+    QString jisixio;
+    qint64 su = 0;
+    QVariant danwei;
+    QVariant wendu;
+    QVariant sofei;
+
+    // Positive for out-going movements, negative for returns from lower units.
+    qint64 quantity() const { return -su; }
+    // Quantity times price in whole fen; throws AmountError.
+    qint64 amountFen() const;
+    bool syringe() const { return yesnomain == 2 || yesnomain == 3; }
+};
+
+// The rows of a result that holds the journal columns and rikau_ci's bijianfa and danwei
+// (where a name occurs twice, the journal's column is read).
+std::vector<NoteRow> noteRowsFromResult(const ResultSet& r);
+// The out-bound movements (type 3) of a confirmed out-bound note, in journal order; rows
+// without a batch master row are left out. Throws DbError.
+std::vector<NoteRow> loadOutboundNoteRows(const QString& noteNo);
+// Every journal row of a confirmed return note, joined likewise. Throws DbError.
+std::vector<NoteRow> loadReturnNoteRows(const QString& noteNo);
+
+// Page count of a note: 12 places a page.
+int notePageCount(int rowCount);
+inline constexpr int kNoteRowsPerPage = 12;
+
+// X positions of a row's texts in one layout; the batch number's offset from the row's base.
+struct NoteColumns {
+    float name, maker, lot, batch, batchDy, expiry, quantity, wendu, price, amount, user;
+};
+
+// The page routines of one note job; they walk the rows from the current one and leave the
+// cursor on the first row of the next page.
+class NotePrinter {
+public:
+    NotePrinter(TMWPrintObject& p, const std::vector<NoteRow>& rows, bool returnNote, const QString& title,
+                double BottomMargin = printjob::kNoteBottomMargin);
+
+    void printNotePageRuled(int pageIndex, int pageCount);
+    void printNotePagePlain(int pageIndex);
+    // The nine vertical rules of one row band, at the header band's places from X0.
+    void drawNoteRowRules(float X0, float top, float bottom);
+
+    size_t cursor() const { return cursor_; }
+
+private:
+    const NoteRow* current() const { return cursor_ < rows_.size() ? &rows_[cursor_] : nullptr; }
+    // New page when not the first, progress, paging off, inches, title font; the date line text.
+    QString pageBeginning(int pageIndex);
+    void setFont(int size, TFontStyles style = 0);
+    // Takes the page's 12 places: prints each row but syringes in consecutive slots from
+    // firstBase, calls afterRow with each printed row's base, and returns the page total in fen.
+    // signer, when given, receives the last manager name of the rows taken ("-" for none).
+    qint64 takePageRows(const NoteColumns& c, float firstBase, float step, QString* signer,
+                        const std::function<void(float base)>& afterRow);
+
+    TMWPrintObject& p_;
+    const std::vector<NoteRow>& rows_;
+    bool returnNote_;
+    QString title_;
+    double bottomMargin_;
+    size_t cursor_ = 0;
+};
+
+// What a note command takes from its window.
+struct NoteJob {
+    QString title;         // Fcusutext or Fdeisutext
+    bool ruled = true;     // "打印表格线"
+    bool preview = true;   // "打印预览"
+    double BottomMargin = printjob::kNoteBottomMargin;
+};
+
+// Prepares the job, prints every page of the rows in the chosen layout and ends the job
+// (preview or print). False when the job did not start or an amount was too large (the
+// message is shown and the job ends without output); else what the engine's Quit returns.
+bool printNoteRows(TMWPrintObject& p, const std::vector<NoteRow>& rows, bool returnNote, const NoteJob& job);
+// The commands "打印出库单" and "打印退货单" for a confirmed note number. Throws DbError.
+bool printOutboundNote(TMWPrintObject& p, const QString& noteNo, const NoteJob& job);
+bool printReturnNote(TMWPrintObject& p, const QString& noteNo, const NoteJob& job);
