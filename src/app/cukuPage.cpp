@@ -7,7 +7,6 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTreeWidgetItem>
-#include <QTreeWidgetItemIterator>
 #include <utility>
 
 #include "app/danrenUnit1.h"

@@ -95,7 +95,8 @@ private:
     void addVaccineNodes(QTreeWidgetItem* category, const QString& categoryName);
     void setupGrids();
     void openStagingList();
-    void loadIssued(const QString& sql, const QVariantList& params);
+    // Issued rows (type 3 with their batch row) that match the condition.
+    void loadIssued(const QString& where, const QVariantList& params);
     void showRows(DbGrid* grid, const Rows& rows);
 
     // Pending out-bound note number in Label4; a new one only when none is pending.
