@@ -442,7 +442,7 @@ int TcukuPage::unitIndex(const QString& unit)
 
 int TcukuPage::subtypeIndex(const QString& name)
 {
-    return firstInt(QStringLiteral("select clindex from sanbintype_zi where cname = ? order by ID limit 1"), name);
+    return vaccineOrder(name);
 }
 
 int TcukuPage::counterpartFlag(const QString& person)

@@ -16,6 +16,7 @@
 #include "app/dialoglook.h"
 #include "app/inputpassUnit2.h"
 #include "app/remimaUnit1.h"
+#include "app/rihoUnit1.h"
 #include "app/sysdatetimeUnit1.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
@@ -333,7 +334,7 @@ void TmainForm1::SpeedButtona2Click()
             refuse();
             return;
         }
-        windowNotBuilt();  // the stock-in workspace
+        openStockIn();
     });
 }
 
@@ -394,9 +395,15 @@ void TmainForm1::menuCommand(QAction* item, quint32 right, bool logged, const st
 
 void TmainForm1::X1Click() { close(); }
 
+void TmainForm1::openStockIn()
+{
+    TrihoForm1 w(this);
+    ui::exec(&w);
+}
+
 void TmainForm1::N38Click()
 {
-    menuCommand(ui->N38, rights::kStockIn, false, [this] { windowNotBuilt(); });  // stock-in workspace
+    menuCommand(ui->N38, rights::kStockIn, false, [this] { openStockIn(); });
 }
 
 void TmainForm1::N52Click()

@@ -155,6 +155,8 @@ private:
     void logMenuCommand(const QString& caption);
     void refuse();
     void windowNotBuilt();
+    // The stock-in workspace, modal, freed when it closes.
+    void openStockIn();
     void showDbError(const DbError& e);
 
     void hideToTray();

@@ -79,13 +79,23 @@ QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int state
     return item;
 }
 
+QIcon categoryIcon()
+{
+    return standardIcon(QStyle::SP_DirIcon);
+}
+
+QIcon vaccineIcon()
+{
+    return standardIcon(QStyle::SP_FileIcon);
+}
+
 QTreeWidgetItem* fillVaccineTree(QTreeWidget* tree, const QString& rootText, CategoryState state)
 {
     const ResultSet cats = DataModule1->query(QStringLiteral("select * from sanbintype order by clindex, ID"));
     tree->clear();
     auto* root = new QTreeWidgetItem(tree, QStringList{rootText});
     root->setData(0, kStateRole, 0);
-    const QIcon icon = standardIcon(QStyle::SP_DirIcon);
+    const QIcon icon = categoryIcon();
     const QString stateField = state == CategoryState::Class ? QStringLiteral("ctype") : QStringLiteral("ID");
     for (int r = 0; r < cats.rowCount(); ++r) {
         const QString name = cats.value(r, QStringLiteral("yimztye")).toString();
@@ -99,7 +109,7 @@ void addVaccineNodes(QTreeWidgetItem* category, const QString& categoryName)
 {
     const ResultSet types = DataModule1->query(
         QStringLiteral("select * from sanbintype_zi where yimztye = ? order by clindex, ID"), {categoryName});
-    const QIcon icon = standardIcon(QStyle::SP_FileIcon);
+    const QIcon icon = vaccineIcon();
     for (int r = 0; r < types.rowCount(); ++r)
         addNode(category, types.value(r, QStringLiteral("cname")).toString(),
                 intOf(types.value(r, QStringLiteral("ID"))), icon);
@@ -119,7 +129,7 @@ void fillNoteTree(QTreeWidget* tree, const QString& rootText, const QList<int>& 
     tree->clear();
     auto* root = new QTreeWidgetItem(tree, QStringList{rootText});
     root->setData(0, kStateRole, 0);
-    const QIcon yearIcon = standardIcon(QStyle::SP_DirIcon);
+    const QIcon yearIcon = categoryIcon();
     QTreeWidgetItem* lastNote = nullptr;
     for (int r = 0; r < notes.rowCount(); ++r) {
         const QVariant y = notes.value(r, QStringLiteral("y"));
@@ -234,6 +244,13 @@ QString getPackText(const QString& name, const QString& batch, double quantity)
         return QStringLiteral("-");
     return PackingText(quantity, intOf(r.value(0, 0)), intOf(r.value(0, 1)), intOf(r.value(0, 2)),
                        intOf(r.value(0, 3)));
+}
+
+int vaccineOrder(const QString& name)
+{
+    return intOf(DataModule1->query(QStringLiteral("select clindex from sanbintype_zi where cname = ? order by ID limit 1"),
+                                    {name})
+                     .value(0, 0));
 }
 
 // ---- rows and grids ------------------------------------------------------------------------

@@ -37,6 +37,8 @@ int stateIndex(const QTreeWidgetItem* item);
 // The current node when it is also selected, else null.
 QTreeWidgetItem* selectedNode(QTreeWidget* tree);
 QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int state, const QIcon& icon = {});
+QIcon categoryIcon();
+QIcon vaccineIcon();
 
 // What a category node carries as its state index.
 enum class CategoryState { Class, Id };
@@ -81,6 +83,9 @@ QString newNoteNumber(const QString& prefix, const QString& numbersTable);
 // The packing text of a quantity of one batch by its yimaoqaokau row (or the vaccine's "*" row);
 // "-" without either.
 QString getPackText(const QString& name, const QString& batch, double quantity);
+
+// The order (clindex) of a vaccine type by its name; 0 when there is none.
+int vaccineOrder(const QString& name);
 
 // ---- rows and grids ------------------------------------------------------------------------
 

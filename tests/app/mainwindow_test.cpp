@@ -173,6 +173,8 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
         a->trigger();
         if (QLatin1String(m.action) == QLatin1String("N37"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("修改密码：")});  // cancelled by the double
+        else if (QLatin1String(m.action) == QLatin1String("N38"))
+            EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("进出货流水账：")});
         else
             EXPECT_EQ(sb.texts(), QStringList{kNotBuilt});
         ASSERT_EQ(logRows(), before + (m.logged ? 1 : 0));
@@ -191,9 +193,11 @@ TEST_F(MainWindowTest, StockInButtonNeedsItsRightAndIsNotLogged)
     LoginRights = rights::kAll & ~0x100u;
     w->SpeedButtona2->click();
     EXPECT_EQ(sb.texts(), QStringList{kRefused});
+    EXPECT_TRUE(sb.dialogTitles.isEmpty());
     LoginRights = 0x100;
     w->SpeedButtona2->click();
-    EXPECT_EQ(sb.texts(), (QStringList{kRefused, kNotBuilt}));
+    EXPECT_EQ(sb.texts(), QStringList{kRefused});
+    EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("进出货流水账：")});
     EXPECT_EQ(logRows(), 0);
 }
 
