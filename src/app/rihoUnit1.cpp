@@ -49,8 +49,9 @@ QString numberText(const QVariant& v)
 
 // The journal row's batch row: of the same batch number, the vaccine's own first.
 const QString kBatchOfRow = QStringLiteral(
-    "left join rikau_ci c on c.ID = (select c2.ID from rikau_ci c2 where c2.yibinho = n.yibinho "
-    "order by (c2.cname = n.cname) desc, c2.ID limit 1) ");
+    "left join rikau_ci c on c.ID = coalesce("
+    "(select min(c2.ID) from rikau_ci c2 where c2.yibinho = n.yibinho and c2.cname = n.cname), "
+    "(select min(c2.ID) from rikau_ci c2 where c2.yibinho = n.yibinho)) ");
 // The batch row's columns that the journal row lacks.
 const QString kBatchColumns = QStringLiteral(
     "c.ID as batch_id_, c.dates, c.danwei, c.yiji, c.weigei, c.biweiho, c.bijianfa, "
