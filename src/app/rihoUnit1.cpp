@@ -77,6 +77,7 @@ TrihoForm1::TrihoForm1(QWidget* parent) : QDialog(parent)
         if (StatusPanels.size() < 4)
             panel->setMaximumWidth(width);
         panel->setFrameShape(QFrame::StyledPanel);
+        panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         StatusBar1->addWidget(panel, StatusPanels.size() == 4 ? 1 : 0);
         StatusPanels << panel;
     }

@@ -990,6 +990,8 @@ TEST_F(RihoJournal, DISABLED_Screenshot)
 {
     appinit::setupLook(*static_cast<QApplication*>(QApplication::instance()));
     stageQuantity(kHepB, 25, QStringLiteral("B002"));
+    sb.answer(QMessageBox::Yes);
+    w->NewSpeedButton30->click();
     stageQuantity(kHepB, 40, QStringLiteral("B003"));
     clickVaccine(kHepB);
     clickRow(w->yiriGridEh1, 1);
