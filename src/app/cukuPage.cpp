@@ -29,11 +29,6 @@ const QString kPaidNoDelete = QStringLiteral("已收费的疫苗不能删除！"
 const QString kQuantityNotPositive = QStringLiteral("出库数量必须是大于0的整数!");
 const QString kModule = QStringLiteral("出货管理");
 
-// A staged line whose quantity would add stock instead of taking it out.
-struct LineRefused {
-    QString message;
-};
-
 // The first column of the first row, 0 when there is none.
 int firstInt(const QString& sql, const QVariant& value)
 {
@@ -687,44 +682,32 @@ void TcukuPage::SpeedButton13Click()
     }
     if (!ui::warningYesNo(this, QStringLiteral("一旦确认出库，将不能更改，确定要出库吗？")))
         return;
-    const QString number = Label4->text();
     const QString today = dateText(sysclock::today());
+    StagedNote note;
+    note.stagingTable = QStringLiteral("zuxianqikau");
+    note.quantityField = QStringLiteral("cusu");
+    note.refusedText = QStringLiteral("出库表中有出库数量不大于0的疫苗（%1 %2），不能出库！");
+    note.numbersTable = QStringLiteral("cuDanHo");
+    note.number = Label4->text();
+    note.journalRow = [&today](const ResultSet& st, int r, qint64 q) {
+        auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
+        Values journal;
+        for (const char* f : {"yesnomain", "cname", "barcode", "yibinho", "ridanwei", "sofei", "cuwanli", "rucudawei",
+                              "wanli", "jihofei", "wendu", "bazu", "yesfei", "xainzhenyindex", "yindex", "cuyaoji",
+                              "yesxian", "yesshaoed", "rikaudate", "jisixio"})
+            journal.append({QLatin1String(f), v(f)});
+        journal.append({QStringLiteral("ricutype"), 3});
+        journal.append({QStringLiteral("su"), -q});
+        journal.append({QStringLiteral("ricudanho"), v("cudanho")});
+        journal.append({QStringLiteral("Postdate"), today});
+        return journal;
+    };
+    note.batchDate = [&today](const ResultSet& st, int r) {
+        const QVariant dates = st.value(r, QStringLiteral("dates"));
+        return present(dates) ? dates : QVariant(today);
+    };
     try {
-        DataModule1->transaction([&] {
-            const ResultSet st = DataModule1->query(QStringLiteral("select * from zuxianqikau order by ID"));
-            for (int r = 0; r < st.rowCount(); ++r) {
-                auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
-                bool ok = false;
-                const qint64 q = v("cusu").toLongLong(&ok);
-                if (!ok || q <= 0)
-                    throw LineRefused{QStringLiteral("出库表中有出库数量不大于0的疫苗（%1 %2），不能出库！")
-                                          .arg(v("cname").toString(), v("yibinho").toString())};
-                Values journal;
-                for (const char* f : {"yesnomain", "cname", "barcode", "yibinho", "ridanwei", "sofei", "cuwanli",
-                                      "rucudawei", "wanli", "jihofei", "wendu", "bazu", "yesfei", "xainzhenyindex",
-                                      "yindex", "cuyaoji", "yesxian", "yesshaoed", "rikaudate", "jisixio"})
-                    journal.append({QLatin1String(f), v(f)});
-                journal.append({QStringLiteral("ricutype"), 3});
-                journal.append({QStringLiteral("su"), -q});
-                journal.append({QStringLiteral("ricudanho"), v("cudanho")});
-                journal.append({QStringLiteral("Postdate"), today});
-                insertRow(QStringLiteral("rikau_n"), journal);
-
-                const ResultSet known = DataModule1->query(
-                    QStringLiteral("select 1 from rikau_ci where cname = ? and yibinho = ? limit 1"),
-                    {v("cname"), v("yibinho")});
-                if (known.isEmpty()) {
-                    Values batch;
-                    for (const char* f : {"cname", "barcode", "ridanwei", "yiji", "weigei", "yibinho", "biweiho",
-                                          "bijianfa", "danwei", "bazu", "zi", "xiaohe", "dahe", "daxian"})
-                        batch.append({QLatin1String(f), v(f)});
-                    batch.append({QStringLiteral("dates"), present(v("dates")) ? v("dates") : QVariant(today)});
-                    insertRow(QStringLiteral("rikau_ci"), batch);
-                }
-            }
-            DataModule1->exec(QStringLiteral("delete from zuxianqikau"));
-            DataModule1->exec(QStringLiteral("insert into cuDanHo (DanHo) values (?)"), {number});
-        });
+        confirmStagedNote(note);
     } catch (const LineRefused& e) {
         ui::info(this, e.message);
         return;
@@ -774,9 +757,7 @@ void TcukuPage::deleteJournalRow(DbGrid* grid, Rows& rows, QAbstractButton* butt
         showDbError(e.message());
         return;
     }
-    rows.rows.removeAt(r);
-    showRows(grid, rows);
-    grid->setCurrentDataRow(qMin(r, int(rows.rows.size()) - 1));
+    dropRow(grid, rows, r);
 }
 
 void TcukuPage::NewSpeedButton14Click()

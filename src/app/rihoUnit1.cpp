@@ -24,11 +24,6 @@ const QString kDeleteQuestion = QStringLiteral("真的要删除吗？删除后�
 const QString kNotNumbers = QStringLiteral("数量或价格不是有效的数字！");
 const QString kQuantityNotPositive = QStringLiteral("入库数量必须是大于0的整数!");
 
-// A staged line that would not bring stock in.
-struct LineRefused {
-    QString message;
-};
-
 // Movement type of the stock-in dialog's type box: "领取", "购进", "借苗".
 int movementTypeOf(int boxIndex)
 {
@@ -464,45 +459,32 @@ void TrihoForm1::NewSpeedButton30Click()
     }
     if (!ui::warningYesNo(this, QStringLiteral("一旦确认入库，将不能更改，确定要入库吗？")))
         return;
-    const QString number = Label11->text();
     const QString today = dateText(sysclock::today());
+    StagedNote note;
+    note.stagingTable = QStringLiteral("riLisikau");
+    note.quantityField = QStringLiteral("su");
+    note.refusedText = QStringLiteral("入库表中有入库数量不大于0的疫苗（%1 %2），不能入库！");
+    note.numbersTable = QStringLiteral("riDanHo");
+    note.number = Label11->text();
+    note.journalRow = [&today](const ResultSet& st, int r, qint64 q) {
+        auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
+        Values journal;
+        for (const char* f : {"cname", "barcode", "yibinho", "ridanwei", "ricutype", "jihofei", "sofei", "yesfei",
+                              "yesnomain", "rucudawei", "cuwanli", "bazu", "yindex", "cuyaoji"})
+            journal.append({QLatin1String(f), v(f)});
+        journal.append({QStringLiteral("rikaudate"), dateText(dateOf(v("rikaudate")))});
+        journal.append({QStringLiteral("jisixio"), dateText(dateOf(v("jisixio")))});
+        journal.append({QStringLiteral("su"), q});
+        journal.append({QStringLiteral("wanli"), TrimOrDash(LoginDisplayName)});
+        journal.append({QStringLiteral("ricudanho"), v("ridanho")});
+        journal.append({QStringLiteral("Postdate"), today});
+        return journal;
+    };
+    note.batchDate = [](const ResultSet& st, int r) {
+        return QVariant(dateText(dateOf(st.value(r, QStringLiteral("dates")))));
+    };
     try {
-        DataModule1->transaction([&] {
-            const ResultSet st = DataModule1->query(QStringLiteral("select * from riLisikau order by ID"));
-            for (int r = 0; r < st.rowCount(); ++r) {
-                auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
-                bool ok = false;
-                const qint64 q = v("su").toLongLong(&ok);
-                if (!ok || q <= 0)
-                    throw LineRefused{QStringLiteral("入库表中有入库数量不大于0的疫苗（%1 %2），不能入库！")
-                                          .arg(v("cname").toString(), v("yibinho").toString())};
-                Values journal;
-                for (const char* f : {"cname", "barcode", "yibinho", "ridanwei", "ricutype", "jihofei", "sofei",
-                                      "yesfei", "yesnomain", "rucudawei", "cuwanli", "bazu", "yindex", "cuyaoji"})
-                    journal.append({QLatin1String(f), v(f)});
-                journal.append({QStringLiteral("rikaudate"), dateText(dateOf(v("rikaudate")))});
-                journal.append({QStringLiteral("jisixio"), dateText(dateOf(v("jisixio")))});
-                journal.append({QStringLiteral("su"), q});
-                journal.append({QStringLiteral("wanli"), TrimOrDash(LoginDisplayName)});
-                journal.append({QStringLiteral("ricudanho"), v("ridanho")});
-                journal.append({QStringLiteral("Postdate"), today});
-                insertRow(QStringLiteral("rikau_n"), journal);
-
-                const ResultSet known = DataModule1->query(
-                    QStringLiteral("select 1 from rikau_ci where cname = ? and yibinho = ? limit 1"),
-                    {v("cname"), v("yibinho")});
-                if (known.isEmpty()) {
-                    Values batch;
-                    for (const char* f : {"cname", "barcode", "ridanwei", "yiji", "weigei", "yibinho", "biweiho",
-                                          "bijianfa", "danwei", "bazu", "zi", "xiaohe", "dahe", "daxian"})
-                        batch.append({QLatin1String(f), v(f)});
-                    batch.append({QStringLiteral("dates"), dateText(dateOf(v("dates")))});
-                    insertRow(QStringLiteral("rikau_ci"), batch);
-                }
-            }
-            DataModule1->exec(QStringLiteral("delete from riLisikau"));
-            DataModule1->exec(QStringLiteral("insert into riDanHo (DanHo) values (?)"), {number});
-        });
+        confirmStagedNote(note);
     } catch (const LineRefused& e) {
         ui::info(this, e.message);
         return;
@@ -620,9 +602,7 @@ void TrihoForm1::NewSpeedButton6Click()
         showDbError(e.message());
         return;
     }
-    Fjournal.rows.removeAt(r);
-    yiriGridEh1->setRows(Fjournal.fields, Fjournal.rows);
-    yiriGridEh1->setCurrentDataRow(qMin(r, int(Fjournal.rows.size()) - 1));
+    dropRow(yiriGridEh1, Fjournal, r);
 }
 
 void TrihoForm1::NewSpeedButton1Click()

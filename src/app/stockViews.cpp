@@ -289,6 +289,44 @@ void insertRow(const QString& table, const Values& values)
                       params);
 }
 
+void dropRow(DbGrid* grid, Rows& rows, int row)
+{
+    if (!rows.has(row))
+        return;
+    rows.rows.removeAt(row);
+    grid->setRows(rows.fields, rows.rows);
+    grid->setCurrentDataRow(qMin(row, int(rows.rows.size()) - 1));
+}
+
+void confirmStagedNote(const StagedNote& note)
+{
+    DataModule1->transaction([&] {
+        const ResultSet st = DataModule1->query(QStringLiteral("select * from %1 order by ID").arg(note.stagingTable));
+        for (int r = 0; r < st.rowCount(); ++r) {
+            auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
+            bool ok = false;
+            const qint64 q = st.value(r, note.quantityField).toLongLong(&ok);
+            if (!ok || q <= 0)
+                throw LineRefused{note.refusedText.arg(v("cname").toString(), v("yibinho").toString())};
+            insertRow(QStringLiteral("rikau_n"), note.journalRow(st, r, q));
+
+            const ResultSet known = DataModule1->query(
+                QStringLiteral("select 1 from rikau_ci where cname = ? and yibinho = ? limit 1"),
+                {v("cname"), v("yibinho")});
+            if (known.isEmpty()) {
+                Values batch;
+                for (const char* f : {"cname", "barcode", "ridanwei", "yiji", "weigei", "yibinho", "biweiho",
+                                      "bijianfa", "danwei", "bazu", "zi", "xiaohe", "dahe", "daxian"})
+                    batch.append({QLatin1String(f), v(f)});
+                batch.append({QStringLiteral("dates"), note.batchDate(st, r)});
+                insertRow(QStringLiteral("rikau_ci"), batch);
+            }
+        }
+        DataModule1->exec(QStringLiteral("delete from %1").arg(note.stagingTable));
+        DataModule1->exec(QStringLiteral("insert into %1 (DanHo) values (?)").arg(note.numbersTable), {note.number});
+    });
+}
+
 void applyGridLook(DbGrid* g)
 {
     g->setFrameShape(QFrame::NoFrame);

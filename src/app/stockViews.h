@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <utility>
 
 class QTreeWidget;
@@ -102,6 +103,33 @@ Rows rowsOf(const ResultSet& r);
 // A column list and its values as one insert statement with bound values.
 using Values = QVector<std::pair<QString, QVariant>>;
 void insertRow(const QString& table, const Values& values);
+
+// Drops one row from the rows a grid shows and keeps the current row near it.
+void dropRow(dbgrid::DbGrid* grid, Rows& rows, int row);
+
+// ---- confirmation of a staged note ----------------------------------------------------------
+
+// A staged line whose quantity is not above 0; the whole note is refused.
+struct LineRefused {
+    QString message;
+};
+
+struct StagedNote {
+    QString stagingTable;   // zuxianqikau, riLisikau
+    QString quantityField;  // the staged quantity, which must be a whole number above 0
+    QString refusedText;    // "%1" the vaccine, "%2" the batch
+    QString numbersTable;   // cuDanHo, riDanHo
+    QString number;         // the pending note number
+    // The journal row of a staged row with its quantity.
+    std::function<Values(const ResultSet& staged, int row, qint64 quantity)> journalRow;
+    // The production date of a new batch row.
+    std::function<QVariant(const ResultSet& staged, int row)> batchDate;
+};
+
+// In one transaction: every staged row, in ID order, becomes a journal row, and its batch a row of
+// rikau_ci when that vaccine has none of that batch yet; then the staging table is emptied and the
+// number recorded. Throws LineRefused or DbError, and then nothing is written.
+void confirmStagedNote(const StagedNote& note);
 
 // Flat, no border, sortable titles, alternate rows and fixed cells in the stock colours,
 // a footer row, whole-row selection.

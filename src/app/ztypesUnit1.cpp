@@ -419,9 +419,7 @@ void TztypesForm1::NewSpeedButton6Click()
     } catch (const DbError&) {
         return;  // the row stays
     }
-    Fvaccines.rows.removeAt(r);
-    DBGridEh1->setRows(Fvaccines.fields, Fvaccines.rows);
-    DBGridEh1->setCurrentDataRow(qMin(r, int(Fvaccines.rows.size()) - 1));
+    dropRow(DBGridEh1, Fvaccines, r);
 }
 
 QByteArray TztypesForm1::seedText(const Rows& rows)

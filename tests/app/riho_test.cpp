@@ -38,14 +38,11 @@ const QString kConfirm = QStringLiteral("一旦确认入库，将不能更改，
 const QString kToday = QStringLiteral("2024-03-15");
 const QString kNumber = QStringLiteral("RI2024031500");  // the first number of the day with riDanHo empty
 
-class RihoTest : public ::testing::Test {
+class RihoTest : public StockTest {
 protected:
     void SetUp() override
     {
-        prog = std::make_unique<TempProgramDir>(TempProgramDir::Start::Schema);
-        LoginName = QStringLiteral("Admin");
-        LoginDisplayName = QStringLiteral("张三");
-        LoginRights = 0x1ffffbf;
+        StockTest::SetUp();
         hepbId = addVaccineType(kFree, kHepB, 1);
         dtpId = addVaccineType(kFree, kDtp, 0);
         fluId = addVaccineType(kCharged, kFlu, 0, 0, 1);
@@ -53,9 +50,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        LoginName.clear();
-        LoginDisplayName.clear();
-        LoginRights = 0;
+        StockTest::TearDown();
     }
 
     static void addUpperUnit(const QString& unit, const QString& person)
@@ -75,15 +70,7 @@ protected:
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
-    QTreeWidgetItem* vaccineNode(const QString& name)
-    {
-        QTreeWidgetItem* root = w->ricuTreeView1->topLevelItem(0);
-        for (int i = 0; i < root->childCount(); ++i)
-            if (QTreeWidgetItem* v = child(root->child(i), name))
-                return v;
-        return nullptr;
-    }
-    void clickVaccine(const QString& name) { clickNode(w->ricuTreeView1, vaccineNode(name)); }
+    void clickVaccine(const QString& name) { clickNode(w->ricuTreeView1, vaccineNode(w->ricuTreeView1, name)); }
     QString status(int i) const { return w->StatusPanels.at(i)->text(); }
 
     // Stages one line of a vaccine through "入库": the dialog's boxes as `edit` leaves them.
@@ -101,9 +88,6 @@ protected:
         });
     }
 
-    sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 0))};
-    std::unique_ptr<TempProgramDir> prog;
-    ui::ScriptedBackend sb;
     std::unique_ptr<TrihoForm1> w;
     qint64 hepbId = 0, dtpId = 0, fluId = 0;
 };

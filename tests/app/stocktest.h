@@ -8,12 +8,39 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 
 #include "db/dataModuleUnit1.h"
+#include "db/myinifiles.h"
+#include "platform/clock.h"
 #include "platform/dbgrid.h"
 #include "platform/scriptedui.h"
+#include "support/tempprogram.h"
 
 namespace stocktest {
+
+// A program folder with the schema, the fake clock at 2024-03-15 10:00, the scripted ui double,
+// and "Admin" logged in as "张三" with every right.
+class StockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        prog = std::make_unique<TempProgramDir>(TempProgramDir::Start::Schema);
+        LoginName = QStringLiteral("Admin");
+        LoginDisplayName = QStringLiteral("张三");
+        LoginRights = 0x1ffffbf;
+    }
+    void TearDown() override
+    {
+        LoginName.clear();
+        LoginDisplayName.clear();
+        LoginRights = 0;
+    }
+
+    sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 0))};
+    std::unique_ptr<TempProgramDir> prog;
+    ui::ScriptedBackend sb;
+};
 
 inline int count(const QString& sql, const QVariantList& params = {})
 {
@@ -48,6 +75,16 @@ inline QTreeWidgetItem* nodeAt(QTreeWidget* tree, const QStringList& path)
     for (const QString& p : path)
         item = child(item, p);
     return item;
+}
+
+// The first vaccine node of that name under any category.
+inline QTreeWidgetItem* vaccineNode(QTreeWidget* tree, const QString& name)
+{
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (QTreeWidgetItem* v = child(root->child(i), name))
+            return v;
+    return nullptr;
 }
 
 // A mouse click on a node, as the operator makes it.

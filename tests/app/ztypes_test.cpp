@@ -31,14 +31,11 @@ const QString kFlu = QStringLiteral("流感疫苗");
 const QString kFree = QStringLiteral("一类疫苗");
 const QString kCharged = QStringLiteral("二类疫苗");
 
-class ZtypesTest : public ::testing::Test {
+class ZtypesTest : public StockTest {
 protected:
     void SetUp() override
     {
-        prog = std::make_unique<TempProgramDir>(TempProgramDir::Start::Schema);
-        LoginName = QStringLiteral("Admin");
-        LoginDisplayName = QStringLiteral("张三");
-        LoginRights = 0x1ffffbf;
+        StockTest::SetUp();
         devmode::setProbe([this] { return developer; });
         hepbId = addVaccineType(kFree, kHepB, 1, 300);
         dtpId = addVaccineType(kFree, kDtp, 0, 50);
@@ -51,7 +48,7 @@ protected:
     {
         w.reset();
         devmode::setProbe({});
-        LoginRights = 0;
+        StockTest::TearDown();
     }
 
     void newWindow()
@@ -79,9 +76,6 @@ protected:
         return out;
     }
 
-    sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 0))};
-    std::unique_ptr<TempProgramDir> prog;
-    ui::ScriptedBackend sb;
     std::unique_ptr<TztypesForm1> w;
     bool developer = false;
     qint64 hepbId = 0, dtpId = 0, fluId = 0;
