@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QStyle>
 #include <QDateEdit>
@@ -183,6 +184,22 @@ TEST_F(LoginTest, DialogsAreLaidOutAsTheirForms)
         QStringLiteral("    电脑时间对于数据统计影响很大，甚至统计出来的数据是错误的，所以操作时一定要核对系统日期时间。")));
     EXPECT_EQ(date.NewSpeedButton1->text(), QStringLiteral("修改系统日期"));
     EXPECT_EQ(date.NewSpeedButton2->text(), QStringLiteral("电脑日期是正确的"));
+}
+
+TEST_F(LoginTest, DialogsHaveFixedFramesCentredOnTheScreen)
+{
+    TinputpassForm2 login;
+    TremimaForm1 change;
+    TsysdatetimeForm1 date;
+    for (QDialog* d : std::initializer_list<QDialog*>{&login, &change, &date}) {
+        SCOPED_TRACE(d->windowTitle().toStdString());
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        EXPECT_EQ(d->minimumSize(), d->maximumSize());
+        const QPoint off = d->frameGeometry().center() - d->screen()->availableGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 2);
+    }
+    date.NewSpeedButton2->click();
 }
 
 // Controls with a style sheet of their own (the blue hint, the masked edits, the coloured date
