@@ -60,8 +60,6 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     MainMenu1 = ui->MainMenu1;
     N20 = ui->N20;
 
-    dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 14);
-
     // Tool bar: a flat panel in the window colour.
     myRzPanel1->setVisualStyle(TmyRzCustomPanel::vsGradient);
     myRzPanel1->setBorderOuter(TmyRzCustomPanel::fsNone);
@@ -82,6 +80,8 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
         StatusBar1->addWidget(panel);
         FstatusPanels << panel;
     }
+    // After the controls made here, so that they take it too.
+    dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 14);
 
     TrayIcon1 = new QSystemTrayIcon(QIcon(QStringLiteral(":/app/images/app32.png")), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));

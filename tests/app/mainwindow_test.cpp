@@ -99,6 +99,8 @@ TEST_F(MainWindowTest, LayoutOfTheWindow)
     EXPECT_EQ(w->Timer1->interval(), 1000);
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_EQ(w->TrayIcon1->toolTip(), QStringLiteral("疫苗管理程序"));
+    EXPECT_FALSE(w->TrayIcon1->icon().isNull());
+    EXPECT_FALSE(w->windowIcon().isNull());
     EXPECT_EQ(entries(w->IcoPopupMenu2), (QStringList{QStringLiteral("隐藏主窗口"), QStringLiteral("退出")}));
 }
 
