@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -176,6 +177,33 @@ QString dateTimeText(const QDateTime& t)
     return s;
 }
 
+// Digits at [from, from + n) of s as a number, or -1.
+int digitsAt(const QString& s, int from, int n)
+{
+    int v = 0;
+    for (int i = from; i < from + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// "yyyy-mm-dd" at from, a real date.
+bool isDateTextAt(const QString& s, int from)
+{
+    return s.size() >= from + 10 && s[from + 4] == u'-' && s[from + 7] == u'-'
+           && QDate::isValid(digitsAt(s, from, 4), digitsAt(s, from + 5, 2), digitsAt(s, from + 8, 2));
+}
+
+// "hh:mm:ss" at from, a real time.
+bool isTimeTextAt(const QString& s, int from)
+{
+    return s.size() >= from + 8 && s[from + 2] == u':' && s[from + 5] == u':'
+           && QTime::isValid(digitsAt(s, from, 2), digitsAt(s, from + 3, 2), digitsAt(s, from + 6, 2));
+}
+
 std::optional<QDateTime> readDateTime(const QString& s)
 {
     const QString t = s.trimmed();
@@ -199,9 +227,21 @@ std::optional<QTime> readTime(const QString& s)
     return std::nullopt;
 }
 
+// Values written for empty date and time columns: the moment of the copy.
+struct Stamps {
+    explicit Stamps(const QDateTime& now)
+        : date(now.date().toString(QStringLiteral("yyyy-MM-dd"))),
+          time(now.time().toString(QStringLiteral("hh:mm:ss"))),
+          dateTime(dateTimeText(now))
+    {
+    }
+    QVariant date, time, dateTime;
+};
+
 // The value written for one column; nullopt leaves the column out so that its default applies.
-// A value that its type cannot convert is copied as it stands rather than lost.
-std::optional<QVariant> backupValue(Kind k, const QVariant& v, const QDateTime& now)
+// A value that its type cannot convert is copied as it stands rather than lost. Texts already in
+// the written form come back as they are, without the slower parsers.
+std::optional<QVariant> backupValue(Kind k, const QVariant& v, const Stamps& now)
 {
     const bool null = !v.isValid() || v.isNull();
     switch (k) {
@@ -236,31 +276,38 @@ std::optional<QVariant> backupValue(Kind k, const QVariant& v, const QDateTime& 
         return QVariant(qint64(v.toDouble() != 0 ? 1 : 0));
     }
     case Kind::Text:
-        if (null)
-            return std::nullopt;
-        return v;
-    case Kind::Date: {
-        if (null)
-            return QVariant(now.date().toString(QStringLiteral("yyyy-MM-dd")));
-        const QDate d = QDate::fromString(v.toString().trimmed(), QStringLiteral("yyyy-MM-dd"));
-        return d.isValid() && isText(v) ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : v;
-    }
-    case Kind::Time: {
-        if (null)
-            return QVariant(now.time().toString(QStringLiteral("hh:mm:ss")));
-        const auto t = isText(v) ? readTime(v.toString()) : std::nullopt;
-        return t ? QVariant(t->toString(QStringLiteral("hh:mm:ss"))) : v;
-    }
-    case Kind::DateTime: {
-        if (null)
-            return QVariant(dateTimeText(now));
-        const auto t = isText(v) ? readDateTime(v.toString()) : std::nullopt;
-        return t ? QVariant(dateTimeText(*t)) : v;
-    }
     case Kind::Other:
         if (null)
             return std::nullopt;
         return v;
+    case Kind::Date:
+        // A date text is written as it is; anything else is kept.
+        return null ? now.date : v;
+    case Kind::Time: {
+        if (null)
+            return now.time;
+        if (!isText(v))
+            return v;
+        const QString s = v.toString();
+        if (s.size() == 8 && isTimeTextAt(s, 0))
+            return v;
+        const auto t = readTime(s);
+        return t ? QVariant(t->toString(QStringLiteral("hh:mm:ss"))) : v;
+    }
+    case Kind::DateTime: {
+        if (null)
+            return now.dateTime;
+        if (!isText(v))
+            return v;
+        const QString s = v.toString();
+        if (s.size() == 10 && isDateTextAt(s, 0))
+            return v;
+        if (s.size() == 19 && isDateTextAt(s, 0) && s[10] == u' ' && isTimeTextAt(s, 11)
+            && QStringView(s).mid(11) != QLatin1String("00:00:00"))
+            return v;
+        const auto t = readDateTime(s);
+        return t ? QVariant(dateTimeText(*t)) : v;
+    }
     }
     return v;
 }
@@ -321,37 +368,68 @@ private:
     QElapsedTimer timer_;
 };
 
-// Inserts the rows of one chunk; a row whose insert fails is passed over.
-void insertRows(SqliteDb& bat, const QString& table, const ResultSet& rows, int firstColumn,
-                const QVector<int>& targetOf, const QVector<Kind>& kinds, const QStringList& names, Pump& pump)
-{
-    const QDateTime now = sysclock::now();
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        QStringList cols;
-        QStringList marks;
+struct CopyColumn {
+    int index;       // in the rows read
+    QString quoted;  // name for the insert
+    Kind kind;
+};
+
+// Inserts of one table, prepared once for each set of columns that take part.
+class TableInserter {
+public:
+    TableInserter(SqliteDb& bat, const QString& table) : bat_(bat), table_(quoteId(table)) {}
+
+    // A row whose insert fails is passed over.
+    void insert(const QList<CopyColumn>& cols, const QVariantList& row, const Stamps& now)
+    {
+        QByteArray used(cols.size(), '0');
         QVariantList values;
-        for (int c = firstColumn; c < rows.columnCount(); ++c) {
-            if (targetOf[c] < 0)
-                continue;
-            const auto v = backupValue(kinds[c], rows.value(r, c), now);
+        values.reserve(cols.size());
+        for (int i = 0; i < cols.size(); ++i) {
+            auto v = backupValue(cols[i].kind, row[cols[i].index], now);
             if (!v)
                 continue;
-            cols << quoteId(names[c]);
-            marks << QStringLiteral("?");
-            values << *v;
+            used[i] = '1';
+            values << std::move(*v);
         }
+        SqliteDb::Prepared* st = statement(cols, used);
+        if (!st)
+            return;
         try {
-            if (cols.isEmpty())
-                bat.exec(QStringLiteral("insert into %1 default values").arg(quoteId(table)));
-            else
-                bat.exec(QStringLiteral("insert into %1 (%2) values (%3)")
-                             .arg(quoteId(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                         values);
+            st->exec(values);
         } catch (const DbError&) {
         }
-        pump();
     }
-}
+
+private:
+    SqliteDb::Prepared* statement(const QList<CopyColumn>& cols, const QByteArray& used)
+    {
+        auto it = cache_.find(used);
+        if (it != cache_.end())
+            return it->second.get();
+        QStringList names, marks;
+        for (int i = 0; i < cols.size(); ++i) {
+            if (used[i] == '1') {
+                names << cols[i].quoted;
+                marks << QStringLiteral("?");
+            }
+        }
+        const QString sql = names.isEmpty()
+                                ? QStringLiteral("insert into %1 default values").arg(table_)
+                                : QStringLiteral("insert into %1 (%2) values (%3)")
+                                      .arg(table_, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        std::unique_ptr<SqliteDb::Prepared> st;
+        try {
+            st = std::make_unique<SqliteDb::Prepared>(bat_, sql);
+        } catch (const DbError&) {
+        }
+        return cache_.emplace(used, std::move(st)).first->second.get();
+    }
+
+    SqliteDb& bat_;
+    QString table_;
+    std::map<QByteArray, std::unique_ptr<SqliteDb::Prepared>> cache_;
+};
 
 // Copies one table row by row, in row order, in one transaction of the new file.
 void copyTable(TDataModule1& dm, SqliteDb& bat, const QString& table, Pump& pump)
@@ -378,43 +456,38 @@ void copyTable(TDataModule1& dm, SqliteDb& bat, const QString& table, Pump& pump
     bool byRowid = true;
     qint64 last = std::numeric_limits<qint64>::min();
     bool layoutKnown = false;
-    QVector<int> targetOf;
-    QVector<Kind> kinds;
-    QStringList names;
-    while (true) {
-        ResultSet chunk;
-        int first = 1;
-        try {
-            if (byRowid) {
-                chunk = dm.query(sql, {last});
-            } else {
-                chunk = dm.query(QStringLiteral("select * from %1").arg(quoteId(table)));
-                first = 0;
-            }
-        } catch (const DbError&) {
-            if (byRowid && !layoutKnown) {
-                byRowid = false;  // a table without row numbers: read whole
-                continue;
-            }
-            break;
-        }
-        if (!layoutKnown) {
-            names = chunk.columns();
-            targetOf.fill(-1, names.size());
-            kinds.fill(Kind::Other, names.size());
-            for (int c = first; c < names.size(); ++c) {
-                const QString lower = names[c].toLower();
-                if (lower == QLatin1String("id") || !inTarget.contains(lower))
+    QList<CopyColumn> cols;
+    {
+        TableInserter inserter(bat, table);
+        while (true) {
+            ResultSet chunk;
+            try {
+                chunk = byRowid ? dm.query(sql, {last}) : dm.query(QStringLiteral("select * from %1").arg(quoteId(table)));
+            } catch (const DbError&) {
+                if (byRowid && !layoutKnown) {
+                    byRowid = false;  // a table without row numbers: read whole
                     continue;
-                targetOf[c] = c;
-                kinds[c] = fieldKind(declared.value(lower));
+                }
+                break;
             }
-            layoutKnown = true;
+            if (!layoutKnown) {
+                const QStringList names = chunk.columns();
+                for (int c = byRowid ? 1 : 0; c < names.size(); ++c) {
+                    const QString lower = names[c].toLower();
+                    if (lower != QLatin1String("id") && inTarget.contains(lower))
+                        cols << CopyColumn{c, quoteId(names[c]), fieldKind(declared.value(lower))};
+                }
+                layoutKnown = true;
+            }
+            const Stamps now(sysclock::now());
+            for (const QVariantList& row : chunk.rows()) {
+                inserter.insert(cols, row, now);
+                pump();
+            }
+            if (!byRowid || chunk.rowCount() < kRowsPerRead)
+                break;
+            last = chunk.value(chunk.rowCount() - 1, 0).toLongLong();
         }
-        insertRows(bat, table, chunk, first, targetOf, kinds, names, pump);
-        if (!byRowid || chunk.rowCount() < kRowsPerRead)
-            break;
-        last = chunk.value(chunk.rowCount() - 1, 0).toLongLong();
     }
     try {
         bat.exec(QStringLiteral("commit"));
