@@ -547,6 +547,8 @@ bool opensWithKey(const QString& path, const QByteArray& key, QString* why)
             *why = QStringLiteral("%1 holds no tables").arg(path);
             return false;
         }
+        // The check reads every page once: no need for the large page cache.
+        probe.exec(QStringLiteral("PRAGMA cache_size = -8192"));
         const QString check = probe.query(QStringLiteral("PRAGMA quick_check")).value(0, 0).toString();
         if (check != QLatin1String("ok")) {
             *why = QStringLiteral("%1 is damaged: %2").arg(path, check);
