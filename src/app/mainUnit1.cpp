@@ -1,6 +1,7 @@
 #include "app/mainUnit1.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QGuiApplication>
@@ -16,7 +17,9 @@
 #include "app/dialoglook.h"
 #include "app/inputpassUnit2.h"
 #include "app/remimaUnit1.h"
+#include "app/rendataUnit1.h"
 #include "app/sysdatetimeUnit1.h"
+#include "db/backupUnit.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/dateformats.h"
@@ -107,6 +110,7 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     Timer1->start();
 
     server1 = std::make_unique<httpserver::HttpServer>(&fweb::server1CommandGet);
+    batDataBase = std::make_unique<SqliteDb>();
 
     connect(SpeedButtona1, &QToolButton::clicked, this, &TmainForm1::SpeedButtona1Click);
     connect(SpeedButtona2, &QToolButton::clicked, this, &TmainForm1::SpeedButtona2Click);
@@ -441,12 +445,50 @@ void TmainForm1::N3Click()
 
 void TmainForm1::N28Click()
 {
-    menuCommand(ui->N28, rights::kSetSystem, true, [this] { windowNotBuilt(); });  // full backup
+    // Logged once a file is chosen, before the copy.
+    menuCommand(ui->N28, rights::kSetSystem, false, [this] { backupDatabase(); });
 }
 
 void TmainForm1::N43Click()
 {
-    menuCommand(ui->N43, rights::kSetSystem, false, [this] { windowNotBuilt(); }, true);  // restore
+    menuCommand(ui->N43, rights::kSetSystem, false, [this] {
+        TrendataForm1 f(Fdatdir, this);
+        ui::exec(&f);
+    }, true);
+}
+
+void TmainForm1::backupDatabase()
+{
+    QString file = ui::saveFileName(this, QString(), Fdatdir);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".bak");
+    if (backup::isWorkingFile(file)) {
+        ui::info(this, QStringLiteral("不能备份到正在使用的数据库文件上，请另选一个文件！"));
+        return;
+    }
+    logMenuCommand(ui->N28->text());
+
+    QLabel* title = ui->sudixingLabel;
+    QLabel* detail = ui->caosiLabel;
+    const QString titleText = title->text();
+    const QString detailText = detail->text();
+    backup::FullBackupHooks hooks;
+    hooks.labels = [title, detail](const QString& a, const QString& b) {
+        title->setText(a);
+        detail->setText(b);
+    };
+    // The window repaints, but takes no commands until the copy ends.
+    hooks.processEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    FbackupBusy = true;
+    QString error;
+    const bool ok = backup::fullBackup(*batDataBase, file, hooks, &error);
+    FbackupBusy = false;
+    title->setText(titleText);
+    detail->setText(detailText);
+    ui::info(this, ok ? QStringLiteral("文件备份成功！备份位置：") + file
+                      : QStringLiteral("文件备份失败！备份位置：") + file);
 }
 
 void TmainForm1::N5Click()
@@ -537,8 +579,19 @@ void TmainForm1::N24Click() { close(); }
 
 void TmainForm1::Timer1Timer() { autoBackup(); }
 
-// The hourly and daily copies of the database file are made by the backup module.
-bool TmainForm1::autoBackup() { return true; }
+bool TmainForm1::autoBackup()
+{
+    // Ticks while the message is open, or during the full backup, do not stack further checks.
+    if (FbackupBusy)
+        return false;
+    const backup::AutoBackupResult r = backup::autoBackup(Fdatdir);
+    if (r.ok)
+        return true;
+    FbackupBusy = true;
+    ui::info(nullptr, backup::autoBackupErrorText(r));
+    FbackupBusy = false;
+    return false;
+}
 
 void TmainForm1::closeEvent(QCloseEvent* e)
 {
