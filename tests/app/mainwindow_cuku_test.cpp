@@ -21,12 +21,17 @@
 #include "app/cukuPage.h"
 #include "app/yicuUnit2.h"
 #include "apptest.h"
+#include "pageclicks.h"
 #include "print/PrintDr1Preview.h"
 #include "print/PrintDr2.h"
 #include "print/print_fixture.h"
 #include "print/printers.h"
 
 namespace {
+
+using pageclicks::child;
+using pageclicks::clickNode;
+using pageclicks::clickRow;
 
 const QString kVaccine = QStringLiteral("甲型肝炎疫苗");
 const QString kNote = QStringLiteral("CU2024020100");
@@ -101,21 +106,6 @@ protected:
         page = w->cukuPage;
     }
 
-    static QTreeWidgetItem* child(QTreeWidgetItem* parent, const QString& text)
-    {
-        for (int i = 0; parent && i < parent->childCount(); ++i)
-            if (parent->child(i)->text(0) == text)
-                return parent->child(i);
-        return nullptr;
-    }
-    static void clickNode(QTreeWidget* tree, QTreeWidgetItem* item)
-    {
-        ASSERT_NE(item, nullptr);
-        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        tree->scrollToItem(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-    }
     void clickVaccine()
     {
         QTreeWidgetItem* root = page->yicuTreeView1->topLevelItem(0);
@@ -127,12 +117,6 @@ protected:
         clickNode(page->cudanTreeView1, child(child(child(root, note.mid(2, 4)), QString::number(note.mid(6, 2).toInt()) +
                                                                                     QStringLiteral(" 月")),
                                               note));
-    }
-    static void clickRow(DbGrid* grid, int dataRow)
-    {
-        const QModelIndex idx = grid->model()->index(grid->gridModel()->viewRow(dataRow), 1);
-        grid->scrollTo(idx);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(idx).center());
     }
     QString status(int i) const { return w->statusPanel(i)->text(); }
 
