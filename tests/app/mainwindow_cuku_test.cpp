@@ -35,6 +35,7 @@ using pageclicks::clickRow;
 
 const QString kVaccine = QStringLiteral("甲型肝炎疫苗");
 const QString kNote = QStringLiteral("CU2024020100");
+const QString kSaleNote = QStringLiteral("CU2024022000");
 const QString kNotBuilt = QStringLiteral("该功能尚未完成。");
 
 class MainCukuTest : public AppTest {
@@ -277,6 +278,17 @@ TEST_F(MainCukuTest, ConfirmedNotePrintsToThePrinterInTheChosenLayout)
         EXPECT_DOUBLE_EQ(w->BottomMargin, 10.5);
     }
     EXPECT_EQ(TMWPrintObject::Running(), nullptr);
+
+    // A note of sales only shows no issued rows: its job holds one empty page.
+    addJournalRow(JournalRow().name(kVaccine).date(QStringLiteral("2024-02-20")).type(4).qty(-1).note(kSaleNote));
+    w->SpeedButtona1->click();
+    w->SpeedButtona5->click();
+    QFile::remove(pdfPath());
+    clickNote(kSaleNote);
+    ASSERT_EQ(page->cuGridEh1->rowCount(), 0);
+    page->SpeedButton14->click();
+    EXPECT_EQ(pdfInfo(pdfPath()).pages, 1);
+    EXPECT_TRUE(pdfText().isEmpty()) << pdfText().toStdString();
 
     // The delivery note and the transport record are not built yet.
     sb.messages.clear();
