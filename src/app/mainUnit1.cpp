@@ -14,8 +14,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/cukuPage.h"
 #include "app/dialoglook.h"
 #include "app/inputpassUnit2.h"
+#include "app/notePrint.h"
 #include "app/remimaUnit1.h"
 #include "app/rendataUnit1.h"
 #include "app/sysdatetimeUnit1.h"
@@ -25,6 +27,7 @@
 #include "platform/dateformats.h"
 #include "platform/devmode.h"
 #include "platform/ui.h"
+#include "print/PrintDrv.h"
 #include "print/mypanelUnit2.h"
 #include "reports/fwebUnit1.h"
 #include "ui_mainUnit1.h"
@@ -49,14 +52,20 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     SpeedButtona4 = ui->SpeedButtona4;
     NewSpeedButton6 = ui->NewSpeedButton6;
     Panel7 = ui->Panel7;
+    NewSpeedButton15 = ui->NewSpeedButton15;
+    NewSpeedButton14 = ui->NewSpeedButton14;
+    Label13 = ui->Label13;
     CheckBox2 = ui->CheckBox2;
     PageControl1 = ui->PageControl1;
     TabSheet1 = ui->TabSheet1;
     TabSheet3 = ui->TabSheet3;
     TabSheet4 = ui->TabSheet4;
-    Label4 = ui->Label4;
-    tableCheckBox = ui->tableCheckBox;
-    preewCheckBox = ui->preewCheckBox;
+    cukuPage = new TcukuPage(ui->TabSheet3);
+    ui->stockOutLayout->addWidget(cukuPage);
+    // The settings reader and the print commands work on the page's own controls.
+    Label4 = cukuPage->Label4;
+    tableCheckBox = cukuPage->tableCheckBox;
+    preewCheckBox = cukuPage->preewCheckBox;
     sudixingListView2 = ui->sudixingListView2;
     caosiListView1 = ui->caosiListView1;
     StatusBar1 = ui->StatusBar1;
@@ -83,6 +92,24 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
         StatusBar1->addWidget(panel);
         FstatusPanels << panel;
     }
+    cukuPage->setHost({NewSpeedButton15, NewSpeedButton14, Label13, NewSpeedButton6, FstatusPanels,
+                       ui->stockMenu->menuAction(), ui->N38});
+
+    // Stored properties; every job sets zoom, preview, print dialog, paper and orientation itself.
+    MWPrintObject1 = new TMWPrintObject(this);
+    MWPrintObject1->setObjectName(QStringLiteral("MWPrintObject1"));
+    MWPrintObject1->AutomaticPaging = false;
+    MWPrintObject1->Preview = false;
+    MWPrintObject1->ShowProgress = true;
+    MWPrintObject1->ShowPrintDialog = true;
+    MWPrintObject1->SetOrientation(poPortrait);
+    MWPrintObject1->PrintPageNumbers = false;
+    MWPrintObject1->StartPercent = P6_Full;
+    MWPrintObject1->SetPaperSize(PAPER_LETTER);
+    MWPrintObject1->ShowCancelBtn = false;
+    MWPrintObject1->setMeasurement(mtInches);
+    MWPrintObject1->AutoPageFeed = true;
+
     // After the controls made here, so that they take it too.
     dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 14);
 
@@ -133,6 +160,14 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     connect(ui->N37, &QAction::triggered, this, &TmainForm1::N37Click);
     connect(ui->N22, &QAction::triggered, this, &TmainForm1::N22Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TmainForm1::pageChanged);
+
+    // The out-bound note prints here; the page's other print commands stay its own.
+    disconnect(cukuPage->SpeedButton14, &QAbstractButton::clicked, cukuPage, &TcukuPage::SpeedButton14Click);
+    disconnect(cukuPage->N40, &QAction::triggered, cukuPage, &TcukuPage::SpeedButton14Click);
+    connect(cukuPage->SpeedButton14, &QAbstractButton::clicked, this, &TmainForm1::SpeedButton14Click);
+    connect(cukuPage->N40, &QAction::triggered, this, &TmainForm1::N40Click);
+    connect(preewCheckBox, &QAbstractButton::clicked, this, &TmainForm1::preewCheckBoxClick);
+    connect(tableCheckBox, &QAbstractButton::clicked, this, &TmainForm1::tableCheckBoxClick);
 }
 
 TmainForm1::~TmainForm1()
@@ -312,8 +347,7 @@ void TmainForm1::pageChanged(int index)
 
 void TmainForm1::TabSheet1Show() { NewSpeedButton6->setEnabled(false); }
 
-// The stock-out workspace fills page 1 when it is shown.
-void TmainForm1::TabSheet3Show() {}
+void TmainForm1::TabSheet3Show() { cukuPage->TabSheet3Show(); }
 
 // The returns workspace fills page 2 when it is shown.
 void TmainForm1::TabSheet4Show() {}
@@ -592,6 +626,35 @@ bool TmainForm1::autoBackup()
     FbackupBusy = false;
     return false;
 }
+
+// ---- printing -------------------------------------------------------------------------------
+
+void TmainForm1::SpeedButton14Click()
+{
+    // The note whose rows the issued grid holds; all of them carry its number.
+    const DbGrid* issued = cukuPage->cuGridEh1;
+    const QString noteNo = issued->rowCount() > 0 ? issued->value(0, QStringLiteral("ricudanho")).toString() : QString();
+    NoteJob job;
+    job.title = Fcusutext;
+    job.ruled = tableCheckBox->isChecked();
+    job.preview = preewCheckBox->isChecked();
+    BottomMargin = printjob::kNoteBottomMargin;
+    job.BottomMargin = BottomMargin;
+    try {
+        if (noteNo.isEmpty())
+            printNoteRows(*MWPrintObject1, {}, false, job);  // a note without rows: one empty page
+        else
+            printOutboundNote(*MWPrintObject1, noteNo, job);
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
+
+void TmainForm1::N40Click() { SpeedButton14Click(); }
+
+void TmainForm1::preewCheckBoxClick() { printjob::writePreviewChoice(preewCheckBox->isChecked()); }
+
+void TmainForm1::tableCheckBoxClick() { printjob::writeTableLinesChoice(tableCheckBox->isChecked()); }
 
 void TmainForm1::closeEvent(QCloseEvent* e)
 {

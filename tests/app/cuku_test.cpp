@@ -19,12 +19,17 @@
 #include "app/danrenUnit1.h"
 #include "app/inputricuUnit2.h"
 #include "app/yicuUnit2.h"
+#include "pageclicks.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
 #include "platform/scriptedui.h"
 #include "support/tempprogram.h"
 
 namespace {
+
+using pageclicks::child;
+using pageclicks::clickNode;
+using pageclicks::clickRow;
 
 const QString kHepB = QStringLiteral("乙肝疫苗");
 const QString kDtp = QStringLiteral("百白破");
@@ -125,13 +130,6 @@ protected:
         page->TabSheet3Show();
     }
 
-    static QTreeWidgetItem* child(QTreeWidgetItem* parent, const QString& text)
-    {
-        for (int i = 0; parent && i < parent->childCount(); ++i)
-            if (parent->child(i)->text(0) == text)
-                return parent->child(i);
-        return nullptr;
-    }
     QTreeWidgetItem* vaccineNode(const QString& name)
     {
         QTreeWidgetItem* root = page->yicuTreeView1->topLevelItem(0);
@@ -148,15 +146,6 @@ protected:
         return out;
     }
 
-    // A mouse click on a node, as the operator makes it.
-    static void clickNode(QTreeWidget* tree, QTreeWidgetItem* item)
-    {
-        ASSERT_NE(item, nullptr);
-        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        tree->scrollToItem(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-    }
     void clickVaccine(const QString& name) { clickNode(page->yicuTreeView1, vaccineNode(name)); }
     void clickNote(const QStringList& path)
     {
@@ -164,12 +153,6 @@ protected:
         for (const QString& p : path)
             item = child(item, p);
         clickNode(page->cudanTreeView1, item);
-    }
-    static void clickRow(DbGrid* grid, int dataRow)
-    {
-        const QModelIndex idx = grid->model()->index(grid->gridModel()->viewRow(dataRow), 1);
-        grid->scrollTo(idx);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(idx).center());
     }
     static int rowOfId(DbGrid* grid, qint64 id)
     {
