@@ -112,9 +112,9 @@ void applyAppSheet(QApplication* app, const QString& sheet)
             if (w->isWindow() || w->testAttribute(Qt::WA_SetFont))
                 continue;
             w->setProperty("_q_styleSheetWidgetFont", QVariant());  // the font Qt would put back
-            // Now under no sheet at all; Qt sometimes leaves the mark, which stops inheritance.
-            if (!underOwnSheet(w))
-                w->setAttribute(Qt::WA_StyleSheet, false);
+            // No sheet is left anywhere now, but Qt sometimes keeps the widget's mark of one,
+            // and a marked widget does not inherit its parent's font.
+            w->setAttribute(Qt::WA_StyleSheet, false);
             w->setFont(QFont());
         }
     }

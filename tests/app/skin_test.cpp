@@ -475,6 +475,21 @@ TEST_F(SkinTest, StartAttachesTheDefaultSkinOnlyWhenNoneIsChosen)
     }
 }
 
+TEST_F(SkinTest, FirstStartOfANewInstallationAttachesTheShippedDefaultSkin)
+{
+    prog.reset();
+    prog = std::make_unique<TempProgramDir>(TempProgramDir::Start::Empty);
+    QFile def(shippedSkinDir() + QStringLiteral("默认皮肤.she"));
+    ASSERT_TRUE(def.open(QIODevice::ReadOnly));
+    const QByteArray bytes = def.readAll();
+    addSkin(QStringLiteral("默认皮肤.she"), bytes);
+    answerLogin(QStringLiteral("Admin"), QString());
+    answerDateIsRight();
+    EXPECT_EQ(sheetDuringProgram(*prog), QString::fromUtf8(bytes));
+    EXPECT_TRUE(QFileInfo::exists(prog->databasePath()));
+    EXPECT_TRUE(prog->errorLogLines().isEmpty()) << prog->errorLogLines().join(QLatin1Char('\n')).toStdString();
+}
+
 // ---- pictures for the documentation, run on demand ------------------------------------------
 //   test_app --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_MainWindowWithTwoSkins*'
 
