@@ -1,6 +1,7 @@
 #include "app/mainUnit1.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QGuiApplication>
@@ -17,7 +18,9 @@
 #include "app/inputpassUnit2.h"
 #include "app/StyUnit1.h"
 #include "app/remimaUnit1.h"
+#include "app/rendataUnit1.h"
 #include "app/sysdatetimeUnit1.h"
+#include "db/backupUnit.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/dateformats.h"
@@ -61,8 +64,6 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     MainMenu1 = ui->MainMenu1;
     N20 = ui->N20;
 
-    dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 14);
-
     // Tool bar: a flat panel in the window colour.
     myRzPanel1->setVisualStyle(TmyRzCustomPanel::vsGradient);
     myRzPanel1->setBorderOuter(TmyRzCustomPanel::fsNone);
@@ -83,6 +84,8 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
         StatusBar1->addWidget(panel);
         FstatusPanels << panel;
     }
+    // After the controls made here, so that they take it too.
+    dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 14);
 
     TrayIcon1 = new QSystemTrayIcon(QIcon(QStringLiteral(":/app/images/app32.png")), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
@@ -108,6 +111,7 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     Timer1->start();
 
     server1 = std::make_unique<httpserver::HttpServer>(&fweb::server1CommandGet);
+    batDataBase = std::make_unique<SqliteDb>();
 
     connect(SpeedButtona1, &QToolButton::clicked, this, &TmainForm1::SpeedButtona1Click);
     connect(SpeedButtona2, &QToolButton::clicked, this, &TmainForm1::SpeedButtona2Click);
@@ -445,12 +449,50 @@ void TmainForm1::N3Click()
 
 void TmainForm1::N28Click()
 {
-    menuCommand(ui->N28, rights::kSetSystem, true, [this] { windowNotBuilt(); });  // full backup
+    // Logged once a file is chosen, before the copy.
+    menuCommand(ui->N28, rights::kSetSystem, false, [this] { backupDatabase(); });
 }
 
 void TmainForm1::N43Click()
 {
-    menuCommand(ui->N43, rights::kSetSystem, false, [this] { windowNotBuilt(); }, true);  // restore
+    menuCommand(ui->N43, rights::kSetSystem, false, [this] {
+        TrendataForm1 f(Fdatdir, this);
+        ui::exec(&f);
+    }, true);
+}
+
+void TmainForm1::backupDatabase()
+{
+    QString file = ui::saveFileName(this, QString(), Fdatdir);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".bak");
+    if (backup::isWorkingFile(file)) {
+        ui::info(this, QStringLiteral("不能备份到正在使用的数据库文件上，请另选一个文件！"));
+        return;
+    }
+    logMenuCommand(ui->N28->text());
+
+    QLabel* title = ui->sudixingLabel;
+    QLabel* detail = ui->caosiLabel;
+    const QString titleText = title->text();
+    const QString detailText = detail->text();
+    backup::FullBackupHooks hooks;
+    hooks.labels = [title, detail](const QString& a, const QString& b) {
+        title->setText(a);
+        detail->setText(b);
+    };
+    // The window repaints, but takes no commands until the copy ends.
+    hooks.processEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    FbackupBusy = true;
+    QString error;
+    const bool ok = backup::fullBackup(*batDataBase, file, hooks, &error);
+    FbackupBusy = false;
+    title->setText(titleText);
+    detail->setText(detailText);
+    ui::info(this, ok ? QStringLiteral("文件备份成功！备份位置：") + file
+                      : QStringLiteral("文件备份失败！备份位置：") + file);
 }
 
 void TmainForm1::N5Click()
@@ -541,8 +583,19 @@ void TmainForm1::N24Click() { close(); }
 
 void TmainForm1::Timer1Timer() { autoBackup(); }
 
-// The hourly and daily copies of the database file are made by the backup module.
-bool TmainForm1::autoBackup() { return true; }
+bool TmainForm1::autoBackup()
+{
+    // Ticks while the message is open, or during the full backup, do not stack further checks.
+    if (FbackupBusy)
+        return false;
+    const backup::AutoBackupResult r = backup::autoBackup(Fdatdir);
+    if (r.ok)
+        return true;
+    FbackupBusy = true;
+    ui::info(nullptr, backup::autoBackupErrorText(r));
+    FbackupBusy = false;
+    return false;
+}
 
 void TmainForm1::closeEvent(QCloseEvent* e)
 {

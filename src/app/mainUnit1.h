@@ -23,6 +23,7 @@ class QToolButton;
 class QTreeWidget;
 class TmyRzPanel;
 class DbError;
+class SqliteDb;
 
 namespace Ui {
 class TmainForm1;
@@ -92,6 +93,8 @@ public:
     QTimer* Timer1;
     // All addresses, port 80; every request goes to fweb::server1CommandGet on its connection thread.
     std::unique_ptr<httpserver::HttpServer> server1;
+    // The full backup's connection; stays open on the last backup file.
+    std::unique_ptr<SqliteDb> batDataBase;
 
     // Panel i (0 to 4) of StatusBar1.
     QLabel* statusPanel(int i) const;
@@ -145,6 +148,8 @@ private:
 
     // The automatic backup check of every tick.
     bool autoBackup();
+    // The full backup into a file the operator names.
+    void backupDatabase();
 
     bool hasRight(quint32 right) const;
     // Runs a menu command: the right first, then the command, then the operation log.
@@ -165,6 +170,7 @@ private:
     QString FserverAddress = QStringLiteral("0.0.0.0");
     int FserverPort = 80;
     std::optional<bool> FtrayOverride;
+    bool FbackupBusy = false;  // a backup message is open or the full backup runs
 };
 
 extern TmainForm1* mainForm1;

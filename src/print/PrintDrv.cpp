@@ -8,6 +8,8 @@
 #include <exception>
 
 #include "platform/ui.h"
+#include "print/PrintDr1Preview.h"
+#include "print/PrintDr2.h"
 #include "print/PrintReplay.h"
 #include "print/printers.h"
 
@@ -36,9 +38,10 @@ struct Unit {
     float paperWidth = 0;
     float paperHeight = 0;
     TMWPrintObject* running = nullptr;
-    TMWPrintObject::PreviewHook preview;
-    TMWPrintObject::ProgressFactory progress;
-    TMWPrintObject::PrintDialogHook dialog;
+    // The engine's own windows unless a test puts others in their place.
+    TMWPrintObject::PreviewHook preview = ShowPreviewForm;
+    TMWPrintObject::ProgressFactory progress = CreatePrintBarForm;
+    TMWPrintObject::PrintDialogHook dialog = SetPrintOptions;
 };
 
 Unit& unit()
@@ -303,6 +306,8 @@ void TMWPrintObject::Abort()
         return;
     }
     clearJobState();
+    if (TPreviewForm* shown = PreviewForm(); shown && PreviewMode)
+        shown->Abort();
     if (!PreviewMode && Printer().Printing())
         Printer().Abort();
     closeProgress();
@@ -373,7 +378,7 @@ void TMWPrintObject::closeProgress()
 void TMWPrintObject::PrintFromPreview()
 {
     TMWPages* pages = unit().pages.get();
-    if (!IsPrinting || !pages)
+    if (!IsPrinting || !PrintingOK || !pages)
         return;
     SetAutoPaging(false);
     WritePrinterSpecs(false);
@@ -402,6 +407,15 @@ void TMWPrintObject::PrintFromPreview()
             Progress->UpdateBar(0);
     }
     fire(BeforePrint);
+    if (!IsPrinting)
+        return;
+    if (!PrintingOK) {
+        // Cancelled before the first page: no document, no sheet.
+        closeProgress();
+        PreviewMode = true;
+        PrintingOK = true;
+        return;
+    }
     Printer().Title = Title;
     TCanvas* previous = TheCanvas;
     if (!Printer().BeginDoc()) {
@@ -413,6 +427,7 @@ void TMWPrintObject::PrintFromPreview()
     CalculateMeasurements();
     fire(OnFirstPage);
     double sum = 0;
+    bool cancelled = false;
     for (int p = from; p <= to; ++p) {
         // The sheet is fed before the next page, so a cancel leaves no blank sheet behind.
         if (p > from && AutoPageFeed) {
@@ -426,8 +441,10 @@ void TMWPrintObject::PrintFromPreview()
         QCoreApplication::processEvents();
         if (!IsPrinting)
             return;  // aborted meanwhile: everything is cleaned up
-        if (!PrintingOK)
+        if (!PrintingOK) {
+            cancelled = true;
             break;
+        }
     }
     fire(OnLastPage);
     if (Progress)
@@ -439,6 +456,9 @@ void TMWPrintObject::PrintFromPreview()
     closeProgress();
     PreviewMode = true;
     ImagePrinting = false;
+    // The cancel ended the printing, not the job: the preview goes on showing its pages.
+    if (cancelled)
+        PrintingOK = true;
 }
 
 void TMWPrintObject::PrintPage(const TMWPageList& Page, int iPage)

@@ -1,0 +1,1137 @@
+#include "app/cukuPage.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QStyle>
+#include <QTabBar>
+#include <QTreeWidgetItem>
+#include <utility>
+
+#include "app/danrenUnit1.h"
+#include "app/inputricuUnit2.h"
+#include "app/yicuUnit2.h"
+#include "db/dataModuleUnit1.h"
+#include "db/displayTexts.h"
+#include "db/myinifiles.h"
+#include "platform/clock.h"
+#include "platform/fieldevents.h"
+#include "platform/ui.h"
+
+namespace {
+
+const QString kNoRight = QStringLiteral("您没有权限，您不能操作！");
+const QString kDeleteQuestion = QStringLiteral("真的要删除吗？删除后不能恢复！小心！！！！");
+const QString kPaidNoDelete = QStringLiteral("已收费的疫苗不能删除！");
+const QString kQuantityNotPositive = QStringLiteral("出库数量必须是大于0的整数!");
+const QString kModule = QStringLiteral("出货管理");
+constexpr int kStateRole = Qt::UserRole;
+
+// A staged line whose quantity would add stock instead of taking it out.
+struct LineRefused {
+    QString message;
+};
+
+QString dateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QDate dateOf(const QVariant& v)
+{
+    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+bool present(const QVariant& v)
+{
+    return !v.isNull() && !v.toString().isEmpty();
+}
+
+int intOf(const QVariant& v)
+{
+    return v.isNull() ? 0 : v.toInt();
+}
+
+// The first column of the first row, 0 when there is none.
+int firstInt(const QString& sql, const QVariant& value)
+{
+    return intOf(DataModule1->query(sql, {value}).value(0, 0));
+}
+
+QString numberText(const QVariant& v)
+{
+    return fields::decimalText(v.toDouble());
+}
+
+// A column list and its values as one insert statement with bound values.
+using Values = QVector<std::pair<QString, QVariant>>;
+
+void insertRow(const QString& table, const Values& values)
+{
+    QStringList names, marks;
+    QVariantList params;
+    for (const auto& [name, value] : values) {
+        names << name;
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    DataModule1->exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, names.join(','), marks.join(',')),
+                      params);
+}
+
+QTreeWidgetItem* selectedNode(QTreeWidget* tree)
+{
+    QTreeWidgetItem* item = tree->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
+QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int state, const QIcon& icon = {})
+{
+    auto* item = new QTreeWidgetItem(parent, QStringList{text});
+    item->setData(0, kStateRole, state);
+    if (!icon.isNull())
+        item->setIcon(0, icon);
+    return item;
+}
+
+void applyGridLook(DbGrid* g)
+{
+    g->setFrameShape(QFrame::NoFrame);
+    g->setTitleSort(true);
+    g->setEvenRowColor(dbgrid::fromTColor(16765650));
+    g->setFixedColor(dbgrid::fromTColor(16744448));
+    g->setFooterVisible(true);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+// Words of coded columns as the grids of one shared query object show them.
+void useWordsOf(DbGrid* g, const QString& queryObject)
+{
+    g->setDisplayTexts(
+        [queryObject](const QString& f) { return displayTexts::fieldMap(queryObject, f) != displayTexts::WordMap::None; },
+        [queryObject](const QString& f, const QVariant& v) { return displayTexts::fieldText(queryObject, f, v); });
+}
+
+}  // namespace
+
+int TcukuPage::Rows::index(const QString& field) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant TcukuPage::Rows::value(int row, const QString& field) const
+{
+    const int c = index(field);
+    if (row < 0 || row >= rows.size() || c < 0)
+        return {};
+    return rows.at(row).value(c);
+}
+
+TcukuPage::TcukuPage(QWidget* parent) : QWidget(parent)
+{
+    setupUi(this);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N40 = PopupMenu1->addAction(QStringLiteral("打印出库单"));
+    N42 = PopupMenu1->addAction(QStringLiteral("打印运输单"));
+    MenuItem1 = PopupMenu1->addAction(QStringLiteral("合并到单号..."));
+    MenuItem2 = PopupMenu1->addAction(QStringLiteral("删除"));
+    N40->setObjectName(QStringLiteral("N40"));
+    N42->setObjectName(QStringLiteral("N42"));
+    MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+    MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
+    for (QAction* a : {N40, N42, MenuItem1, MenuItem2})
+        a->setEnabled(false);
+    cudanTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cudanTreeView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(cudanTreeView1->viewport()->mapToGlobal(p)); });
+
+    // A selected note is drawn white on blue, also when the tree has no focus.
+    QPalette pal = cudanTreeView1->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(g, QPalette::Highlight, Qt::blue);
+        pal.setColor(g, QPalette::HighlightedText, Qt::white);
+    }
+    cudanTreeView1->setPalette(pal);
+
+    PageControl2->tabBar()->hide();
+    PageControl2->setCurrentIndex(0);
+    Splitter1->setStretchFactor(0, 3);
+    Splitter1->setStretchFactor(1, 2);
+    Splitter7->setStretchFactor(0, 1);
+    Splitter7->setStretchFactor(1, 1);
+    setupGrids();
+
+    connect(yicuTreeView1, &QTreeWidget::itemClicked, this, [this] { yicuTreeView1Click(); });
+    connect(cudanTreeView1, &QTreeWidget::itemClicked, this, [this] { cudanTreeView1Click(); });
+    connect(zuDBGridEh1, &DbGrid::cellClick, this, [this] { zuDBGridEh1CellClick(); });
+    connect(yicuLisiridEh1, &DbGrid::cellClick, this, [this] { yicuLisiridEh1CellClick(); });
+    connect(cuGridEh1, &DbGrid::cellClick, this, [this] { cuGridEh1CellClick(); });
+
+    connect(SpeedButton12, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton12Click);
+    connect(SpeedButton10, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton10Click);
+    connect(SpeedButton11, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton11Click);
+    connect(SpeedButton13, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton13Click);
+    connect(NewSpeedButton1, &QAbstractButton::clicked, this, &TcukuPage::NewSpeedButton1Click);
+    connect(SpeedButton14, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton14Click);
+    connect(SpeedButton15, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton15Click);
+    connect(NewSpeedButton19, &QAbstractButton::clicked, this, &TcukuPage::NewSpeedButton19Click);
+    connect(NewSpeedButton20, &QAbstractButton::clicked, this, &TcukuPage::NewSpeedButton20Click);
+    connect(N40, &QAction::triggered, this, &TcukuPage::SpeedButton14Click);
+    connect(N42, &QAction::triggered, this, &TcukuPage::SpeedButton15Click);
+    connect(MenuItem1, &QAction::triggered, this, &TcukuPage::MenuItem1Click);
+    connect(MenuItem2, &QAction::triggered, this, &TcukuPage::MenuItem2Click);
+}
+
+TcukuPage::~TcukuPage() = default;
+
+void TcukuPage::setHost(const TcukuHost& host)
+{
+    if (Fhost.NewSpeedButton15)
+        disconnect(Fhost.NewSpeedButton15, nullptr, this, nullptr);
+    if (Fhost.NewSpeedButton14)
+        disconnect(Fhost.NewSpeedButton14, nullptr, this, nullptr);
+    Fhost = host;
+    if (Fhost.NewSpeedButton15)
+        connect(Fhost.NewSpeedButton15, &QAbstractButton::clicked, this, &TcukuPage::NewSpeedButton15Click);
+    if (Fhost.NewSpeedButton14)
+        connect(Fhost.NewSpeedButton14, &QAbstractButton::clicked, this, &TcukuPage::NewSpeedButton14Click);
+}
+
+void TcukuPage::setupGrids()
+{
+    using dbgrid::col;
+    using dbgrid::sumCol;
+    using dbgrid::textCol;
+    for (DbGrid* g : {zuDBGridEh1, yicuLisiridEh1, cuGridEh1})
+        applyGridLook(g);
+    zuDBGridEh1->setFooterColor(dbgrid::fromTColor(9616124));
+    yicuLisiridEh1->setFooterColor(palette().color(QPalette::Window));
+    cuGridEh1->setFooterColor(palette().color(QPalette::Window));
+
+    zuDBGridEh1->setColumns({textCol("rikaudate", "日期", "小计", 84), col("yibinho", "批号", 90),
+                             col("ridanwei", "生产企业", 130), col("yesnomain", "疫苗属性", 64),
+                             col("ricutype", "进出库类型", 76), sumCol("su", "进出库数", 70),
+                             col("lanrisu2", "出库累计", 70), col("lanrisu1", "流水账", 70),
+                             col("rucudawei", "去向/来源", 110), col("cuwanli", "对方单位", 80),
+                             col("wanli", "本单位", 70), col("bazu", "备注", 110), col("jisixio", "失效期", 84)});
+    useWordsOf(zuDBGridEh1, QStringLiteral("zuQuery1"));
+
+    // The staged and the issued rows share their first twenty columns.
+    auto lineColumns = [](const QString& quantityField) {
+        return QVector<dbgrid::Column>{
+            textCol("ID", "编号", "小计", 50), col("cname", "疫苗名称", 110), col("dates", "生产时间", 84),
+            col("yibinho", "批号", 90), col("jisixio", "失效期", 84), col("ridanwei", "生产企业", 130),
+            col(quantityField, "出库数量", 64), col("sofei", "单价", 56), sumCol("yesfei", "付款金额", 70),
+            col("cuwanli", "对方管理员", 80), col("rucudawei", "来源/去向单位", 110), col("yesnomain", "是否免费", 64),
+            col("wanli", "本单位管理员", 84), col("yiji", "疫苗剂型", 64), col("weigei", "规格", 70),
+            col("danwei", "单位", 50), col("biweiho", "批准文号", 100), col("ricutype", "进出库类型", 76),
+            col("rikaudate", "进出库时间", 84), col("bazu", "备注", 100)};
+    };
+    QVector<dbgrid::Column> staged = lineColumns(QStringLiteral("cusu"));
+    staged << col("deisu", "下级退回", 64) << col("bijianfa", "批签发", 90);
+    yicuLisiridEh1->setColumns(staged);
+    QVector<dbgrid::Column> issued = lineColumns(QStringLiteral("su"));
+    issued << col("ricudanho", "出库单", 120);
+    cuGridEh1->setColumns(issued);
+    useWordsOf(cuGridEh1, QStringLiteral("cudanhoQuery1"));
+}
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+int TcukuPage::nodeLevel(const QTreeWidgetItem* item)
+{
+    int level = -1;
+    for (; item; item = item->parent())
+        ++level;
+    return level;
+}
+
+int TcukuPage::stateIndex(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, kStateRole).toInt() : 0;
+}
+
+bool TcukuPage::hasRight(quint32 right)
+{
+    if ((LoginRights & right) != 0)
+        return true;
+    ui::info(this, kNoRight);
+    return false;
+}
+
+void TcukuPage::showDbError(const QString& message)
+{
+    ui::info(this, message);
+}
+
+void TcukuPage::notBuilt()
+{
+    ui::info(this, QStringLiteral("该功能尚未完成。"));
+}
+
+void TcukuPage::setStatus(int panel, const QString& text)
+{
+    if (QLabel* l = Fhost.StatusBar1.value(panel))
+        l->setText(text);
+}
+
+void TcukuPage::enable(QAbstractButton* b, bool on)
+{
+    if (b)
+        b->setEnabled(on);
+}
+
+void TcukuPage::enable(QAction* a, bool on)
+{
+    if (a)
+        a->setEnabled(on);
+}
+
+void TcukuPage::showRows(DbGrid* grid, const Rows& rows)
+{
+    grid->setRows(rows.fields, rows.rows);
+}
+
+QTreeWidgetItem* TcukuPage::findNode(QTreeWidgetItem* from, const QString& text)
+{
+    if (!from)
+        return nullptr;
+    if (from->text(0) == text)
+        return from;
+    for (int i = 0; i < from->childCount(); ++i)
+        if (QTreeWidgetItem* hit = findNode(from->child(i), text))
+            return hit;
+    return nullptr;
+}
+
+// ---- page and trees -----------------------------------------------------------------------------
+
+void TcukuPage::TabSheet3Show()
+{
+    PageControl2->tabBar()->hide();
+    PageControl2->setCurrentIndex(0);
+    try {
+        fillOutNoteTree();
+        fillVaccineTree();
+        openStagingList();
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    // A pending note number lives on in its staged rows.
+    const QVariant first = Fstaged.value(0, QStringLiteral("cudanho"));
+    Label4->setText(Fstaged.rows.isEmpty() ? QString() : first.toString());
+}
+
+void TcukuPage::fillVaccineTree()
+{
+    const ResultSet cats = DataModule1->query(QStringLiteral("select * from sanbintype order by clindex, ID"));
+    yicuTreeView1->clear();
+    auto* root = new QTreeWidgetItem(yicuTreeView1, QStringList{QStringLiteral("疫苗分类")});
+    root->setData(0, kStateRole, 0);
+    const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
+    for (int r = 0; r < cats.rowCount(); ++r) {
+        const QString name = cats.value(r, QStringLiteral("yimztye")).toString();
+        QTreeWidgetItem* node = addNode(root, name, intOf(cats.value(r, QStringLiteral("ctype"))), icon);
+        addVaccineNodes(node, name);
+    }
+    root->setExpanded(true);
+    yicuTreeView1->setCurrentItem(nullptr);
+    yicuTreeView1->clearSelection();
+}
+
+void TcukuPage::addVaccineNodes(QTreeWidgetItem* category, const QString& categoryName)
+{
+    const ResultSet types = DataModule1->query(
+        QStringLiteral("select * from sanbintype_zi where yimztye = ? order by clindex, ID"), {categoryName});
+    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    for (int r = 0; r < types.rowCount(); ++r)
+        addNode(category, types.value(r, QStringLiteral("cname")).toString(),
+                intOf(types.value(r, QStringLiteral("ID"))), icon);
+}
+
+void TcukuPage::fillOutNoteTree()
+{
+    // One row per note number of the out-going types, represented by the note's first row.
+    const ResultSet notes = DataModule1->query(QStringLiteral(
+        "select ID, ricudanho, rikaudate, strftime('%Y', rikaudate) as y, strftime('%m', rikaudate) as m "
+        "from rikau_n where ID in (select min(ID) from rikau_n "
+        "where ricutype = 3 or ricutype = 4 or ricutype = 6 or ricutype = 8 group by ricudanho) "
+        "order by rikaudate, ID"));
+    cudanTreeView1->clear();
+    auto* root = new QTreeWidgetItem(cudanTreeView1, QStringList{QStringLiteral("出库单")});
+    root->setData(0, kStateRole, 0);
+    const QIcon yearIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    QTreeWidgetItem* lastNote = nullptr;
+    for (int r = 0; r < notes.rowCount(); ++r) {
+        const QVariant y = notes.value(r, QStringLiteral("y"));
+        if (!present(y))
+            continue;
+        const QString year = y.toString();
+        const QString month = QString::number(notes.value(r, QStringLiteral("m")).toInt());
+        QTreeWidgetItem* yearNode = nullptr;
+        for (int i = 0; i < root->childCount() && !yearNode; ++i)
+            if (root->child(i)->text(0) == year)
+                yearNode = root->child(i);
+        if (!yearNode)
+            yearNode = addNode(root, year, 0, yearIcon);
+        QTreeWidgetItem* monthNode = nullptr;
+        for (int i = 0; i < yearNode->childCount() && !monthNode; ++i)
+            if (yearNode->child(i)->text(0).section(QLatin1Char(' '), 0, 0) == month)
+                monthNode = yearNode->child(i);
+        if (!monthNode)
+            monthNode = addNode(yearNode, month + QStringLiteral(" 月"), 0);
+        const QString number = notes.value(r, QStringLiteral("ricudanho")).toString();
+        if (number.length() > 5)
+            lastNote = addNode(monthNode, number, 0);
+    }
+    if (lastNote) {
+        for (QTreeWidgetItem* p = lastNote->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        cudanTreeView1->setCurrentItem(lastNote);
+        cudanTreeView1->scrollToItem(lastNote);
+    }
+}
+
+void TcukuPage::yearSummary(const QString& name, int& rest, int& inTotal, int& outTotal, int& returnsRest,
+                            int& outTotal2, int& lastYearRest)
+{
+    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    DataModule1->getoldnian(name, lastYearRest);
+    const QString year = QString::number(sysclock::today().year());
+    const ResultSet io = DataModule1->query(
+        QStringLiteral("select sum(case when su > 0 then su else 0 end) as pin, "
+                       "sum(case when su < 0 then su else 0 end) as pout from rikau_n "
+                       "where cname = ? and strftime('%Y', rikaudate) = ? and ricutype in (0, 1, 3, 4)"),
+        {name, year});
+    inTotal = intOf(io.field(QStringLiteral("pin")));
+    outTotal = -intOf(io.field(QStringLiteral("pout")));
+    const ResultSet back = DataModule1->query(
+        QStringLiteral("select sum(su) as back from rikau_n "
+                       "where cname = ? and strftime('%Y', rikaudate) = ? and ricutype = 2 and su > 0"),
+        {name, year});
+    const int returns = intOf(back.field(QStringLiteral("back")));
+    rest = lastYearRest + inTotal - outTotal;
+    returnsRest = 0;
+    outTotal2 = outTotal;
+    setStatus(4, QStringLiteral("去年剩余：%1 今年剩余：%2  今年入库：%3  今年出库：%4 今天年总退苗：%5 今年退苗剩余：%6")
+                     .arg(lastYearRest)
+                     .arg(rest)
+                     .arg(inTotal)
+                     .arg(outTotal)
+                     .arg(returns)
+                     .arg(returnsRest));
+}
+
+void TcukuPage::yicuTreeView1Click()
+{
+    PageControl2->setCurrentIndex(0);
+    QTreeWidgetItem* node = selectedNode(yicuTreeView1);
+    if (!node)
+        return;
+    if (Fhost.Label13)
+        Fhost.Label13->setText(node->text(0) + QStringLiteral(" 流水帐"));
+    setStatus(0, QString::number(stateIndex(node)));
+    enable(SpeedButton12, false);
+    enable(Fhost.NewSpeedButton6, false);
+    if (nodeLevel(node) != 2)
+        return;
+
+    const QString name = node->text(0);
+    const QDate today = sysclock::today();
+    const QString year = QString::number(today.month() == 1 ? today.year() - 1 : today.year());
+    enable(SpeedButton12, true);
+    try {
+        int rest, in, out, returnsRest, out2, last;
+        yearSummary(name, rest, in, out, returnsRest, out2, last);
+        int old = 0;
+        DataModule1->getoldnian(name, old);
+        setStatus(1, QStringLiteral("去年剩余：") + QString::number(old));
+
+        const ResultSet r = DataModule1->query(
+            QStringLiteral("select *, strftime('%Y', rikaudate) as cuku_year_ from rikau_n where cname = ? order by ID"),
+            {name});
+        // Running sums in ID order: the stock balance over all years, and the year's outgoing total.
+        Rows j;
+        const int yearCol = r.columnIndex(QStringLiteral("cuku_year_"));
+        const int suCol = r.columnIndex(QStringLiteral("su"));
+        for (int c = 0; c < r.columnCount(); ++c)
+            if (c != yearCol)
+                j.fields << r.columns().at(c);
+        j.fields << QStringLiteral("lanrisu1") << QStringLiteral("lanrisu2");
+        qint64 balance = 0, yearOut = 0;
+        bool anyYearOut = false;
+        j.rows.reserve(r.rowCount());
+        for (int i = 0; i < r.rowCount(); ++i) {
+            QVariantList row = r.row(i);
+            const qint64 su = row.at(suCol).toLongLong();
+            const bool inYear = row.at(yearCol).toString() == year;
+            balance += su;
+            if (inYear && su < 0) {
+                yearOut += su;
+                anyYearOut = true;
+            }
+            row.removeAt(yearCol);
+            row << QString::number(balance);
+            row << (anyYearOut ? QVariant(QString::number(inYear ? yearOut : 0)) : QVariant(QString()));
+            j.rows << row;
+        }
+        Fjournal = std::move(j);
+        showRows(zuDBGridEh1, Fjournal);
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    if (!Fjournal.rows.isEmpty())
+        enable(Fhost.NewSpeedButton6, true);
+    zuDBGridEh1->last();
+}
+
+void TcukuPage::loadIssued(const QString& where, const QVariantList& params)
+{
+    // A journal row with its batch row; the journal's own value wins where both have a column.
+    const ResultSet r = DataModule1->query(
+        QStringLiteral("select n.*, c.dates, c.danwei, c.yiji, c.weigei, c.biweiho, c.bijianfa, "
+                       "c.zi, c.xiaohe, c.dahe, c.daxian, c.baozhang from rikau_n n "
+                       "join rikau_ci c on c.ID = (select min(c2.ID) from rikau_ci c2 "
+                       "where c2.cname = n.cname and c2.yibinho = n.yibinho) "
+                       "where n.ricutype = 3 and ") +
+            where + QStringLiteral(" order by n.ID"),
+        params);
+    Fissued.fields = r.columns();
+    Fissued.rows = r.rows();
+    showRows(cuGridEh1, Fissued);
+}
+
+void TcukuPage::cudanTreeView1Click()
+{
+    PageControl2->setCurrentIndex(1);
+    QTreeWidgetItem* node = selectedNode(cudanTreeView1);
+    if (!node)
+        return;
+    enable(SpeedButton14, false);
+    enable(SpeedButton15, false);
+    for (QAction* a : {N40, N42, MenuItem1, MenuItem2, Fhost.N32, Fhost.N38})
+        enable(a, false);
+    try {
+        const int level = nodeLevel(node);
+        if (level == 2) {
+            QString month = node->text(0).section(QLatin1Char(' '), 0, 0);
+            if (month.length() == 1)
+                month.prepend(QLatin1Char('0'));
+            loadIssued(QStringLiteral("strftime('%Y%m', n.rikaudate) = ?"), {node->parent()->text(0) + month});
+        } else if (level == 3) {
+            loadIssued(QStringLiteral("n.ricudanho = ?"), {node->text(0)});
+            enable(SpeedButton14, true);
+            enable(SpeedButton15, true);
+            for (QAction* a : {N40, N42, MenuItem1, MenuItem2, Fhost.N32, Fhost.N38})
+                enable(a, true);
+        }
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+}
+
+void TcukuPage::zuDBGridEh1CellClick()
+{
+    enable(Fhost.NewSpeedButton15, true);
+    const int r = zuDBGridEh1->currentDataRow();
+    if (!present(Fjournal.value(r, QStringLiteral("cname")))) {
+        enable(Fhost.NewSpeedButton14, false);
+        return;
+    }
+    const QString number = Fjournal.value(r, QStringLiteral("ricudanho")).toString();
+    if (Fhost.Label13)
+        Fhost.Label13->setText(QStringLiteral("单号：") + number);
+    if (QTreeWidgetItem* hit = findNode(cudanTreeView1->topLevelItem(0), number)) {
+        const QSignalBlocker block(cudanTreeView1);
+        cudanTreeView1->setCurrentItem(hit);
+    }
+    const int type = intOf(Fjournal.value(r, QStringLiteral("ricutype")));
+    enable(Fhost.NewSpeedButton14, type >= 3 && type <= 6);
+}
+
+void TcukuPage::yicuLisiridEh1CellClick()
+{
+    const bool line = present(Fstaged.value(yicuLisiridEh1->currentDataRow(), QStringLiteral("cname")));
+    enable(SpeedButton10, line);
+    enable(SpeedButton11, line);
+    // The packing text of the staged quantity comes with the delivery note; panel 0 stays until then.
+}
+
+void TcukuPage::cuGridEh1CellClick()
+{
+    enable(NewSpeedButton1, present(Fissued.value(cuGridEh1->currentDataRow(), QStringLiteral("yibinho"))));
+}
+
+void TcukuPage::openStagingList()
+{
+    const ResultSet r = DataModule1->query(QStringLiteral("select * from zuxianqikau"));
+    Fstaged.fields = r.columns();
+    Fstaged.rows = r.rows();
+    showRows(yicuLisiridEh1, Fstaged);
+}
+
+// ---- note number and the small look-ups -----------------------------------------------------
+
+void TcukuPage::makeNoteNumber()
+{
+    if (Label4->text().length() >= 3)
+        return;
+    const QDate today = sysclock::today();
+    const ResultSet newest = DataModule1->query(QStringLiteral("select * from cuDanHo order by ID desc limit 1"));
+    qint64 n = newest.isEmpty() ? 0 : newest.field(QStringLiteral("ID")).toLongLong();
+    if (!newest.isEmpty() && !newest.field(QStringLiteral("DanHo")).toString().contains(QString::number(today.year()))) {
+        DataModule1->exec(QStringLiteral("delete from cuDanHo"));
+        n = 0;
+    }
+    QString number = QStringLiteral("CU") + today.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('0') +
+                     QString::number(n);
+    // Unused in the journal and among the confirmed numbers, whose column is unique.
+    auto taken = [](const QString& no) {
+        return !DataModule1
+                    ->query(QStringLiteral("select 1 from rikau_n where ricudanho = ? "
+                                           "union all select 1 from cuDanHo where DanHo = ? limit 1"),
+                            {no, no})
+                    .isEmpty();
+    };
+    while (taken(number))
+        number += QString::number(RandomBelow(99));
+    Label4->setText(number);
+}
+
+bool TcukuPage::lowerStockRow(const QString& name, int kind, int& sanyu, int& lancusu)
+{
+    const ResultSet r = DataModule1->query(
+        QStringLiteral("select sanyu, lancusu from zuxianqikau where yesnomain = ? and cname = ? order by ID desc limit 1"),
+        {kind, name});
+    sanyu = intOf(r.field(QStringLiteral("sanyu")));
+    lancusu = intOf(r.field(QStringLiteral("lancusu")));
+    return !r.isEmpty();
+}
+
+int TcukuPage::unitIndex(const QString& unit)
+{
+    return firstInt(QStringLiteral("select yindex from danweiname where danweiName = ? order by ID limit 1"), unit);
+}
+
+int TcukuPage::subtypeIndex(const QString& name)
+{
+    return firstInt(QStringLiteral("select clindex from sanbintype_zi where cname = ? order by ID limit 1"), name);
+}
+
+int TcukuPage::counterpartFlag(const QString& person)
+{
+    return firstInt(QStringLiteral("select yesxian from danweiname where cname = ? order by ID limit 1"), person);
+}
+
+int TcukuPage::vaccineClass(const QString& name)
+{
+    // The first vaccine node of that name in tree order decides, as a click on it would.
+    return firstInt(QStringLiteral("select s.ctype from sanbintype_zi z join sanbintype s on s.yimztye = z.yimztye "
+                                   "where z.cname = ? order by s.clindex, s.ID, z.clindex, z.ID limit 1"),
+                    name);
+}
+
+// ---- staging ----------------------------------------------------------------------------------
+
+void TcukuPage::SpeedButton12Click()
+{
+    if (!hasRight(kRightStockOut))
+        return;
+    const QDate today = sysclock::today();
+    try {
+        makeNoteNumber();
+        QTreeWidgetItem* node = selectedNode(yicuTreeView1);
+        if (!node || nodeLevel(node) != 2)
+            return;
+        const QString name = node->text(0);
+        int rest = 0, in = 0, out = 0, returnsRest = 0, out2 = 0, last = 0;
+        yearSummary(name, rest, in, out, returnsRest, out2, last);
+
+        // The newest journal row of this year, else of last year.
+        int year = today.year();
+        auto newestOf = [&name](int y) {
+            return DataModule1->query(QStringLiteral("select * from rikau_n where cname = ? and "
+                                                     "strftime('%Y', rikaudate) = ? order by ID desc limit 1"),
+                                      {name, QString::number(y)});
+        };
+        ResultSet lastRow = newestOf(year);
+        if (lastRow.isEmpty())
+            lastRow = newestOf(year - 1);
+        if (lastRow.isEmpty()) {
+            ui::info(this, QStringLiteral("失效期为：%1的疫苗仓库中没有货物了，怎么出库？").arg(year));
+            return;
+        }
+
+        TyicuForm2 d(this);
+        d.reok = false;
+        d.zhonSuEdit5->setText(QString::number(rest));
+        d.Edit2->setText(QString::number(rest));
+        d.Edit1->setText(name);
+        d.ComboBox1->setCurrentIndex(0);
+        d.Fmainfei = stateIndex(node->parent());
+        d.DateTimePicker3->setDate(today);
+        if (d.Fmainfei == 1)
+            d.ComboBox1->setCurrentIndex(1);
+        d.Fyibinho = lastRow.field(QStringLiteral("yibinho")).toString();
+        d.ComboBox3->setEditText(d.Fyibinho);
+        const QDate expiry = dateOf(lastRow.field(QStringLiteral("jisixio")));
+        if (expiry.isValid())
+            d.DateTimePicker1->setDate(expiry);
+        d.Edit4->setText(numberText(lastRow.field(QStringLiteral("sofei"))));
+        d.Edit7->setText(numberText(lastRow.field(QStringLiteral("jihofei"))));
+        if (present(lastRow.field(QStringLiteral("ridanwei"))))
+            d.ridanweiEdit->setText(lastRow.field(QStringLiteral("ridanwei")).toString());
+        if (!Fstaged.rows.isEmpty()) {
+            const int cur = qMax(0, yicuLisiridEh1->currentDataRow());
+            d.Edit13->setEditText(Fstaged.value(cur, QStringLiteral("rucudawei")).toString());
+            d.Edit15->setEditText(Fstaged.value(cur, QStringLiteral("cuwanli")).toString());
+        }
+        if (ui::exec(&d) != QDialog::Accepted)
+            return;
+
+        int q = 0;
+        double price = 0, amount = 0, cost = 0;
+        if (!fields::readWhole(d.Edit2->text(), &q) || !fields::readDecimal(d.Edit4->text(), &price) ||
+            !fields::readDecimal(d.Edit6->text(), &amount) || !fields::readDecimal(d.Edit7->text(), &cost)) {
+            ui::info(this, QStringLiteral("数量或价格不是有效的数字！"));
+            return;
+        }
+        if (q <= 0) {
+            ui::info(this, kQuantityNotPositive);
+            return;
+        }
+        const QString batch = TrimOrDash(d.ComboBox3->currentText());
+        const ResultSet ci = DataModule1->query(
+            QStringLiteral("select * from rikau_ci where cname = ? and yibinho = ? order by ID limit 1"), {name, batch});
+        auto ciText = [&ci](const char* f) { return TrimOrDash(ci.field(QLatin1String(f)).toString()); };
+        auto ciInt = [&ci](const char* f) { return intOf(ci.field(QLatin1String(f))); };
+
+        int sanyu = 0, lancusu = 0;
+        if (lowerStockRow(name, intOf(lastRow.field(QStringLiteral("yesnomain"))), sanyu, lancusu)) {
+            sanyu -= q;
+            lancusu += q;
+        } else {
+            sanyu = rest - q;
+            lancusu = out + q;
+        }
+        const QString unit = TrimOrDash(d.Edit13->currentText());
+        const QString person = TrimOrDash(d.Edit15->currentText());
+        insertRow(QStringLiteral("zuxianqikau"),
+                  {{"ricuyes", 1},
+                   {"rikaudate", dateText(d.DateTimePicker3->date())},
+                   {"cname", name},
+                   {"barcode", TrimOrDash(lastRow.field(QStringLiteral("barcode")).toString())},
+                   {"ridanwei", ciText("ridanwei")},
+                   {"yiji", ciInt("yiji")},
+                   {"weigei", ciText("weigei")},
+                   {"yibinho", batch},
+                   {"jisixio", dateText(d.DateTimePicker1->date())},
+                   {"biweiho", ciText("biweiho")},
+                   {"bijianfa", ciText("bijianfa")},
+                   {"danwei", ciText("danwei")},
+                   {"dates", ci.field(QStringLiteral("dates"))},
+                   {"zi", ciInt("zi")},
+                   {"xiaohe", ciInt("xiaohe")},
+                   {"dahe", ciInt("dahe")},
+                   {"daxian", ciInt("daxian")},
+                   {"su", 0},
+                   {"ricutype", 3},
+                   {"cusu", q},
+                   {"sanyu", sanyu},
+                   {"lancusu", lancusu},
+                   {"deisu", 0},
+                   {"lanrisu", 0},
+                   {"yesfei", amount},
+                   {"sofei", price},
+                   {"jihofei", cost},
+                   {"cuwanli", person},
+                   {"rucudawei", unit},
+                   {"xainzhenyindex", unitIndex(unit)},
+                   {"yindex", subtypeIndex(name)},
+                   {"yesxian", counterpartFlag(person)},
+                   {"wanli", TrimOrDash(LoginDisplayName)},
+                   {"yesnomain", d.ComboBox1->currentIndex()},
+                   {"bazu", TrimOrDash(d.bazuEdit10->text())},
+                   {"cudanho", TrimOrDash(Label4->text())},
+                   {"wendu", TrimOrDash(lastRow.field(QStringLiteral("wendu")).toString())},
+                   {"cuyaoji", intOf(lastRow.field(QStringLiteral("cuyaoji")))},
+                   {"yesshaoed", d.CheckBox1->isChecked() ? 1 : 0},
+                   {"Postdate", dateText(today)}});
+        openStagingList();
+        yicuLisiridEh1->last();
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+}
+
+void TcukuPage::SpeedButton10Click()
+{
+    if (!hasRight(kRightStockOut))
+        return;
+    enable(SpeedButton10, false);
+    const int r = yicuLisiridEh1->currentDataRow();
+    if (r < 0 || r >= Fstaged.rows.size())
+        return;
+    auto v = [this, r](const char* f) { return Fstaged.value(r, QLatin1String(f)); };
+    try {
+        const QString name = v("cname").toString();
+        TyicuForm2 d(this);
+        d.Edit1->setEnabled(false);
+        d.reok = true;
+        d.Fbijianfa = QStringLiteral("-");
+        // The vaccine's class decides whether the cash box is live, as for a new line.
+        d.Fmainfei = vaccineClass(name);
+        d.Edit1->setText(name);
+        d.ComboBox3->setEditText(v("yibinho").toString());
+        const QDate expiry = dateOf(v("jisixio"));
+        if (expiry.isValid())
+            d.DateTimePicker1->setDate(expiry);
+        d.zhonSuEdit5->setText(QString::number(intOf(v("sanyu"))));
+        d.Edit2->setText(QString::number(intOf(v("cusu"))));
+        d.Edit4->setText(numberText(v("sofei")));
+        d.Edit6->setText(numberText(v("yesfei")));
+        d.Edit15->setEditText(v("cuwanli").toString());
+        d.Edit13->setEditText(v("rucudawei").toString());
+        d.ComboBox1->setCurrentIndex(intOf(v("yesnomain")));
+        // The box first: ticking it rewrites the remark, which then gets its staged text.
+        d.CheckBox1->setChecked(intOf(v("yesshaoed")) == 1);
+        d.bazuEdit10->setText(v("bazu").toString());
+        const QDate moved = dateOf(v("rikaudate"));
+        if (moved.isValid())
+            d.DateTimePicker3->setDate(moved);
+        if (present(v("bijianfa")))
+            d.Fbijianfa = v("bijianfa").toString();
+        if (ui::exec(&d) != QDialog::Accepted)
+            return;
+
+        int q = 0;
+        double price = 0, amount = 0;
+        if (!fields::readWhole(d.Edit2->text(), &q) || !fields::readDecimal(d.Edit4->text(), &price) ||
+            !fields::readDecimal(d.Edit6->text(), &amount)) {
+            ui::info(this, QStringLiteral("数量或价格不是有效的数字！"));
+            return;
+        }
+        if (q <= 0) {
+            ui::info(this, kQuantityNotPositive);
+            return;
+        }
+        DataModule1->exec(QStringLiteral("update zuxianqikau set rikaudate = ?, yibinho = ?, jisixio = ?, cusu = ?, "
+                                         "su = ?, sofei = ?, yesfei = ?, cuwanli = ?, rucudawei = ?, bijianfa = ?, "
+                                         "bazu = ?, yesnomain = ?, yesshaoed = ? where ID = ?"),
+                          {dateText(d.DateTimePicker3->date()), d.ComboBox3->currentText(),
+                           dateText(d.DateTimePicker1->date()), q, -q, price, amount, d.Edit15->currentText(),
+                           d.Edit13->currentText(), d.Fbijianfa, d.bazuEdit10->text(), d.ComboBox1->currentIndex(),
+                           d.CheckBox1->isChecked() ? 1 : 0, v("ID")});
+        openStagingList();
+        yicuLisiridEh1->setCurrentDataRow(r);
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+}
+
+void TcukuPage::SpeedButton11Click()
+{
+    const int r = yicuLisiridEh1->currentDataRow();
+    if (r < 0 || r >= Fstaged.rows.size())
+        return;
+    if (!ui::warningYesNo(this, kDeleteQuestion))
+        return;
+    enable(SpeedButton10, false);
+    try {
+        DataModule1->exec(QStringLiteral("delete from zuxianqikau where ID = ?"), {Fstaged.value(r, QStringLiteral("ID"))});
+    } catch (const DbError&) {
+        // The line stays in the list.
+    }
+    try {
+        openStagingList();
+        yicuLisiridEh1->setCurrentDataRow(qMin(r, int(Fstaged.rows.size()) - 1));
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+}
+
+void TcukuPage::SpeedButton13Click()
+{
+    if (!hasRight(kRightStockOut))
+        return;
+    if (Fstaged.rows.isEmpty()) {
+        ui::info(this, QStringLiteral("出库表中没有数据，如何出库？"));
+        return;
+    }
+    if (!ui::warningYesNo(this, QStringLiteral("一旦确认出库，将不能更改，确定要出库吗？")))
+        return;
+    const QString number = Label4->text();
+    const QString today = dateText(sysclock::today());
+    try {
+        DataModule1->transaction([&] {
+            const ResultSet st = DataModule1->query(QStringLiteral("select * from zuxianqikau order by ID"));
+            for (int r = 0; r < st.rowCount(); ++r) {
+                auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
+                bool ok = false;
+                const qint64 q = v("cusu").toLongLong(&ok);
+                if (!ok || q <= 0)
+                    throw LineRefused{QStringLiteral("出库表中有出库数量不大于0的疫苗（%1 %2），不能出库！")
+                                          .arg(v("cname").toString(), v("yibinho").toString())};
+                Values journal;
+                for (const char* f : {"yesnomain", "cname", "barcode", "yibinho", "ridanwei", "sofei", "cuwanli",
+                                      "rucudawei", "wanli", "jihofei", "wendu", "bazu", "yesfei", "xainzhenyindex",
+                                      "yindex", "cuyaoji", "yesxian", "yesshaoed", "rikaudate", "jisixio"})
+                    journal.append({QLatin1String(f), v(f)});
+                journal.append({QStringLiteral("ricutype"), 3});
+                journal.append({QStringLiteral("su"), -q});
+                journal.append({QStringLiteral("ricudanho"), v("cudanho")});
+                journal.append({QStringLiteral("Postdate"), today});
+                insertRow(QStringLiteral("rikau_n"), journal);
+
+                const ResultSet known = DataModule1->query(
+                    QStringLiteral("select 1 from rikau_ci where cname = ? and yibinho = ? limit 1"),
+                    {v("cname"), v("yibinho")});
+                if (known.isEmpty()) {
+                    Values batch;
+                    for (const char* f : {"cname", "barcode", "ridanwei", "yiji", "weigei", "yibinho", "biweiho",
+                                          "bijianfa", "danwei", "bazu", "zi", "xiaohe", "dahe", "daxian"})
+                        batch.append({QLatin1String(f), v(f)});
+                    batch.append({QStringLiteral("dates"), present(v("dates")) ? v("dates") : QVariant(today)});
+                    insertRow(QStringLiteral("rikau_ci"), batch);
+                }
+            }
+            DataModule1->exec(QStringLiteral("delete from zuxianqikau"));
+            DataModule1->exec(QStringLiteral("insert into cuDanHo (DanHo) values (?)"), {number});
+        });
+    } catch (const LineRefused& e) {
+        ui::info(this, e.message);
+        return;
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    try {
+        openStagingList();
+        fillOutNoteTree();
+        cudanTreeView1Click();
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+    Label4->clear();
+}
+
+// ---- issued rows ------------------------------------------------------------------------------
+
+void TcukuPage::deleteJournalRow(DbGrid* grid, Rows& rows, QAbstractButton* button)
+{
+    if (!hasRight(kRightOutEdit))
+        return;
+    const int r = grid->currentDataRow();
+    if (r < 0 || r >= rows.rows.size())
+        return;
+    if (!ui::warningYesNo(this, kDeleteQuestion))
+        return;
+    const QVariant id = rows.value(r, QStringLiteral("ID"));
+    try {
+        // The stored row decides, not the grid's copy of it.
+        const ResultSet now =
+            DataModule1->query(QStringLiteral("select yesshaoed, cname from rikau_n where ID = ?"), {id});
+        if (!now.isEmpty() && intOf(now.field(QStringLiteral("yesshaoed"))) == 1) {
+            ui::info(this, kPaidNoDelete);
+            return;
+        }
+        enable(button, false);
+        const QString name = now.field(QStringLiteral("cname")).toString();
+        // A row that is gone already only leaves the grid.
+        if (!now.isEmpty())
+            DataModule1->transaction([&] {
+                DataModule1->jiluzhozorizi(kModule, QStringLiteral("删除：ID:%1 %2").arg(id.toString(), name));
+                DataModule1->exec(QStringLiteral("delete from rikau_n where ID = ?"), {id});
+            });
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    rows.rows.removeAt(r);
+    showRows(grid, rows);
+    grid->setCurrentDataRow(qMin(r, int(rows.rows.size()) - 1));
+}
+
+void TcukuPage::NewSpeedButton14Click()
+{
+    deleteJournalRow(zuDBGridEh1, Fjournal, Fhost.NewSpeedButton14);
+}
+
+void TcukuPage::NewSpeedButton1Click()
+{
+    deleteJournalRow(cuGridEh1, Fissued, NewSpeedButton1);
+}
+
+void TcukuPage::NewSpeedButton15Click()
+{
+    if (!hasRight(kRightOutEdit))
+        return;
+    const int r = zuDBGridEh1->currentDataRow();
+    if (r < 0 || r >= Fjournal.rows.size())
+        return;
+    auto v = [this, r](const char* f) { return Fjournal.value(r, QLatin1String(f)); };
+    const int type = intOf(v("ricutype"));
+    if (type != 3 && type != 4 && type != 8) {
+        ui::info(this, QStringLiteral("只能修改下发和售出的疫苗！"));
+        return;
+    }
+    enable(Fhost.NewSpeedButton15, false);
+
+    TinputcicuForm2 d(this);
+    d.setWindowTitle(QStringLiteral("出库修改："));
+    d.Edit1->setEnabled(false);
+    d.Edit1->addItem(v("cname").toString());
+    d.Edit1->setCurrentIndex(0);
+    d.Edit2->setText(v("barcode").toString());
+    d.Edit6->setText(v("yibinho").toString());
+    const QDate expiry = dateOf(v("jisixio"));
+    if (expiry.isValid())
+        d.DateTimePicker1->setDate(expiry);
+    d.CheckBox1->setChecked(intOf(v("yesshaoed")) == 1);
+    const QDate moved = dateOf(v("rikaudate"));
+    if (moved.isValid())
+        d.DateTimePicker3->setDate(moved);
+    d.ComboBox1->clear();
+    d.ComboBox1->addItems(TinputcicuForm2::outboundTypeWords());
+    d.ComboBox1->setCurrentIndex(type);
+    d.Edit9->setText(QString::number(-v("su").toLongLong()));
+    if (!v("wendu").isNull())
+        d.Edit13->setText(v("wendu").toString());
+    d.Edit4->setText(numberText(v("sofei")));
+    d.ComboBox4->setCurrentIndex(intOf(v("yesnomain")));
+    d.Edit10->setText(v("bazu").toString());
+    if (present(v("rucudawei")))
+        d.Edit15->setEditText(v("rucudawei").toString());
+    if (present(v("cuwanli")))
+        d.Edit14->setEditText(v("cuwanli").toString());
+    d.Edit3->setText(v("ridanwei").toString());
+    d.re = true;
+    d.yesOK = false;
+    d.BitBtn1->setText(QStringLiteral("修改"));
+    d.Label11->setText(QStringLiteral("出库数量："));
+    ui::exec(&d);
+    if (!d.yesOK)
+        return;
+
+    int q = 0;
+    double price = 0;
+    if (!fields::readWhole(d.Edit9->text(), &q) || !fields::readDecimal(d.Edit4->text(), &price)) {
+        ui::info(this, QStringLiteral("数量或价格不是有效的数字！"));
+        return;
+    }
+    if (q <= 0) {
+        ui::info(this, kQuantityNotPositive);
+        return;
+    }
+    try {
+        DataModule1->transaction([&] {
+            DataModule1->exec(QStringLiteral("update rikau_n set rikaudate = ?, ridanwei = ?, bazu = ?, su = ?, "
+                                             "yesfei = ?, sofei = ?, cuwanli = ?, wanli = ?, yesshaoed = ? where ID = ?"),
+                              {dateText(d.DateTimePicker3->date()), d.Edit3->text(), d.Edit10->text(), -q, q * price,
+                               price, d.Edit14->currentText(), LoginDisplayName, d.CheckBox1->isChecked() ? 1 : 0,
+                               v("ID")});
+            DataModule1->exec(QStringLiteral("update rikau_ci set ridanwei = ?, bazu = ? where yibinho = ? and cname = ?"),
+                              {d.Edit3->text(), d.Edit10->text(), v("yibinho"), v("cname")});
+        });
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    yicuTreeView1Click();
+}
+
+// ---- whole notes ------------------------------------------------------------------------------
+
+void TcukuPage::MenuItem1Click()
+{
+    if (!hasRight(kRightOutEdit))
+        return;
+    QTreeWidgetItem* node = selectedNode(cudanTreeView1);
+    if (!node)
+        return;
+    const QString from = node->text(0);
+    TdanrenForm1 d(this);
+    d.Label1->setText(QStringLiteral("把单号:") + from + QStringLiteral(" 合并到："));
+    d.Edit1->setText(from);
+    if (ui::exec(&d) != QDialog::Accepted)
+        return;
+    const QString to = d.Edit1->text();
+    try {
+        if (DataModule1->query(QStringLiteral("select 1 from rikau_n where ricudanho = ? limit 1"), {to}).isEmpty()) {
+            ui::info(this, QStringLiteral("没有这个：") + to + QStringLiteral("单号,怎么合并？"));
+            return;
+        }
+        if (!ui::questionYesNo(this, QStringLiteral("真的要把：单号") + from + QStringLiteral("合并到这个：") + to +
+                                         QStringLiteral("单号吗？")))
+            return;
+        DataModule1->exec(QStringLiteral("update rikau_n set ricudanho = ? where ricudanho = ?"), {to, from});
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    // A note merged into itself is still there.
+    if (to != from)
+        delete node;
+}
+
+void TcukuPage::MenuItem2Click()
+{
+    if (!hasRight(kRightOutEdit))
+        return;
+    QTreeWidgetItem* node = selectedNode(cudanTreeView1);
+    if (!node)
+        return;
+    if (!ui::warningYesNo(this, kDeleteQuestion))
+        return;
+    const QString number = node->text(0);
+    try {
+        if (!DataModule1
+                 ->query(QStringLiteral("select 1 from rikau_n where ricudanho = ? and yesshaoed = 1 limit 1"), {number})
+                 .isEmpty()) {
+            ui::info(this, kPaidNoDelete);
+            return;
+        }
+        DataModule1->transaction([&] {
+            const ResultSet rows = DataModule1->query(
+                QStringLiteral("select ID, cname from rikau_n where ricudanho = ? order by ID"), {number});
+            for (int r = 0; r < rows.rowCount(); ++r)
+                DataModule1->jiluzhozorizi(kModule, QStringLiteral("删除：ID:%1 %2").arg(
+                                                        rows.value(r, 0).toString(), rows.value(r, 1).toString()));
+            DataModule1->exec(QStringLiteral("delete from rikau_n where ricudanho = ?"), {number});
+        });
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    delete node;
+}
+
+// ---- printing (elsewhere) ---------------------------------------------------------------------
+
+void TcukuPage::SpeedButton14Click()
+{
+    notBuilt();
+}
+
+void TcukuPage::SpeedButton15Click()
+{
+    notBuilt();
+}
+
+void TcukuPage::NewSpeedButton19Click()
+{
+    notBuilt();
+}
+
+void TcukuPage::NewSpeedButton20Click()
+{
+    notBuilt();
+}

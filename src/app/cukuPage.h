@@ -1,0 +1,125 @@
+#pragma once
+// The stock-out page "出货管理": the category and vaccine tree, the out-bound note tree, the
+// journal of the chosen vaccine, the staging list and the issued rows, and the commands that
+// stage, confirm, correct, merge and delete out-bound movements.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <QWidget>
+
+#include "ui_cukuPage.h"
+
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QMenu;
+class QTreeWidgetItem;
+
+// What the page drives on its main window; any pointer may be null.
+struct TcukuHost {
+    QAbstractButton* NewSpeedButton15 = nullptr;  // "修改" of a journal row (tool bar panel)
+    QAbstractButton* NewSpeedButton14 = nullptr;  // "删除" of a journal row (tool bar panel)
+    QLabel* Label13 = nullptr;                    // title of the journal or the row's note number
+    QAbstractButton* NewSpeedButton6 = nullptr;   // "整理时间"
+    QList<QLabel*> StatusBar1;                    // the status bar's panels 0 to 4
+    QAction* N32 = nullptr;                       // main menu "进出货管理"
+    QAction* N38 = nullptr;                       // its item "进货管理"
+};
+
+class TcukuPage : public QWidget, public Ui::TcukuPage {
+    Q_OBJECT
+public:
+    static constexpr quint32 kRightStockOut = 0x200;    // "疫苗出库"
+    static constexpr quint32 kRightOutEdit = 0x10000;   // "出货修改删除"
+
+    explicit TcukuPage(QWidget* parent = nullptr);
+    ~TcukuPage() override;
+
+    // Connects the host's journal-row buttons to this page.
+    void setHost(const TcukuHost& host);
+    const TcukuHost& host() const { return Fhost; }
+
+    // Pop-up menu of the note tree and its items.
+    QMenu* PopupMenu1;
+    QAction* N40;        // "打印出库单"
+    QAction* N42;        // "打印运输单"
+    QAction* MenuItem1;  // "合并到单号..."
+    QAction* MenuItem2;  // "删除"
+
+    // Yearly figures of a vaccine in the current calendar year; also writes status panel 4.
+    void yearSummary(const QString& name, int& rest, int& inTotal, int& outTotal, int& returnsRest, int& outTotal2,
+                     int& lastYearRest);
+
+    void fillVaccineTree();
+    void fillOutNoteTree();
+
+    // Tree levels: 0 root, 1 category (or year), 2 vaccine (or month), 3 note.
+    static int nodeLevel(const QTreeWidgetItem* item);
+    static int stateIndex(const QTreeWidgetItem* item);
+
+public slots:
+    void TabSheet3Show();
+    void yicuTreeView1Click();
+    void cudanTreeView1Click();
+    void zuDBGridEh1CellClick();
+    void yicuLisiridEh1CellClick();
+    void cuGridEh1CellClick();
+
+    void SpeedButton12Click();   // "出库"
+    void SpeedButton10Click();   // "修改" of a staged line
+    void SpeedButton11Click();   // "删除" of a staged line
+    void SpeedButton13Click();   // "确认出库"
+    void NewSpeedButton14Click();  // "删除" of a journal row
+    void NewSpeedButton15Click();  // "修改" of a journal row
+    void NewSpeedButton1Click();   // "撤销出库"
+    void MenuItem1Click();         // "合并到单号..."
+    void MenuItem2Click();         // "删除" of a whole note
+
+    // Printing of the notes lives elsewhere; until it is wired these say so.
+    void SpeedButton14Click();
+    void SpeedButton15Click();
+    void NewSpeedButton19Click();
+    void NewSpeedButton20Click();
+
+private:
+    // Rows of a grid as the page keeps them, so that a row can be dropped without a reload.
+    struct Rows {
+        QStringList fields;
+        QVector<QVariantList> rows;
+        int index(const QString& field) const;
+        QVariant value(int row, const QString& field) const;
+    };
+
+    void addVaccineNodes(QTreeWidgetItem* category, const QString& categoryName);
+    void setupGrids();
+    void openStagingList();
+    // Issued rows (type 3 with their batch row) that match the condition.
+    void loadIssued(const QString& where, const QVariantList& params);
+    void showRows(DbGrid* grid, const Rows& rows);
+
+    // Pending out-bound note number in Label4; a new one only when none is pending.
+    void makeNoteNumber();
+    bool lowerStockRow(const QString& name, int kind, int& sanyu, int& lancusu);
+    int unitIndex(const QString& unit);
+    int subtypeIndex(const QString& name);
+    int counterpartFlag(const QString& person);
+    // Class (ctype) of the category a vaccine belongs to, as the tree shows it; 0 when unknown.
+    int vaccineClass(const QString& name);
+
+    bool hasRight(quint32 right);
+    // Deletes one journal row of a grid after the question and the paid-row guard.
+    void deleteJournalRow(DbGrid* grid, Rows& rows, QAbstractButton* button);
+    void showDbError(const QString& message);
+    void notBuilt();
+    void setStatus(int panel, const QString& text);
+    static void enable(QAbstractButton* b, bool on);
+    static void enable(QAction* a, bool on);
+    QTreeWidgetItem* findNode(QTreeWidgetItem* from, const QString& text);
+
+    TcukuHost Fhost;
+    Rows Fjournal;  // zuQuery1
+    Rows Fstaged;   // zulisiUniTable1
+    Rows Fissued;   // cudanhoQuery1
+};
