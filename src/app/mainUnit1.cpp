@@ -18,6 +18,7 @@
 #include "app/dialoglook.h"
 #include "app/inputpassUnit2.h"
 #include "app/notePrint.h"
+#include "app/StyUnit1.h"
 #include "app/remimaUnit1.h"
 #include "app/rendataUnit1.h"
 #include "app/sysdatetimeUnit1.h"
@@ -474,7 +475,10 @@ void TmainForm1::N1Click()
 
 void TmainForm1::N3Click()
 {
-    menuCommand(ui->N3, 0, false, [this] { windowNotBuilt(); });  // skin chooser
+    menuCommand(ui->N3, 0, false, [this] {
+        TstyForm1 f(this);
+        ui::exec(&f);
+    });
 }
 
 void TmainForm1::N28Click()

@@ -158,6 +158,7 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
         if (m.right) {
             LoginRights = rights::kAll & ~m.right;
             sb.messages.clear();
+            sb.dialogTitles.clear();
             const int before = logRows();
             a->trigger();
             EXPECT_EQ(sb.texts(), m.silentRefusal ? QStringList{} : QStringList{kRefused});
@@ -175,6 +176,8 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
         a->trigger();
         if (QLatin1String(m.action) == QLatin1String("N37"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("修改密码：")});  // cancelled by the double
+        else if (QLatin1String(m.action) == QLatin1String("N3"))
+            EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("皮肤设置")});  // no skin files in this folder
         else
             EXPECT_EQ(sb.texts(), QStringList{kNotBuilt});
         ASSERT_EQ(logRows(), before + (m.logged ? 1 : 0));
