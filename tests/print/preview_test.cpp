@@ -311,6 +311,46 @@ TEST_F(PreviewTest, UpAndDownScrollTheLongPage)
     });
 }
 
+TEST_F(PreviewTest, ScrollBarsShowOnlyWhereThePageDoesNotFit)
+{
+    TMWPrintObject p;
+    record(p, 2, P2_Sixty);
+    quitWith(p, [&](TPreviewForm& f) {
+        QScrollArea* box = child<QScrollArea>(f, "PreviewPane");
+        QComboBox* zoom = child<QComboBox>(f, "ZoomFactor");
+        f.setWindowState(Qt::WindowNoState);
+        struct Case {
+            int zoom;  // entry of the zoom list
+            QSize window;
+            bool across, down;  // scroll bars shown
+        };
+        // In this order: each window size follows one whose bars differ.
+        const Case cases[] = {
+            {0, {700, 900}, false, false}, {0, {900, 500}, false, true}, {0, {700, 900}, false, false},
+            {4, {700, 500}, true, true},   {4, {700, 1300}, true, false}, {4, {1000, 1300}, false, false},
+            {0, {620, 460}, false, true},  {0, {700, 900}, false, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << zoom->itemText(c.zoom).toStdString() << " " << c.window.width() << "x"
+                                            << c.window.height());
+            if (zoom->currentIndex() != c.zoom) {
+                zoom->setCurrentIndex(c.zoom);
+                emit zoom->activated(c.zoom);
+            }
+            f.resize(c.window);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(box->horizontalScrollBar()->isVisible(), c.across);
+            EXPECT_EQ(box->verticalScrollBar()->isVisible(), c.down);
+            const int viewport = box->viewport()->width();
+            if (f.GetCurrentPage()->width() < viewport)
+                EXPECT_EQ(f.GetCurrentPage()->x(), (viewport - f.GetCurrentPage()->width()) / 2);
+            else
+                EXPECT_EQ(f.GetCurrentPage()->x(), 5);
+        }
+    });
+}
+
 TEST_F(PreviewTest, PrintingFromThePreviewStartsAtThePageShown)
 {
     TMWPrintObject p;
