@@ -125,6 +125,7 @@ TEST_F(JobTest, ImageModeAlsoPutsThePaperBack)
     p.SetMargins(0, 3, 0, 4);
     p.SetFontInfo(TFont{QStringLiteral("宋体"), 12, 0, clBlack});
     p.WriteLine(0.5, 0.5, QStringLiteral("图"));
+    p.ClearCanvasArea(300, 200, 350, 250, clRed);
     EXPECT_TRUE(p.Quit());
     EXPECT_EQ(p.PrinterCanvas(), nullptr);
     EXPECT_EQ(Printer().GetPrinter(), (TDevMode{1, printers::DMORIENT_PORTRAIT}));
@@ -135,6 +136,9 @@ TEST_F(JobTest, ImageModeAlsoPutsThePaperBack)
         for (int x = 48; x < 70 && !inked; ++x)
             inked = img->pixelColor(x, y) != QColor(Qt::white);
     EXPECT_TRUE(inked);
+    EXPECT_EQ(img->pixelColor(300, 200), QColor(Qt::red));
+    EXPECT_EQ(img->pixelColor(349, 249), QColor(Qt::red));
+    EXPECT_EQ(img->pixelColor(350, 250), QColor(Qt::white));
 }
 
 TEST_F(JobTest, NoPrinterShowsTheMessageAndRecordsNothing)

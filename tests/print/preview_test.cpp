@@ -496,6 +496,9 @@ TEST_F(PreviewTest, ProgressWindowOfTheRecordingAsksBeforeItCancels)
         EXPECT_EQ(bar->Position(), 100) << "capped at the maximum";
         p.UpdateBar(40);
         EXPECT_EQ(bar->Position(), 40);
+        p.SetProgressMax(200);
+        p.IncBar(150);
+        EXPECT_EQ(bar->Position(), 190);
         p.SetProgressText(QStringLiteral("第二步"));
         EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("PrintCaption"))->text(), QStringLiteral("第二步"));
 
