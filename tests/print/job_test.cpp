@@ -359,3 +359,33 @@ TEST_F(JobTest, CancelWhilePrintingStopsAfterThePage)
     EXPECT_EQ(pdfInfo(pdfPath()).pages, 1);
     EXPECT_FALSE(p.PrintingStatus());
 }
+
+TEST_F(JobTest, EventsFollowTheJobAndPagingIsOffInsidePageEvents)
+{
+    TMWPrintObject p;
+    setUpJob(p);
+    p.AutomaticPaging = true;
+    p.Title = QStringLiteral("疫苗出库单");
+    QStringList events;
+    auto log = [&](const char* name) { return [&events, name](TMWPrintObject*) { events << QString::fromLatin1(name); }; };
+    auto logPaging = [&](const char* name) {
+        return [&events, name](TMWPrintObject* o) { events << QString::fromLatin1(name) + (o->GetAutoPaging() ? "+" : ""); };
+    };
+    p.OnNewPage = logPaging("NewPage");
+    p.AfterNewPage = logPaging("AfterNewPage");
+    p.BeforePrint = log("BeforePrint");
+    p.OnFirstPage = log("FirstPage");
+    p.OnLastPage = log("LastPage");
+    p.AfterPrint = log("AfterPrint");
+    p.PrintDone = log("PrintDone");
+    ASSERT_TRUE(p.Start());
+    p.WriteLine(1, 1, QStringLiteral("一"));
+    p.NewPage();
+    EXPECT_TRUE(p.GetAutoPaging()) << "back on after the page events";
+    p.WriteLine(1, 1, QStringLiteral("二"));
+    ASSERT_TRUE(p.Quit());
+    EXPECT_EQ(events, (QStringList{"NewPage", "AfterNewPage", "NewPage", "BeforePrint", "FirstPage", "LastPage",
+                                   "AfterPrint", "PrintDone"}));
+    EXPECT_TRUE(runTool(QStringLiteral("pdfinfo"), {pdfPath()}).contains(QStringLiteral("疫苗出库单")))
+        << "the title goes to the printer";
+}
