@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -381,12 +384,20 @@ TEST_F(PreviewTest, PrintingFromThePreviewStartsAtThePageShown)
             EXPECT_EQ(dlg->toPage(), 3);
             dlg->setPrintRange(QAbstractPrintDialog::PageRange);
             dlg->setFromTo(2, 2);
+            // The paper and orientation chosen there become the job's.
+            dlg->printer()->setPageSize(QPageSize(QPageSize::A5));
+            dlg->printer()->setPageOrientation(QPageLayout::Landscape);
             return int(QDialog::Accepted);
         });
         child<QPushButton>(f, "PrintBtn")->click();
         EXPECT_EQ(pdfTexts(pdfPath()), QStringList{"1:PAGE2"});
         EXPECT_EQ(TMWPrintObject::Pages()->FromPage(), 2);
         EXPECT_EQ(TMWPrintObject::Pages()->ToPage(), 2);
+        EXPECT_EQ(p.PaperSize(), PAPER_A5);
+        EXPECT_EQ(p.Orientation(), poLandscape);
+        const PdfInfo a5 = pdfInfo(pdfPath());
+        EXPECT_NEAR(a5.width, 595, 1);
+        EXPECT_NEAR(a5.height, 420, 1);
 
         // A cancelled dialog prints nothing.
         QFile::remove(pdfPath());
