@@ -7,6 +7,7 @@
 #include <QTranslator>
 #include <exception>
 
+#include "app/SkinH.h"
 #include "app/mainUnit1.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
@@ -38,8 +39,17 @@ int runProgram(QApplication& app, const StartOptions& options)
     // Hiding the main window to the notification area must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     ProgramDir = options.programDir;
+    try {
+        SkinH::LoadSkinEngine();
+    } catch (const SkinH::AsgError& e) {
+        ui::message(nullptr, QMessageBox::Critical, QApplication::applicationDisplayName(),
+                    QString::fromUtf8(e.what()), QMessageBox::Ok);
+        return 1;
+    }
+    static SkinH::TSkinAttacher skinAttacher;
     delete DataModule1;
     DataModule1 = new TDataModule1;
+    DataModule1->setSkinAttacher(&skinAttacher);
     try {
         DataModule1->DataModuleCreate();
     } catch (const std::exception& e) {

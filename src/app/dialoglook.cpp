@@ -23,6 +23,13 @@ void setPixelFont(QWidget* w, const QString& family, int pixelSize)
     QFont f(family);
     f.setPixelSize(pixelSize);
     w->setFont(f);
+    // Under a style sheet (a control's own, or a skin's for the whole program) a control does
+    // not take its window's font, so each control present gets it itself; popups and controls
+    // with a font of their own keep theirs.
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (!c->isWindow() && !c->testAttribute(Qt::WA_SetFont))
+            c->setFont(f);
+    }
 }
 
 void fixFrame(QWidget* w)

@@ -12,7 +12,9 @@ namespace dialoglook {
 // Registers the pictures and icons of the windows (they live in a static library).
 void loadResources();
 
-// The font of the window in pixels (the family goes through the application's substitutions).
+// The font of the window and of the controls it holds now, in pixels (the family goes through
+// the application's substitutions). Call it after the form is set up and before giving single
+// controls fonts of their own.
 void setPixelFont(QWidget* w, const QString& family, int pixelSize);
 // A frame that cannot be resized, at the size the layout asks for.
 void fixFrame(QWidget* w);

@@ -1,6 +1,7 @@
 #include "app/mainUnit1.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QGuiApplication>
@@ -13,16 +14,22 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/cukuPage.h"
 #include "app/dialoglook.h"
 #include "app/inputpassUnit2.h"
+#include "app/notePrint.h"
+#include "app/StyUnit1.h"
 #include "app/remimaUnit1.h"
+#include "app/rendataUnit1.h"
 #include "app/rihoUnit1.h"
 #include "app/sysdatetimeUnit1.h"
+#include "db/backupUnit.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/dateformats.h"
 #include "platform/devmode.h"
 #include "platform/ui.h"
+#include "print/PrintDrv.h"
 #include "print/mypanelUnit2.h"
 #include "reports/fwebUnit1.h"
 #include "ui_mainUnit1.h"
@@ -47,21 +54,25 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     SpeedButtona4 = ui->SpeedButtona4;
     NewSpeedButton6 = ui->NewSpeedButton6;
     Panel7 = ui->Panel7;
+    NewSpeedButton15 = ui->NewSpeedButton15;
+    NewSpeedButton14 = ui->NewSpeedButton14;
+    Label13 = ui->Label13;
     CheckBox2 = ui->CheckBox2;
     PageControl1 = ui->PageControl1;
     TabSheet1 = ui->TabSheet1;
     TabSheet3 = ui->TabSheet3;
     TabSheet4 = ui->TabSheet4;
-    Label4 = ui->Label4;
-    tableCheckBox = ui->tableCheckBox;
-    preewCheckBox = ui->preewCheckBox;
+    cukuPage = new TcukuPage(ui->TabSheet3);
+    ui->stockOutLayout->addWidget(cukuPage);
+    // The settings reader and the print commands work on the page's own controls.
+    Label4 = cukuPage->Label4;
+    tableCheckBox = cukuPage->tableCheckBox;
+    preewCheckBox = cukuPage->preewCheckBox;
     sudixingListView2 = ui->sudixingListView2;
     caosiListView1 = ui->caosiListView1;
     StatusBar1 = ui->StatusBar1;
     MainMenu1 = ui->MainMenu1;
     N20 = ui->N20;
-
-    dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 14);
 
     // Tool bar: a flat panel in the window colour.
     myRzPanel1->setVisualStyle(TmyRzCustomPanel::vsGradient);
@@ -83,6 +94,26 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
         StatusBar1->addWidget(panel);
         FstatusPanels << panel;
     }
+    cukuPage->setHost({NewSpeedButton15, NewSpeedButton14, Label13, NewSpeedButton6, FstatusPanels,
+                       ui->stockMenu->menuAction(), ui->N38});
+
+    // Stored properties; every job sets zoom, preview, print dialog, paper and orientation itself.
+    MWPrintObject1 = new TMWPrintObject(this);
+    MWPrintObject1->setObjectName(QStringLiteral("MWPrintObject1"));
+    MWPrintObject1->AutomaticPaging = false;
+    MWPrintObject1->Preview = false;
+    MWPrintObject1->ShowProgress = true;
+    MWPrintObject1->ShowPrintDialog = true;
+    MWPrintObject1->SetOrientation(poPortrait);
+    MWPrintObject1->PrintPageNumbers = false;
+    MWPrintObject1->StartPercent = P6_Full;
+    MWPrintObject1->SetPaperSize(PAPER_LETTER);
+    MWPrintObject1->ShowCancelBtn = false;
+    MWPrintObject1->setMeasurement(mtInches);
+    MWPrintObject1->AutoPageFeed = true;
+
+    // After the controls made here, so that they take it too.
+    dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 14);
 
     TrayIcon1 = new QSystemTrayIcon(QIcon(QStringLiteral(":/app/images/app32.png")), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
@@ -108,6 +139,7 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     Timer1->start();
 
     server1 = std::make_unique<httpserver::HttpServer>(&fweb::server1CommandGet);
+    batDataBase = std::make_unique<SqliteDb>();
 
     connect(SpeedButtona1, &QToolButton::clicked, this, &TmainForm1::SpeedButtona1Click);
     connect(SpeedButtona2, &QToolButton::clicked, this, &TmainForm1::SpeedButtona2Click);
@@ -130,6 +162,14 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     connect(ui->N37, &QAction::triggered, this, &TmainForm1::N37Click);
     connect(ui->N22, &QAction::triggered, this, &TmainForm1::N22Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TmainForm1::pageChanged);
+
+    // The out-bound note prints here; the page's other print commands stay its own.
+    disconnect(cukuPage->SpeedButton14, &QAbstractButton::clicked, cukuPage, &TcukuPage::SpeedButton14Click);
+    disconnect(cukuPage->N40, &QAction::triggered, cukuPage, &TcukuPage::SpeedButton14Click);
+    connect(cukuPage->SpeedButton14, &QAbstractButton::clicked, this, &TmainForm1::SpeedButton14Click);
+    connect(cukuPage->N40, &QAction::triggered, this, &TmainForm1::N40Click);
+    connect(preewCheckBox, &QAbstractButton::clicked, this, &TmainForm1::preewCheckBoxClick);
+    connect(tableCheckBox, &QAbstractButton::clicked, this, &TmainForm1::tableCheckBoxClick);
 }
 
 TmainForm1::~TmainForm1()
@@ -309,8 +349,7 @@ void TmainForm1::pageChanged(int index)
 
 void TmainForm1::TabSheet1Show() { NewSpeedButton6->setEnabled(false); }
 
-// The stock-out workspace fills page 1 when it is shown.
-void TmainForm1::TabSheet3Show() {}
+void TmainForm1::TabSheet3Show() { cukuPage->TabSheet3Show(); }
 
 // The returns workspace fills page 2 when it is shown.
 void TmainForm1::TabSheet4Show() {}
@@ -443,17 +482,58 @@ void TmainForm1::N1Click()
 
 void TmainForm1::N3Click()
 {
-    menuCommand(ui->N3, 0, false, [this] { windowNotBuilt(); });  // skin chooser
+    menuCommand(ui->N3, 0, false, [this] {
+        TstyForm1 f(this);
+        ui::exec(&f);
+    });
 }
 
 void TmainForm1::N28Click()
 {
-    menuCommand(ui->N28, rights::kSetSystem, true, [this] { windowNotBuilt(); });  // full backup
+    // Logged once a file is chosen, before the copy.
+    menuCommand(ui->N28, rights::kSetSystem, false, [this] { backupDatabase(); });
 }
 
 void TmainForm1::N43Click()
 {
-    menuCommand(ui->N43, rights::kSetSystem, false, [this] { windowNotBuilt(); }, true);  // restore
+    menuCommand(ui->N43, rights::kSetSystem, false, [this] {
+        TrendataForm1 f(Fdatdir, this);
+        ui::exec(&f);
+    }, true);
+}
+
+void TmainForm1::backupDatabase()
+{
+    QString file = ui::saveFileName(this, QString(), Fdatdir);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".bak");
+    if (backup::isWorkingFile(file)) {
+        ui::info(this, QStringLiteral("不能备份到正在使用的数据库文件上，请另选一个文件！"));
+        return;
+    }
+    logMenuCommand(ui->N28->text());
+
+    QLabel* title = ui->sudixingLabel;
+    QLabel* detail = ui->caosiLabel;
+    const QString titleText = title->text();
+    const QString detailText = detail->text();
+    backup::FullBackupHooks hooks;
+    hooks.labels = [title, detail](const QString& a, const QString& b) {
+        title->setText(a);
+        detail->setText(b);
+    };
+    // The window repaints, but takes no commands until the copy ends.
+    hooks.processEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    FbackupBusy = true;
+    QString error;
+    const bool ok = backup::fullBackup(*batDataBase, file, hooks, &error);
+    FbackupBusy = false;
+    title->setText(titleText);
+    detail->setText(detailText);
+    ui::info(this, ok ? QStringLiteral("文件备份成功！备份位置：") + file
+                      : QStringLiteral("文件备份失败！备份位置：") + file);
 }
 
 void TmainForm1::N5Click()
@@ -544,8 +624,48 @@ void TmainForm1::N24Click() { close(); }
 
 void TmainForm1::Timer1Timer() { autoBackup(); }
 
-// The hourly and daily copies of the database file are made by the backup module.
-bool TmainForm1::autoBackup() { return true; }
+bool TmainForm1::autoBackup()
+{
+    // Ticks while the message is open, or during the full backup, do not stack further checks.
+    if (FbackupBusy)
+        return false;
+    const backup::AutoBackupResult r = backup::autoBackup(Fdatdir);
+    if (r.ok)
+        return true;
+    FbackupBusy = true;
+    ui::info(nullptr, backup::autoBackupErrorText(r));
+    FbackupBusy = false;
+    return false;
+}
+
+// ---- printing -------------------------------------------------------------------------------
+
+void TmainForm1::SpeedButton14Click()
+{
+    // The note whose rows the issued grid holds; all of them carry its number.
+    const DbGrid* issued = cukuPage->cuGridEh1;
+    const QString noteNo = issued->rowCount() > 0 ? issued->value(0, QStringLiteral("ricudanho")).toString() : QString();
+    NoteJob job;
+    job.title = Fcusutext;
+    job.ruled = tableCheckBox->isChecked();
+    job.preview = preewCheckBox->isChecked();
+    BottomMargin = printjob::kNoteBottomMargin;
+    job.BottomMargin = BottomMargin;
+    try {
+        if (noteNo.isEmpty())
+            printNoteRows(*MWPrintObject1, {}, false, job);  // a note without rows: one empty page
+        else
+            printOutboundNote(*MWPrintObject1, noteNo, job);
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
+
+void TmainForm1::N40Click() { SpeedButton14Click(); }
+
+void TmainForm1::preewCheckBoxClick() { printjob::writePreviewChoice(preewCheckBox->isChecked()); }
+
+void TmainForm1::tableCheckBoxClick() { printjob::writeTableLinesChoice(tableCheckBox->isChecked()); }
 
 void TmainForm1::closeEvent(QCloseEvent* e)
 {

@@ -21,8 +21,11 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class TcukuPage;
+class TMWPrintObject;
 class TmyRzPanel;
 class DbError;
+class SqliteDb;
 
 namespace Ui {
 class TmainForm1;
@@ -62,6 +65,8 @@ public:
     int Fyimaodate = 30; // days before expiry for warnings
     QString Fdatdir;     // backup root, always ending in "/"
     QString FHTMLDir;    // web root, without a trailing "/"
+    // Bottom of the printed area in inches from the top edge; each print command sets it.
+    double BottomMargin = 10.5;
 
     // ---- components --------------------------------------------------------------------
     TmyRzPanel* myRzPanel1;
@@ -72,11 +77,16 @@ public:
     QToolButton* SpeedButtona4;
     QToolButton* NewSpeedButton6;
     QFrame* Panel7;
+    QToolButton* NewSpeedButton15;  // "修改" of a journal row of the stock-out page
+    QToolButton* NewSpeedButton14;  // "删除" of a journal row of the stock-out page
+    QLabel* Label13;                // title of the journal or the row's note number
     QCheckBox* CheckBox2;
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     QWidget* TabSheet3;
     QWidget* TabSheet4;
+    TcukuPage* cukuPage;  // the stock-out workspace on TabSheet3
+    // Controls of the stock-out page that the window reads and stores.
     QLabel* Label4;
     QCheckBox* tableCheckBox;
     QCheckBox* preewCheckBox;
@@ -90,8 +100,11 @@ public:
     QAction* N44;
     QAction* N24;
     QTimer* Timer1;
+    TMWPrintObject* MWPrintObject1;  // the window's printing
     // All addresses, port 80; every request goes to fweb::server1CommandGet on its connection thread.
     std::unique_ptr<httpserver::HttpServer> server1;
+    // The full backup's connection; stays open on the last backup file.
+    std::unique_ptr<SqliteDb> batDataBase;
 
     // Panel i (0 to 4) of StatusBar1.
     QLabel* statusPanel(int i) const;
@@ -127,6 +140,11 @@ public slots:
     void N44Click();
     void N24Click();
     void Timer1Timer();
+    // Printing of the stock-out page: the out-bound note and the two stored choices.
+    void SpeedButton14Click();
+    void N40Click();
+    void preewCheckBoxClick();
+    void tableCheckBoxClick();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -145,6 +163,8 @@ private:
 
     // The automatic backup check of every tick.
     bool autoBackup();
+    // The full backup into a file the operator names.
+    void backupDatabase();
 
     bool hasRight(quint32 right) const;
     // Runs a menu command: the right first, then the command, then the operation log.
@@ -167,6 +187,7 @@ private:
     QString FserverAddress = QStringLiteral("0.0.0.0");
     int FserverPort = 80;
     std::optional<bool> FtrayOverride;
+    bool FbackupBusy = false;  // a backup message is open or the full backup runs
 };
 
 extern TmainForm1* mainForm1;

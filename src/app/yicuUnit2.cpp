@@ -110,7 +110,8 @@ void TyicuForm2::FormShow()
     } catch (const DbError& e) {
         ui::info(this, e.message());
     }
-    // Filling the lists leaves the caller's texts standing.
+    // Filling the lists leaves the caller's texts standing. The boxes start empty, so an empty
+    // unit is one the caller did not preset: the first unit and person are proposed then.
     Edit13->setEditText(unit);
     Edit15->setEditText(person);
 
@@ -119,10 +120,11 @@ void TyicuForm2::FormShow()
     zongsu = zu + zu1;
 
     if (Edit13->currentText().isEmpty()) {
-        if (Edit13->count() > 0)
-            Edit13->setCurrentIndex(0);
-        if (Edit15->count() > 0)
-            Edit15->setCurrentIndex(0);
+        for (QComboBox* box : {Edit13, Edit15})
+            if (box->count() > 0) {
+                box->setCurrentIndex(0);
+                box->setEditText(box->itemText(0));
+            }
     }
     if (Edit13->currentText().isEmpty())
         Edit13->setEditText(QStringLiteral("-"));

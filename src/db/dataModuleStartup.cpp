@@ -358,12 +358,15 @@ void TDataModule1::ImportCategorySeed()
         const QString& line = lines[i];
         if (line.trimmed().isEmpty())
             continue;  // the categories window writes an empty line for a row it cannot write
+        // Missing fields are empty; only an order or quantity that is no integer keeps a line out.
         const SeedFields f = SplitSeedLine(line);
         bool okIndex = false, okQty = false;
         const int clindex = f.clindex.trimmed().toInt(&okIndex);
         const int baoyin = f.baoyin.trimmed().toInt(&okQty);
-        if (line.count(QLatin1Char(',')) < 4 || !okIndex || !okQty) {
-            WriteErrorLog(QStringLiteral("ImportCategorySeed: line %1 skipped: %2").arg(i + 1).arg(line));
+        if (!okIndex || !okQty) {
+            WriteErrorLog(QStringLiteral("JVUibQuexe1: ztyep.sql line %1 skipped, order or quantity is no integer: %2")
+                              .arg(i + 1)
+                              .arg(line));
             continue;
         }
         // The vaccine type takes the class of its category, as the categories window gives it.
@@ -389,6 +392,15 @@ void TDataModule1::MigrateRikau()
         if (!ProbeTable(QStringLiteral("rikau")))
             return;
 
+        // A journal of an older version may lack the maker column; upgrade 77 adds and fills it later.
+        const bool withMaker = columnPresent(*this, QStringLiteral("rikau_n"), QStringLiteral("ridanwei"));
+        const QString insertJournal =
+            QStringLiteral("INSERT INTO rikau_n (bianho,yesnomain,rikaudate,cname,barcode,yibinho,jisixio,"
+                           "ricutype,su,rucudawei,cuwanli,wendu,jihofei,sofei,yesfei,yesshaoed,wanli,yindex,"
+                           "xainzhenyindex,ricudanho,cuyaoji,yesxian,Postdate,bazu%1) "
+                           "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?%2)")
+                .arg(withMaker ? QStringLiteral(",ridanwei") : QString(), withMaker ? QStringLiteral(",?") : QString());
+
         const ResultSet old = query(QStringLiteral("select * from rikau"));
         QSet<QString> batches;
         for (int r = 0; r < old.rowCount(); ++r) {
@@ -398,16 +410,15 @@ void TDataModule1::MigrateRikau()
             const qint64 su = rule.sign * row.integer(rule.column);
             const QString note = type == 1 ? row.text("ridanho") : row.text("cudanho");
 
-            exec(QStringLiteral("INSERT INTO rikau_n (bianho,yesnomain,rikaudate,cname,barcode,yibinho,jisixio,"
-                                "ricutype,su,rucudawei,cuwanli,wendu,jihofei,sofei,yesfei,yesshaoed,wanli,yindex,"
-                                "xainzhenyindex,ricudanho,cuyaoji,yesxian,Postdate,bazu,ridanwei) "
-                                "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                 {row.text("bianho"), row.integer("yesnomain"), row.date("rikaudate"), row.text("cname"),
-                  row.text("barcode"), row.text("yibinho"), row.date("jisixio"), type, su, row.text("rucudawei"),
-                  row.text("cuwanli"), row.text("wendu"), row.number("jihofei"), row.number("sofei"),
-                  row.number("yesfei"), row.integer("yesshaoed"), row.text("wanli"), row.integer("yindex"),
-                  row.integer("xainzhenyindex"), note, row.integer("cuyaoji"), row.integer("yesxian"),
-                  row.date("Postdate"), row.text("bazu"), row.text("ridanwei")});
+            QVariantList values{row.text("bianho"), row.integer("yesnomain"), row.date("rikaudate"), row.text("cname"),
+                                row.text("barcode"), row.text("yibinho"), row.date("jisixio"), type, su,
+                                row.text("rucudawei"), row.text("cuwanli"), row.text("wendu"), row.number("jihofei"),
+                                row.number("sofei"), row.number("yesfei"), row.integer("yesshaoed"), row.text("wanli"),
+                                row.integer("yindex"), row.integer("xainzhenyindex"), note, row.integer("cuyaoji"),
+                                row.integer("yesxian"), row.date("Postdate"), row.text("bazu")};
+            if (withMaker)
+                values << row.text("ridanwei");
+            exec(insertJournal, values);
 
             const QString key = row.text("cname") + QChar(0x1f) + row.text("yibinho");
             if (batches.contains(key))

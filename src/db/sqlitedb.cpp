@@ -269,6 +269,25 @@ void runExec(sqlite3* db, const QString& sql, const P& params)
 
 // ---- SqliteDb -------------------------------------------------------------------------------
 
+struct SqliteDb::Prepared::Impl {
+    Impl(sqlite3* db, const QString& sql) : st(db, sql) {}
+    Stmt st;
+};
+
+SqliteDb::Prepared::Prepared(SqliteDb& db, const QString& sql) : d_(std::make_unique<Impl>(db.db_, sql)) {}
+
+SqliteDb::Prepared::~Prepared() = default;
+
+void SqliteDb::Prepared::exec(const QVariantList& params)
+{
+    sqlite3_stmt* st = d_->st.get();
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    d_->st.bind(params);
+    while (!d_->st.step()) {
+    }
+}
+
 SqliteDb::~SqliteDb()
 {
     close();

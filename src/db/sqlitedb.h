@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 #include <stdexcept>
 
 struct sqlite3;
@@ -53,6 +54,21 @@ private:
 
 class SqliteDb {
 public:
+    // One statement prepared once and run many times with new values (bulk copies).
+    class Prepared {
+    public:
+        Prepared(SqliteDb& db, const QString& sql);  // throws DbError
+        ~Prepared();
+        Prepared(const Prepared&) = delete;
+        Prepared& operator=(const Prepared&) = delete;
+        // Binds the values in order and steps to the end; throws DbError.
+        void exec(const QVariantList& params);
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> d_;
+    };
+
     // Page cache of the connection, in KiB (a negative cache_size): holds a large journal's working set.
     static constexpr int kCacheKiB = 256 * 1024;
 

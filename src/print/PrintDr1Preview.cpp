@@ -232,18 +232,25 @@ void TPreviewForm::CopyCurrentCanvas()
 
 void TPreviewForm::FormResize()
 {
-    if (!DisplayPage)
+    if (!DisplayPage || FResizing)
         return;
+    FResizing = true;
     QScrollArea* box = ui->PreviewPane;
     QScrollBar* h = box->horizontalScrollBar();
     QScrollBar* v = box->verticalScrollBar();
     const int hPos = h->value(), vPos = v->value();
-    const int boxWidth = box->viewport()->width();
-    const int w = DisplayPage->width(), ht = DisplayPage->height();
-    ui->PreviewArea->resize(std::max(w + 30, boxWidth), std::max(ht + 30, box->viewport()->height()));
-    DisplayPage->move(w < boxWidth ? (boxWidth - w) / 2 : 5, DisplayPage->y());
+    // The area fills the box; a scroll bar that comes or goes changes the box, so lay out again.
+    for (int pass = 0; pass < 3; ++pass) {
+        const QSize viewport = box->viewport()->size();
+        const int w = DisplayPage->width(), ht = DisplayPage->height();
+        ui->PreviewArea->resize(std::max(w + 30, viewport.width()), std::max(ht + 30, viewport.height()));
+        DisplayPage->move(w < viewport.width() ? (viewport.width() - w) / 2 : 5, DisplayPage->y());
+        if (box->viewport()->size() == viewport)
+            break;
+    }
     h->setValue(hPos);
     v->setValue(vPos);
+    FResizing = false;
 }
 
 void TPreviewForm::resizeEvent(QResizeEvent* event)
@@ -391,6 +398,8 @@ bool TPreviewForm::eventFilter(QObject* watched, QEvent* event)
             return true;
     } else if (event->type() == QEvent::FocusOut && watched == ui->PgNumb) {
         PgNumbExit();
+    } else if (event->type() == QEvent::Resize && watched == ui->PreviewPane->viewport() && FShown) {
+        FormResize();  // the box also changes when the bars around it settle, not only with the window
     }
     return QDialog::eventFilter(watched, event);
 }

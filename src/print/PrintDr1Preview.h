@@ -91,6 +91,7 @@ private:
     int FPageCount = 0;
     bool FShown = false;
     bool FPrinting = false;
+    bool FResizing = false;
 };
 
 // The engine's preview: shows the running job's pages modally; true on an OK result.

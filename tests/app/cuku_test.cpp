@@ -19,6 +19,7 @@
 #include "app/danrenUnit1.h"
 #include "app/inputricuUnit2.h"
 #include "app/yicuUnit2.h"
+#include "pageclicks.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
 #include "platform/scriptedui.h"

@@ -363,6 +363,37 @@ TEST_F(LineDialogTest, OkLeavesTheQuantityFirst)
     EXPECT_EQ(sb.messages.size(), 1u);
 }
 
+TEST_F(LineDialogTest, UnitAndPersonWithoutPresetAreTheFirstListed)
+{
+    const struct {
+        const char* name;
+        bool preset;
+        QString unit, person;        // preset texts
+        QString shownUnit, shownPerson;
+        bool noUnits;                // danweiname emptied first
+    } cases[] = {
+        {"nothing preset", false, {}, {}, "城东乡", "王五", false},
+        {"empty texts preset", true, "", "", "城东乡", "王五", false},
+        {"the caller's texts stand", true, "城关镇", "李四", "城关镇", "李四", false},
+        {"a preset dash stands", true, "-", "-", "-", "-", false},
+        {"no units at all", false, {}, {}, "-", "-", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.noUnits)
+            DataModule1->exec(QStringLiteral("delete from danweiname"));
+        TyicuForm2 d;
+        presetNew(d, kName, "B001", 75);
+        if (c.preset) {
+            d.Edit13->setEditText(c.unit);
+            d.Edit15->setEditText(c.person);
+        }
+        ASSERT_TRUE(showActive(d));
+        EXPECT_EQ(d.Edit13->currentText(), c.shownUnit);
+        EXPECT_EQ(d.Edit15->currentText(), c.shownPerson);
+    }
+}
+
 TEST_F(LineDialogTest, UnitsPersonsAndTheCashRule)
 {
     TyicuForm2 d;

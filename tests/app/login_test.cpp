@@ -1,5 +1,8 @@
 // Login, the system-date check and the password change.
+#include <QApplication>
+#include <QFontInfo>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QStyle>
 #include <QDateEdit>
@@ -181,6 +184,70 @@ TEST_F(LoginTest, DialogsAreLaidOutAsTheirForms)
         QStringLiteral("    电脑时间对于数据统计影响很大，甚至统计出来的数据是错误的，所以操作时一定要核对系统日期时间。")));
     EXPECT_EQ(date.NewSpeedButton1->text(), QStringLiteral("修改系统日期"));
     EXPECT_EQ(date.NewSpeedButton2->text(), QStringLiteral("电脑日期是正确的"));
+}
+
+TEST_F(LoginTest, DialogsHaveFixedFramesCentredOnTheScreen)
+{
+    TinputpassForm2 login;
+    TremimaForm1 change;
+    TsysdatetimeForm1 date;
+    for (QDialog* d : std::initializer_list<QDialog*>{&login, &change, &date}) {
+        SCOPED_TRACE(d->windowTitle().toStdString());
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        EXPECT_EQ(d->minimumSize(), d->maximumSize());
+        const QPoint off = d->frameGeometry().center() - d->screen()->availableGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 2);
+    }
+    date.NewSpeedButton2->click();
+}
+
+// Controls with a style sheet of their own (the blue hint, the masked edits, the coloured date
+// labels), and every control once a skin styles the whole program, must still take the pixel
+// font of their window.
+TEST_F(LoginTest, EveryControlTakesItsWindowsFontAlsoUnderASkin)
+{
+    auto sizes = [](QWidget* top, QWidget* except = nullptr) {
+        QStringList wrong;
+        for (QWidget* c : top->findChildren<QWidget*>()) {
+            if (c->window() != top || c == except || c->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            if (QFontInfo(c->font()).pixelSize() != top->font().pixelSize())
+                wrong << QStringLiteral("%1 %2").arg(c->objectName()).arg(QFontInfo(c->font()).pixelSize());
+        }
+        return wrong;
+    };
+    auto main = loggedIn();
+    for (const QString& sheet : {QString(), QStringLiteral("QPushButton { color: black; }")}) {
+        SCOPED_TRACE(sheet.toStdString());
+        qApp->setStyleSheet(sheet);
+        {
+            TinputpassForm2 login;
+            login.show();
+            EXPECT_EQ(QFontInfo(login.font()).pixelSize(), 16);
+            EXPECT_EQ(sizes(&login), QStringList{});
+        }
+        {
+            TremimaForm1 change;
+            change.show();
+            EXPECT_EQ(QFontInfo(change.font()).pixelSize(), 11);
+            EXPECT_EQ(sizes(&change), QStringList{});
+        }
+        {
+            TsysdatetimeForm1 date;
+            date.show();
+            auto* text = date.findChild<QLabel*>(QStringLiteral("Label1"));
+            EXPECT_EQ(QFontInfo(text->font()).pixelSize(), 16);
+            EXPECT_EQ(text->font().family(), QStringLiteral("宋体"));
+            EXPECT_EQ(sizes(&date, text), QStringList{});
+            date.NewSpeedButton2->click();
+        }
+        TmainForm1 w;
+        w.show();
+        EXPECT_EQ(QFontInfo(w.font()).pixelSize(), 14);
+        EXPECT_EQ(sizes(&w), QStringList{});
+    }
+    qApp->setStyleSheet(QString());
 }
 
 // ---- the system-date check ----------------------------------------------------------------

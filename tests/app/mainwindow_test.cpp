@@ -99,6 +99,8 @@ TEST_F(MainWindowTest, LayoutOfTheWindow)
     EXPECT_EQ(w->Timer1->interval(), 1000);
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_EQ(w->TrayIcon1->toolTip(), QStringLiteral("疫苗管理程序"));
+    EXPECT_FALSE(w->TrayIcon1->icon().isNull());
+    EXPECT_FALSE(w->windowIcon().isNull());
     EXPECT_EQ(entries(w->IcoPopupMenu2), (QStringList{QStringLiteral("隐藏主窗口"), QStringLiteral("退出")}));
 }
 
@@ -135,13 +137,13 @@ struct MenuItem {
     bool silentRefusal;
 };
 
-// The menu table; "退出(&X)" closes the window and is checked on its own.
+// The menu table; "退出(&X)" closes the window and is checked on its own, and the backup
+// commands N28 and N43 in backup_window_test.cpp.
 const MenuItem kMenuTable[] = {
     {"N38", 0x100, false, false}, {"N52", 0, false, false},   {"N11", 0x400, true, false},
     {"N9", 0, true, false},       {"N7", 0, true, false},     {"EXEC1", 0, false, false},
     {"N6", 0, false, false},      {"N1", 0x80, true, false},  {"N3", 0, false, false},
-    {"N28", 0x80, true, false},   {"N43", 0x80, false, true}, {"N5", 0x80, true, false},
-    {"N37", 0, true, false},      {"N22", 0, false, false},
+    {"N5", 0x80, true, false},    {"N37", 0, true, false},    {"N22", 0, false, false},
 };
 
 TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
@@ -156,6 +158,7 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
         if (m.right) {
             LoginRights = rights::kAll & ~m.right;
             sb.messages.clear();
+            sb.dialogTitles.clear();
             const int before = logRows();
             a->trigger();
             EXPECT_EQ(sb.texts(), m.silentRefusal ? QStringList{} : QStringList{kRefused});
@@ -175,6 +178,8 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("修改密码：")});  // cancelled by the double
         else if (QLatin1String(m.action) == QLatin1String("N38"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("进出货流水账：")});
+        else if (QLatin1String(m.action) == QLatin1String("N3"))
+            EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("皮肤设置")});  // no skin files in this folder
         else
             EXPECT_EQ(sb.texts(), QStringList{kNotBuilt});
         ASSERT_EQ(logRows(), before + (m.logged ? 1 : 0));

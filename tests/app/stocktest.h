@@ -15,9 +15,14 @@
 #include "platform/clock.h"
 #include "platform/dbgrid.h"
 #include "platform/scriptedui.h"
+#include "pageclicks.h"
 #include "support/tempprogram.h"
 
 namespace stocktest {
+
+using pageclicks::child;
+using pageclicks::clickNode;
+using pageclicks::clickRow;
 
 // A program folder with the schema, the fake clock at 2024-03-15 10:00, the scripted ui double,
 // and "Admin" logged in as "张三" with every right.
@@ -52,14 +57,6 @@ inline ResultSet rows(const QString& sql, const QVariantList& params = {})
     return DataModule1->query(sql, params);
 }
 
-inline QTreeWidgetItem* child(QTreeWidgetItem* parent, const QString& text)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text)
-            return parent->child(i);
-    return nullptr;
-}
-
 inline QStringList childTexts(const QTreeWidgetItem* item)
 {
     QStringList out;
@@ -85,23 +82,6 @@ inline QTreeWidgetItem* vaccineNode(QTreeWidget* tree, const QString& name)
         if (QTreeWidgetItem* v = child(root->child(i), name))
             return v;
     return nullptr;
-}
-
-// A mouse click on a node, as the operator makes it.
-inline void clickNode(QTreeWidget* tree, QTreeWidgetItem* item)
-{
-    ASSERT_NE(item, nullptr);
-    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-}
-
-inline void clickRow(DbGrid* grid, int dataRow)
-{
-    const QModelIndex idx = grid->model()->index(grid->gridModel()->viewRow(dataRow), 1);
-    grid->scrollTo(idx);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(idx).center());
 }
 
 inline int rowOfId(DbGrid* grid, qint64 id)

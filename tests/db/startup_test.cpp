@@ -275,25 +275,31 @@ TEST(Startup, BadSeedLinesAreSkippedAndLoggedBlankLinesAreNot)
     TempProgramDir p(TempProgramDir::Start::Empty);
     p.writeFile(QStringLiteral("ztyep.sql"), gbk(crlfLines({
                                                  "一类疫苗,乙肝疫苗,1,100,-",
-                                                 "一类疫苗,卡介苗,2",           // too few fields
+                                                 "一类疫苗,卡介苗,2",           // too few fields: no quantity
                                                  "",                             // blank
                                                  "一类疫苗,脊灰疫苗,x,100,-",   // no number
                                                  "一类疫苗,甲肝疫苗,4,很多,-",  // no number
-                                                 "一类疫苗,麻风疫苗,5,100",     // no remark field
+                                                 "一类疫苗,麻风疫苗,5,100",     // no remark field: an empty remark
                                                  "二类疫苗,水痘疫苗,1,50,-",
                                                  "",
                                              })));
     p.dm().DataModuleCreate();
-    const ResultSet r = p.dm().query(QStringLiteral("select cname from sanbintype_zi order by ID"));
-    ASSERT_EQ(r.rowCount(), 2);
+    const ResultSet r = p.dm().query(QStringLiteral("select cname,clindex,baoyin,bazu from sanbintype_zi order by ID"));
+    ASSERT_EQ(r.rowCount(), 3);
     EXPECT_EQ(r.value(0, 0).toString(), QStringLiteral("乙肝疫苗"));
-    EXPECT_EQ(r.value(1, 0).toString(), QStringLiteral("水痘疫苗"));
+    EXPECT_EQ(r.value(1, 0).toString(), QStringLiteral("麻风疫苗"));
+    EXPECT_EQ(r.value(1, 1).toLongLong(), 5);
+    EXPECT_EQ(r.value(1, 2).toLongLong(), 100);
+    EXPECT_EQ(r.value(1, 3).toString(), QStringLiteral("-"));
+    EXPECT_EQ(r.value(2, 0).toString(), QStringLiteral("水痘疫苗"));
+    // The runner's prefix: the lines are refused as statements.
     const QStringList log = p.errorLogMessages();
-    ASSERT_EQ(log.size(), 4) << log.join('\n').toStdString();
+    ASSERT_EQ(log.size(), 3) << log.join('\n').toStdString();
+    for (const QString& m : log)
+        EXPECT_TRUE(m.startsWith(QStringLiteral("JVUibQuexe1: "))) << m.toStdString();
     EXPECT_TRUE(log[0].contains(QStringLiteral("卡介苗")));
     EXPECT_TRUE(log[1].contains(QStringLiteral("脊灰疫苗")));
     EXPECT_TRUE(log[2].contains(QStringLiteral("甲肝疫苗")));
-    EXPECT_TRUE(log[3].contains(QStringLiteral("麻风疫苗")));
 }
 
 // ---- probes and upgrades ----------------------------------------------------------------------------
@@ -561,6 +567,44 @@ TEST(Startup, AddingTheMakerColumnFillsItFromTheBatchMaster)
     EXPECT_EQ(r.value(1, 0).toString(), QStringLiteral("-"));
     EXPECT_EQ(r.value(2, 0).toString(), QStringLiteral("乙生物"));
     EXPECT_EQ(r.value(3, 0).toString(), QStringLiteral("甲生物"));
+}
+
+TEST(Startup, AJournalWithoutTheMakerColumnIsMigratedAndThenFilled)
+{
+    OldFolder f;
+    TempProgramDir& p = f.p;
+    {
+        OldDatabase old(p);
+        for (const QString& t : SchemaTableNames())
+            if (t != QLatin1String("rikau_n") && t != QLatin1String("rikau_ci") && t != QLatin1String("rikau"))
+                old.createCurrent(t);
+        old.exec(QStringLiteral("insert into WORDPASS (NAME,MIMA,jiexian) values ('Admin','-',33554367)"));
+        old.exec(QStringLiteral("CREATE TABLE rikau (ID INTEGER NOT NULL PRIMARY KEY, cname varCHAR(50)NOT NULL, "
+                                "ridanwei char(50), yibinho char(30), ricutype integer, su integer DEFAULT 0, "
+                                "cusu integer DEFAULT 0, rikaudate Date)"));
+        old.exec(QStringLiteral("insert into rikau (cname,ridanwei,yibinho,ricutype,su,rikaudate) "
+                                "values ('乙肝疫苗','甲生物','B1',1,10,'2013-01-01')"));
+        old.exec(QStringLiteral("insert into rikau (cname,ridanwei,yibinho,ricutype,cusu,rikaudate) "
+                                "values ('乙肝疫苗','甲生物','B1',3,4,'2013-01-02')"));
+        // The journal as a version before the maker column left it, still empty.
+        old.exec(QStringLiteral("CREATE TABLE rikau_n (ID INTEGER NOT NULL PRIMARY KEY, bianho char(30) default '-',"
+                                "yesnomain integer DEFAULT 0, rikaudate Date, cname varCHAR(50)NOT NULL, barcode char(32),"
+                                "yibinho char(30), jisixio Date, ricutype integer, su integer DEFAULT 0, rucudawei char(30),"
+                                "cuwanli char(30), wendu char(20)default '-', jihofei Numeric(8,2) DEFAULT 0,"
+                                "sofei Numeric(8,2) DEFAULT 0, yesfei Numeric(8,2) DEFAULT 0, yesshaoed integer DEFAULT 0,"
+                                "wanli char(30), yindex integer DEFAULT 0, xainzhenyindex integer DEFAULT 0,"
+                                "ricudanho varCHAR(50) default '-', cuyaoji integer DEFAULT 0, yesxian integer DEFAULT 0,"
+                                "Postdate Date, bazu varCHAR(50))"));
+    }
+    p.dm().DataModuleCreate();
+    EXPECT_TRUE(p.errorLogLines().isEmpty()) << p.errorLogLines().join('\n').toStdString();
+    const ResultSet r = p.dm().query(QStringLiteral("select su,ridanwei from rikau_n order by ID"));
+    ASSERT_EQ(r.rowCount(), 2);
+    EXPECT_EQ(r.value(0, 0).toLongLong(), 10);
+    EXPECT_EQ(r.value(1, 0).toLongLong(), -4);
+    EXPECT_EQ(r.value(0, 1).toString(), QStringLiteral("甲生物"));
+    EXPECT_EQ(r.value(1, 1).toString(), QStringLiteral("甲生物"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_ci")), 1);
 }
 
 // ---- skin -----------------------------------------------------------------------------------------

@@ -125,6 +125,7 @@ TEST_F(JobTest, ImageModeAlsoPutsThePaperBack)
     p.SetMargins(0, 3, 0, 4);
     p.SetFontInfo(TFont{QStringLiteral("宋体"), 12, 0, clBlack});
     p.WriteLine(0.5, 0.5, QStringLiteral("图"));
+    p.ClearCanvasArea(300, 200, 350, 250, clRed);
     EXPECT_TRUE(p.Quit());
     EXPECT_EQ(p.PrinterCanvas(), nullptr);
     EXPECT_EQ(Printer().GetPrinter(), (TDevMode{1, printers::DMORIENT_PORTRAIT}));
@@ -135,6 +136,9 @@ TEST_F(JobTest, ImageModeAlsoPutsThePaperBack)
         for (int x = 48; x < 70 && !inked; ++x)
             inked = img->pixelColor(x, y) != QColor(Qt::white);
     EXPECT_TRUE(inked);
+    EXPECT_EQ(img->pixelColor(300, 200), QColor(Qt::red));
+    EXPECT_EQ(img->pixelColor(349, 249), QColor(Qt::red));
+    EXPECT_EQ(img->pixelColor(350, 250), QColor(Qt::white));
 }
 
 TEST_F(JobTest, NoPrinterShowsTheMessageAndRecordsNothing)
@@ -354,4 +358,34 @@ TEST_F(JobTest, CancelWhilePrintingStopsAfterThePage)
     EXPECT_EQ(cancels, 0) << "a cancel while printing does not fire OnCancel";
     EXPECT_EQ(pdfInfo(pdfPath()).pages, 1);
     EXPECT_FALSE(p.PrintingStatus());
+}
+
+TEST_F(JobTest, EventsFollowTheJobAndPagingIsOffInsidePageEvents)
+{
+    TMWPrintObject p;
+    setUpJob(p);
+    p.AutomaticPaging = true;
+    p.Title = QStringLiteral("疫苗出库单");
+    QStringList events;
+    auto log = [&](const char* name) { return [&events, name](TMWPrintObject*) { events << QString::fromLatin1(name); }; };
+    auto logPaging = [&](const char* name) {
+        return [&events, name](TMWPrintObject* o) { events << QString::fromLatin1(name) + (o->GetAutoPaging() ? "+" : ""); };
+    };
+    p.OnNewPage = logPaging("NewPage");
+    p.AfterNewPage = logPaging("AfterNewPage");
+    p.BeforePrint = log("BeforePrint");
+    p.OnFirstPage = log("FirstPage");
+    p.OnLastPage = log("LastPage");
+    p.AfterPrint = log("AfterPrint");
+    p.PrintDone = log("PrintDone");
+    ASSERT_TRUE(p.Start());
+    p.WriteLine(1, 1, QStringLiteral("一"));
+    p.NewPage();
+    EXPECT_TRUE(p.GetAutoPaging()) << "back on after the page events";
+    p.WriteLine(1, 1, QStringLiteral("二"));
+    ASSERT_TRUE(p.Quit());
+    EXPECT_EQ(events, (QStringList{"NewPage", "AfterNewPage", "NewPage", "BeforePrint", "FirstPage", "LastPage",
+                                   "AfterPrint", "PrintDone"}));
+    EXPECT_TRUE(runTool(QStringLiteral("pdfinfo"), {pdfPath()}).contains(QStringLiteral("疫苗出库单")))
+        << "the title goes to the printer";
 }

@@ -1,5 +1,6 @@
 // Layout operations: the commands they record, the engine state they leave, bad input.
 #include <cmath>
+#include <functional>
 
 #include "print_fixture.h"
 
@@ -297,9 +298,195 @@ TEST_F(LayoutTest, PageNumberLineIsWrittenOnEveryPage)
     EXPECT_TRUE(shown[2].join('|').contains(QStringLiteral("第 1 页 of 3")));
 }
 
+TEST_F(LayoutTest, TextsPlacedOnXAndInColumns)
+{
+    start();
+    p.CreateColumn(2, 2.0f, 1.5f);  // 192 to 336 pixels
+    p.SetTab(0.25f);
+    auto width = [&](const QString& t) { return p.GetTextWidth(t); };
+    struct Case {
+        const char* name;
+        std::function<void(float y, const QString& t)> write;
+        QString text;
+        std::function<int(const QString& t)> xPixels;  // where the text starts, before the tab
+    };
+    const std::vector<Case> cases = {
+        {"centred on X", [&](float y, const QString& t) { p.WriteLineCenterToX(4.0f, y, t); }, QStringLiteral("中心"),
+         [&](const QString& t) { return 384 - width(t) / 2; }},
+        {"ending at X", [&](float y, const QString& t) { p.WriteLineRightToX(4.0f, y, t); }, QStringLiteral("右端"),
+         [&](const QString& t) { return 384 - width(t); }},
+        {"centred in the column", [&](float y, const QString& t) { p.WriteLineColumnCenter(2, y, t); },
+         QStringLiteral("中"), [&](const QString& t) { return 192 + (144 - width(t)) / 2; }},
+        {"point at column left + X", [&](float y, const QString& t) { p.WriteLineColumnDecimal(2, 1.0f, y, t); },
+         QStringLiteral("12.5"), [&](const QString&) { return 288 - width(QStringLiteral("12")); }},
+        {"column decimal", [&](float y, const QString& t) { p.WriteLineColumnAlign(2, y, t, 3); },
+         QStringLiteral("7.25"),
+         [&](const QString&) { return 336 - width(QStringLiteral(".25W")) - width(QStringLiteral("7")); }},
+        {"column left without the tab", [&](float y, const QString& t) { p.WriteLineColumnAlign(2, y, t, 4); },
+         QStringLiteral("左"), [&](const QString&) { return 192; }},
+        {"column left + 0.02", [&](float y, const QString& t) { p.WriteLineColumnAlign(2, y, t, 0); },
+         QStringLiteral("x"), [&](const QString&) { return -1; }},
+    };
+    float y = 3.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mark();
+        c.write(y, c.text);
+        const QStringList texts = since().filter(QStringLiteral("Text "));
+        ASSERT_EQ(texts.size(), 1);
+        const int x = c.xPixels(c.text);
+        EXPECT_EQ(texts.first(), "Text " + n2(x < 0 ? 2.02 : x / 96.0) + " " + n2(y) + " " + c.text);
+        y += 0.2f;
+    }
+    EXPECT_FLOAT_EQ(p.GetTab(), 0.25f) << "switched off for a call, then back on";
+    p.Abort();
+}
+
+TEST_F(LayoutTest, TextColumnBoxFillsFramesAndWritesOnTheCurrentLine)
+{
+    start();
+    p.CreateColumn(1, 1.0f, 2.0f);
+    p.SetYPosition(2.0f);
+    mark();
+    p.TextColumnBox(1.0f, 2.0f, 3.0f, 2.25f, 1, clSilver, QStringLiteral("格"), 1, 1, true);
+    const int left = 96 + (192 - p.GetTextWidth(QStringLiteral("格"))) / 2;
+    EXPECT_EQ(since(), (QStringList{
+                           QStringLiteral("BColor c0c0c0"), QStringLiteral("FillRect 96 192 288 216"),
+                           QStringLiteral("BColor ffffff"), QStringLiteral("Line 1.00 2.00 3.00 2.00 w1"),
+                           QStringLiteral("Line 3.00 2.00 3.00 2.25 w1"), QStringLiteral("Line 3.00 2.25 1.00 2.25 w1"),
+                           QStringLiteral("Line 1.00 2.25 1.00 2.00 w1"), QStringLiteral("Tab 0.00"),
+                           QStringLiteral("SetY 2.00"), "Text " + n2(left / 96.0) + " 2.00 格", QStringLiteral("Tab 0.00"),
+                       }));
+    // No shading and no frame: only the text.
+    mark();
+    p.TextColumnBox(1.0f, 2.0f, 3.0f, 2.25f, 1, clBlack, QStringLiteral("格"), 1, 0, false);
+    EXPECT_EQ(since(), (QStringList{QStringLiteral("SetY 2.00"), QStringLiteral("Text 1.02 2.00 格")}));
+    p.Abort();
+}
+
+TEST_F(LayoutTest, HeaderLinesAlignInTheirBoxAndKeepTo240Bytes)
+{
+    start(true);
+    const TFont f{QStringLiteral("宋体"), 10, 0, clBlack};
+    p.SetHeaderDim(1, 0.3f, 7, 0.9f, true, 1, clSilver);
+    p.SetHeaderInfo(1, 0.4f, QStringLiteral("左"), 0, f);
+    p.SetHeaderInfo(2, 0.5f, QStringLiteral("中间"), 1, f);
+    p.SetHeaderInfo(3, 0.6f, QStringLiteral("右"), 2, f);
+    p.SetHeaderInfo(0, 0.7f, QStringLiteral("零"), 0, f);
+    p.SetHeaderInfo(11, 0.7f, QStringLiteral("十一"), 0, f);
+    // 240 bytes of the code page: 120 Chinese characters, 240 Latin letters.
+    p.SetHeaderInfo(4, 0.7f, QString(200, QChar(0x82D7)), 0, f);
+    p.SetHeaderInfo(5, 0.8f, QString(300, QLatin1Char('a')) + QStringLiteral("苗"), 0, f);
+    EXPECT_EQ(p.HeaderLine(4).Text, QString(120, QChar(0x82D7)));
+    EXPECT_EQ(p.HeaderLine(5).Text, QString(240, QLatin1Char('a')));
+    p.SetHeaderInfo(4, 0.7f, QString(), 0, f);  // an empty line is not written
+    p.SetHeaderInfo(5, 0.8f, QString(), 0, f);
+    mark();
+    p.WriteHeader();
+    const QStringList got = since();
+    // A shaded box: filled in its shading, then framed.
+    EXPECT_EQ(got.mid(0, 7), (QStringList{
+                                 QStringLiteral("BColor c0c0c0"), QStringLiteral("FillRect 96 28 672 86"),
+                                 QStringLiteral("BColor ffffff"), QStringLiteral("Line 1.00 0.30 7.00 0.30 w1"),
+                                 QStringLiteral("Line 7.00 0.30 7.00 0.90 w1"), QStringLiteral("Line 7.00 0.90 1.00 0.90 w1"),
+                                 QStringLiteral("Line 1.00 0.90 1.00 0.30 w1"),
+                             }));
+    EXPECT_EQ(got.filter(QStringLiteral("Text ")),
+              (QStringList{QStringLiteral("Text 1.00 0.40 左"), "Text " + n2(4.0 - w(QStringLiteral("中间")) / 2) + " 0.50 中间",
+                           "Text " + n2(7.0 - w(QStringLiteral("右"))) + " 0.60 右"}));
+
+    // Footer lines are written with automatic paging off: one on the next line breaks no page.
+    p.SetDetailTopBottom(1.0f, 1.0f + 0.5f * float(h()));
+    p.SetFooterInfo(1, -1, QStringLiteral("脚"), 0, f);
+    p.WriteFooter();
+    EXPECT_EQ(TMWPrintObject::Pages()->Count(), 1);
+    EXPECT_TRUE(p.GetAutoPaging());
+    p.Abort();
+}
+
+TEST_F(LayoutTest, LineCountsTheYStackAndPageFeed)
+{
+    start();
+    p.SetDetailTopBottom(1.0f, 3.0f);
+    const int lh = p.GetLineHeightPixels();
+    ASSERT_GT(lh, 0);
+    EXPECT_EQ(p.GetLinesInDetailArea(), 192 / lh);
+    EXPECT_EQ(p.GetLinesPerPage(), 1123 / lh);
+    EXPECT_EQ(p.LinesToPixels(3), 2 * lh);
+    EXPECT_EQ(p.LinesToPixels(0), 0);
+    EXPECT_EQ(p.GetColumnsPerLine(), (672 - 96) / p.GetTextWidth(QStringLiteral("B")));
+    p.SetYPosition(2.0f);
+    EXPECT_EQ(p.GetLinesLeft(), int(1.0f / p.GetLineHeightInches()));
+    p.SetYPosition(3.5f);
+    EXPECT_EQ(p.GetLinesLeft(), 0);
+
+    // Ten saved Y values; an 11th save keeps nothing.
+    for (int i = 1; i <= 11; ++i) {
+        p.SetYPosition(float(i));
+        p.SaveCurrentY();
+    }
+    p.SetYPosition(20);
+    p.RestoreCurrentY();
+    EXPECT_FLOAT_EQ(p.GetYPosition(), 20);
+    for (int i = 10; i >= 1; --i) {
+        p.RestoreCurrentY();
+        EXPECT_FLOAT_EQ(p.GetYPosition(), float(i));
+    }
+    p.RestoreCurrentY();
+    EXPECT_FLOAT_EQ(p.GetYPosition(), 1);
+
+    // A page feed only opens a page: no header on the page it leaves.
+    p.SetHeaderInfo(1, 0.5f, QStringLiteral("页眉"), 0, TFont{QStringLiteral("宋体"), 9, 0, clBlack});
+    p.PageFeed();
+    ASSERT_EQ(TMWPrintObject::Pages()->Count(), 2);
+    EXPECT_TRUE(page(1).filter(QStringLiteral("Text ")).filter(QStringLiteral("页眉")).isEmpty());
+    EXPECT_TRUE(page(2).isEmpty());
+
+    // NewLines stops once a page was added.
+    p.SetAutoPaging(true);
+    p.SetDetailTopBottom(1.0f, 1.0f + 2.5f * float(h()));
+    p.SetYPosition(1.0f + float(h()));
+    p.NewLines(10);
+    EXPECT_EQ(TMWPrintObject::Pages()->Count(), 3);
+    EXPECT_FLOAT_EQ(p.GetYPosition(), 1.0f);
+    EXPECT_EQ(page(3).filter(QStringLiteral("NewLine")).size(), 0);
+    p.Abort();
+}
+
+TEST_F(LayoutTest, ShapesAreRecordedInPixelsOfTheDryRun)
+{
+    start();
+    struct Case {
+        MeasureType unit;
+        float inch;  // one inch in that unit
+    };
+    for (const Case c : {Case{mtInches, 1.0f}, Case{mtMM, 25.4f}, Case{mtPixels, 96.0f}}) {
+        SCOPED_TRACE(int(c.unit));
+        p.SetMeasure(c.unit);
+        mark();
+        const float a = c.inch, b = 2 * c.inch;
+        p.MoveTo(a, b);
+        p.LineTo(b, a);
+        p.FillRect(a, a, b, b);
+        p.Ellipse(a, a, b, b);
+        p.PolyLine({a, a, b, a, b});
+        EXPECT_EQ(since(), (QStringList{QStringLiteral("MoveTo 96 192"), QStringLiteral("LineTo 192 96"),
+                                        QStringLiteral("FillRect 96 96 192 192"), QStringLiteral("Ellipse 96 96 192 192"),
+                                        QStringLiteral("PolyLine 96 96 192 96 192")}));
+    }
+    p.SetMeasure(mtInches);
+    p.Abort();
+}
+
 TEST_F(LayoutTest, FontStackKeepsTenFonts)
 {
     start();
+    // One attribute at a time, each recorded with the other three.
+    p.SetFontName(QStringLiteral("黑体"));
+    p.SetFontStyle(fsBold | fsItalic);
+    p.SetFontSize(12);
+    EXPECT_EQ(since(), (QStringList{QStringLiteral("Font 黑体 10 0"), QStringLiteral("Font 黑体 10 3"),
+                                    QStringLiteral("Font 黑体 12 3")}));
     for (int i = 1; i <= 11; ++i) {
         p.SetFontSize(i);
         p.SaveCurrentFont();

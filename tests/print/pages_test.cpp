@@ -3,6 +3,12 @@
 
 #include "print_fixture.h"
 
+// The kinds keep their place in the list: a few members from each stretch of it.
+static_assert(commLine == 0 && commNewPage == 2 && commGraphicFile == 9 && commTopOfPage == 17 && commText == 19 &&
+              commSizeLegal == 24 && commRestoreY == 28 && commMoveTo == 32 && commFloodFill == 36 &&
+              commPolygon == 42 && commPMode == 45 && commIndent == 49);
+static_assert(sizeof(CommandSet) == 1);
+
 TEST(Pages, NewPageCommandOpensAnEmptyPageForTheNextCommands)
 {
     TMWPages doc;
@@ -53,13 +59,17 @@ TEST(Pages, CommandsKeepCopiesOfFontsAndPictures)
 
     QImage bits(8, 4, QImage::Format_RGB32);
     bits.fill(Qt::red);
-    TImage bitmap, other;
+    TImage bitmap, other, icon;
     bitmap.setGraphic(TImage::gkBitmap, bits);
     other.setGraphic(TImage::gkOther, bits);
+    icon.setGraphic(TImage::gkIcon, bits.copy(0, 0, 4, 4));
+    icon.Stretch = true;
     doc.StoreGraphic(1, 2, 3, 4, &bitmap);
     doc.StoreGraphic(1, 2, 3, 4, &other);
     doc.StoreGraphic(1, 2, 3, 4, nullptr);
-    bitmap.setGraphic(TImage::gkNone, QImage());  // the caller's picture goes away
+    doc.StoreGraphic(1, 2, 3, 4, &icon);
+    bitmap.setGraphic(TImage::gkNone, QImage());  // the caller's pictures go away
+    icon.setGraphic(TImage::gkNone, QImage());
 
     const auto& h = dynamic_cast<const TMWHeaderInf&>(*doc.Get(1)->Get(1));
     EXPECT_EQ(h.Font(), (TFont{QStringLiteral("宋体"), 12, fsBold, clRed}));
@@ -77,6 +87,10 @@ TEST(Pages, CommandsKeepCopiesOfFontsAndPictures)
     const auto& o = dynamic_cast<const TMWGraphic&>(*doc.Get(1)->Get(4));
     EXPECT_TRUE(o.BitMap().Empty()) << "a graphic that is no bitmap or icon is not copied";
     EXPECT_TRUE(dynamic_cast<const TMWGraphic&>(*doc.Get(1)->Get(5)).BitMap().Empty());
+    const auto& i = dynamic_cast<const TMWGraphic&>(*doc.Get(1)->Get(6));
+    EXPECT_EQ(i.BitMap().Kind(), TImage::gkIcon);
+    EXPECT_EQ(i.BitMap().Graphic().size(), QSize(4, 4));
+    EXPECT_TRUE(i.BitMap().Stretch);
     EXPECT_TRUE(ui.messages.empty());
 }
 

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -311,6 +314,46 @@ TEST_F(PreviewTest, UpAndDownScrollTheLongPage)
     });
 }
 
+TEST_F(PreviewTest, ScrollBarsShowOnlyWhereThePageDoesNotFit)
+{
+    TMWPrintObject p;
+    record(p, 2, P2_Sixty);
+    quitWith(p, [&](TPreviewForm& f) {
+        QScrollArea* box = child<QScrollArea>(f, "PreviewPane");
+        QComboBox* zoom = child<QComboBox>(f, "ZoomFactor");
+        f.setWindowState(Qt::WindowNoState);
+        struct Case {
+            int zoom;  // entry of the zoom list
+            QSize window;
+            bool across, down;  // scroll bars shown
+        };
+        // In this order: each window size follows one whose bars differ.
+        const Case cases[] = {
+            {0, {700, 900}, false, false}, {0, {900, 500}, false, true}, {0, {700, 900}, false, false},
+            {4, {700, 500}, true, true},   {4, {700, 1300}, true, false}, {4, {1000, 1300}, false, false},
+            {0, {620, 460}, false, true},  {0, {700, 900}, false, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << zoom->itemText(c.zoom).toStdString() << " " << c.window.width() << "x"
+                                            << c.window.height());
+            if (zoom->currentIndex() != c.zoom) {
+                zoom->setCurrentIndex(c.zoom);
+                emit zoom->activated(c.zoom);
+            }
+            f.resize(c.window);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(box->horizontalScrollBar()->isVisible(), c.across);
+            EXPECT_EQ(box->verticalScrollBar()->isVisible(), c.down);
+            const int viewport = box->viewport()->width();
+            if (f.GetCurrentPage()->width() < viewport)
+                EXPECT_EQ(f.GetCurrentPage()->x(), (viewport - f.GetCurrentPage()->width()) / 2);
+            else
+                EXPECT_EQ(f.GetCurrentPage()->x(), 5);
+        }
+    });
+}
+
 TEST_F(PreviewTest, PrintingFromThePreviewStartsAtThePageShown)
 {
     TMWPrintObject p;
@@ -341,12 +384,20 @@ TEST_F(PreviewTest, PrintingFromThePreviewStartsAtThePageShown)
             EXPECT_EQ(dlg->toPage(), 3);
             dlg->setPrintRange(QAbstractPrintDialog::PageRange);
             dlg->setFromTo(2, 2);
+            // The paper and orientation chosen there become the job's.
+            dlg->printer()->setPageSize(QPageSize(QPageSize::A5));
+            dlg->printer()->setPageOrientation(QPageLayout::Landscape);
             return int(QDialog::Accepted);
         });
         child<QPushButton>(f, "PrintBtn")->click();
         EXPECT_EQ(pdfTexts(pdfPath()), QStringList{"1:PAGE2"});
         EXPECT_EQ(TMWPrintObject::Pages()->FromPage(), 2);
         EXPECT_EQ(TMWPrintObject::Pages()->ToPage(), 2);
+        EXPECT_EQ(p.PaperSize(), PAPER_A5);
+        EXPECT_EQ(p.Orientation(), poLandscape);
+        const PdfInfo a5 = pdfInfo(pdfPath());
+        EXPECT_NEAR(a5.width, 595, 1);
+        EXPECT_NEAR(a5.height, 420, 1);
 
         // A cancelled dialog prints nothing.
         QFile::remove(pdfPath());
@@ -456,6 +507,9 @@ TEST_F(PreviewTest, ProgressWindowOfTheRecordingAsksBeforeItCancels)
         EXPECT_EQ(bar->Position(), 100) << "capped at the maximum";
         p.UpdateBar(40);
         EXPECT_EQ(bar->Position(), 40);
+        p.SetProgressMax(200);
+        p.IncBar(150);
+        EXPECT_EQ(bar->Position(), 190);
         p.SetProgressText(QStringLiteral("第二步"));
         EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("PrintCaption"))->text(), QStringLiteral("第二步"));
 

@@ -66,6 +66,30 @@ QString describe(const TMWPrintCommand& c)
     }
     case commIndent: return QStringLiteral("Indent %1").arg(n2(static_cast<const TMWIndent&>(c).Indent()));
     case commMeasure: return QStringLiteral("Measure %1").arg(static_cast<const TMWMeasure&>(c).Measure);
+    case commFColor: return QStringLiteral("FColor %1").arg(static_cast<const TMWFColor&>(c).Color(), 6, 16, QLatin1Char('0'));
+    case commBColor: return QStringLiteral("BColor %1").arg(static_cast<const TMWBColor&>(c).Color(), 6, 16, QLatin1Char('0'));
+    case commPColor: return QStringLiteral("PColor %1").arg(static_cast<const TMWPColor&>(c).Color(), 6, 16, QLatin1Char('0'));
+    case commMoveTo:
+    case commLineTo: {
+        // Shapes are pixels of the dry run.
+        const auto& g = static_cast<const TMWGraphicPoint&>(c);
+        return QStringLiteral("%1 %2 %3").arg(c.Command() == commMoveTo ? "MoveTo" : "LineTo").arg(g.X1()).arg(g.Y1());
+    }
+    case commEllipse:
+    case commFillRect:
+    case commFrameRect: {
+        const auto& r = static_cast<const TMWTwoPoints&>(c);
+        const char* name = c.Command() == commEllipse ? "Ellipse" : c.Command() == commFillRect ? "FillRect" : "FrameRect";
+        return QStringLiteral("%1 %2 %3 %4 %5").arg(name).arg(r.X1()).arg(r.Y1()).arg(r.X2()).arg(r.Y2());
+    }
+    case commPolyLine:
+    case commPolygon: {
+        const auto& g = static_cast<const TMWPolygon&>(c);
+        QStringList values;
+        for (int i = 0; i < g.Num; ++i)
+            values << QString::number(g.Points[size_t(i)]);
+        return QStringLiteral("%1 %2").arg(c.Command() == commPolyLine ? "PolyLine" : "Polygon", values.join(' '));
+    }
     default: return QStringLiteral("Kind %1").arg(int(c.Command()));
     }
 }

@@ -104,6 +104,11 @@ TEST_F(ReplayTest, DrawingCommandsPaintWhereTheyWereRecorded)
     red.fill(QColor(255, 0, 0));
     TImage picture;
     picture.setGraphic(TImage::gkBitmap, red);
+    // 0.5 by 0.25 inches on the screen.
+    QImage bigRed(TMWPrintObject::NormalPixelsPerInch() / 2, TMWPrintObject::NormalPixelsPerInch() / 4, QImage::Format_RGB32);
+    bigRed.fill(QColor(255, 0, 0));
+    TImage big;
+    big.setGraphic(TImage::gkBitmap, bigRed);
 
     struct Case {
         const char* name;
@@ -169,6 +174,33 @@ TEST_F(ReplayTest, DrawingCommandsPaintWhereTheyWereRecorded)
          {1.1, 1.1, 0.8, 0.8}, Qt::red},
         {"picture", [&](TMWPrintObject& r) { r.PrintGraphic(4, 4, 1, 0.5f, &picture); }, {4.05, 4.05, 0.9, 0.4},
          Qt::red},
+        {"picture at its own size in the middle of the page",
+         [&](TMWPrintObject& r) { r.PrintGraphic(-1, -1, -1, -1, &big); }, {3.95, 5.75, 0.4, 0.21}, Qt::red},
+        {"polyline with an odd last value",
+         [](TMWPrintObject& r) {
+             r.SetPenColor(clRed);
+             r.PolyLine({1, 1, 3, 1, 3});
+         },
+         {1.1, 0.95, 1.8, 0.1}, Qt::red},
+        {"transparent text keeps the fill behind its letters",
+         [](TMWPrintObject& r) {
+             r.SetBrushColor(clBlue);
+             r.FillRect(1, 1, 3, 2);
+             r.SetBrushColor(clGreen);
+             r.Transparent = true;
+             r.SetFontInfo(songti(20));
+             r.WriteLine(1.2f, 1.2f, QStringLiteral("透明"));
+         },
+         {1.25, 1.25, 0.4, 0.2}, Qt::blue},
+        {"opaque text paints its background",
+         [](TMWPrintObject& r) {
+             r.SetBrushColor(clBlue);
+             r.FillRect(1, 1, 3, 2);
+             r.SetBrushColor(clGreen);
+             r.SetFontInfo(songti(20));
+             r.WriteLine(1.2f, 1.2f, QStringLiteral("透明"));
+         },
+         {1.25, 1.25, 0.4, 0.2}, QColor(0, 128, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,808 @@
+#include "db/backupUnit.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+#include "db/dataModuleUnit1.h"
+#include "db/schema.h"
+#include "db/sqlitedb.h"
+#include "db/textcodec.h"
+#include "platform/clock.h"
+
+namespace backup {
+
+namespace {
+
+const QString kCopySuffix = QStringLiteral("fb.bak");
+constexpr qint64 kCopyChunk = 4 << 20;
+constexpr int kRowsPerRead = 5000;
+constexpr qint64 kPumpEveryMs = 40;
+
+[[noreturn]] void fail(const QString& why)
+{
+    throw std::runtime_error(why.toStdString());
+}
+
+QString what(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+TDataModule1& module()
+{
+    if (!DataModule1)
+        fail(QStringLiteral("no data module"));
+    return *DataModule1;
+}
+
+// Streams the file from into out, which is open; out is cancelled on failure.
+void streamInto(const QString& from, QSaveFile& out)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        out.cancelWriting();
+        fail(QStringLiteral("cannot read %1: %2").arg(from, in.errorString()));
+    }
+    while (true) {
+        const QByteArray chunk = in.read(kCopyChunk);
+        if (chunk.isEmpty()) {
+            if (in.error() != QFileDevice::NoError) {
+                out.cancelWriting();
+                fail(QStringLiteral("cannot read %1: %2").arg(from, in.errorString()));
+            }
+            return;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            const QString why = out.errorString();
+            out.cancelWriting();
+            fail(QStringLiteral("cannot write %1: %2").arg(out.fileName(), why));
+        }
+    }
+}
+
+void openForWriting(QSaveFile& out)
+{
+    if (!out.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
+}
+
+void commit(QSaveFile& out)
+{
+    if (!out.commit())
+        fail(QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
+}
+
+// Writes a copy of from to to through a temporary file in to's folder and a rename.
+void copyFileAtomically(const QString& from, const QString& to)
+{
+    QSaveFile out(to);
+    openForWriting(out);
+    streamInto(from, out);
+    commit(out);
+}
+
+QString sameFolderKey(const QString& folder)
+{
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+// Only a copy of this folder, named as the copies are, is ever deleted for a line of a list.
+void deleteListedCopy(const QString& listed, const QString& folder)
+{
+    const QFileInfo fi(listed);
+    if (sameFolderKey(fi.absolutePath()) != sameFolderKey(folder))
+        return;
+    if (!fi.fileName().endsWith(kCopySuffix, Qt::CaseInsensitive))
+        return;
+    QFile::remove(fi.absoluteFilePath());
+}
+
+// Makes the copy when no transaction stands in the way, then lists it: a failed copy
+// neither enters the list nor costs an older copy.
+void makeListedCopy(const QString& copy, const QString& listPath, const QString& folder)
+{
+    // Reconnects after a restore; a database that cannot be read is a backup error.
+    module().query(QStringLiteral("select * from rikau limit 1"));
+    if (!copyWorkingFile(copy))
+        return;  // the next tick tries again
+    QStringList lines = readList(listPath);
+    lines.removeAll(copy);
+    lines << copy;
+    while (lines.size() > kKeepCopies) {
+        deleteListedCopy(lines.first(), folder);
+        lines.removeFirst();
+    }
+    writeList(listPath, lines);
+}
+
+QString quoteId(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// ---- full backup: field types and the values written ---------------------------------------
+
+enum class Kind { Number, Boolean, Text, Date, Time, DateTime, Other };
+
+// Declared types as the database components read them.
+Kind fieldKind(const QString& declared)
+{
+    const QString d = declared.trimmed().toUpper();
+    if (d.isEmpty())
+        return Kind::Number;
+    if (d.startsWith(QLatin1String("DATETIME")) || d.startsWith(QLatin1String("TIMESTAMP")))
+        return Kind::DateTime;
+    if (d.startsWith(QLatin1String("DATE")))
+        return Kind::Date;
+    if (d.startsWith(QLatin1String("TIME")))
+        return Kind::Time;
+    if (d.startsWith(QLatin1String("BOOL")))
+        return Kind::Boolean;
+    for (const char* t : {"CHAR", "TEXT", "CLOB", "STRING", "MEMO"})
+        if (d.contains(QLatin1String(t)))
+            return Kind::Text;
+    for (const char* n : {"INT", "WORD", "NUMERIC", "DECIMAL", "REAL", "FLOA", "DOUB", "CURRENCY", "MONEY"})
+        if (d.contains(QLatin1String(n)))
+            return Kind::Number;
+    return Kind::Other;
+}
+
+bool isText(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QString;
+}
+
+QString dateTimeText(const QDateTime& t)
+{
+    const QString date = t.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (t.time() == QTime(0, 0))
+        return date;
+    QString s = date + QLatin1Char(' ') + t.time().toString(QStringLiteral("hh:mm:ss"));
+    if (t.time().msec() != 0)
+        s += t.time().toString(QStringLiteral(":zzz"));
+    return s;
+}
+
+// Digits at [from, from + n) of s as a number, or -1.
+int digitsAt(const QString& s, int from, int n)
+{
+    int v = 0;
+    for (int i = from; i < from + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// "yyyy-mm-dd" at from, a real date.
+bool isDateTextAt(const QString& s, int from)
+{
+    return s.size() >= from + 10 && s[from + 4] == u'-' && s[from + 7] == u'-'
+           && QDate::isValid(digitsAt(s, from, 4), digitsAt(s, from + 5, 2), digitsAt(s, from + 8, 2));
+}
+
+// "hh:mm:ss" at from, a real time.
+bool isTimeTextAt(const QString& s, int from)
+{
+    return s.size() >= from + 8 && s[from + 2] == u':' && s[from + 5] == u':'
+           && QTime::isValid(digitsAt(s, from, 2), digitsAt(s, from + 3, 2), digitsAt(s, from + 6, 2));
+}
+
+std::optional<QDateTime> readDateTime(const QString& s)
+{
+    const QString t = s.trimmed();
+    for (const char* f : {"yyyy-MM-dd hh:mm:ss:zzz", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss",
+                          "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
+        const QDateTime d = QDateTime::fromString(t, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+std::optional<QTime> readTime(const QString& s)
+{
+    const QString t = s.trimmed();
+    for (const char* f : {"hh:mm:ss:zzz", "hh:mm:ss.zzz", "hh:mm:ss", "hh:mm"}) {
+        const QTime d = QTime::fromString(t, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+// Values written for empty date and time columns: the moment of the copy.
+struct Stamps {
+    explicit Stamps(const QDateTime& now)
+        : date(now.date().toString(QStringLiteral("yyyy-MM-dd"))),
+          time(now.time().toString(QStringLiteral("hh:mm:ss"))),
+          dateTime(dateTimeText(now))
+    {
+    }
+    QVariant date, time, dateTime;
+};
+
+// The value written for one column; nullopt leaves the column out so that its default applies.
+// A value that its type cannot convert is copied as it stands rather than lost. Texts already in
+// the written form come back as they are, without the slower parsers.
+std::optional<QVariant> backupValue(Kind k, const QVariant& v, const Stamps& now)
+{
+    const bool null = !v.isValid() || v.isNull();
+    switch (k) {
+    case Kind::Number:
+        if (null)
+            return QVariant(qint64(0));
+        if (isText(v)) {
+            bool ok = false;
+            const qint64 i = v.toString().trimmed().toLongLong(&ok);
+            if (ok)
+                return QVariant(i);
+            const double d = v.toString().trimmed().toDouble(&ok);
+            if (ok)
+                return QVariant(d);
+        }
+        return v;
+    case Kind::Boolean: {
+        if (null)
+            return QVariant(qint64(0));
+        if (isText(v)) {
+            const QString s = v.toString().trimmed();
+            if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                return QVariant(qint64(1));
+            if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                return QVariant(qint64(0));
+            bool ok = false;
+            const double d = s.toDouble(&ok);
+            return ok ? QVariant(qint64(d != 0 ? 1 : 0)) : v;
+        }
+        if (v.typeId() == QMetaType::QByteArray)
+            return v;
+        return QVariant(qint64(v.toDouble() != 0 ? 1 : 0));
+    }
+    case Kind::Text:
+    case Kind::Other:
+        if (null)
+            return std::nullopt;
+        return v;
+    case Kind::Date:
+        // A date text is written as it is; anything else is kept.
+        return null ? now.date : v;
+    case Kind::Time: {
+        if (null)
+            return now.time;
+        if (!isText(v))
+            return v;
+        const QString s = v.toString();
+        if (s.size() == 8 && isTimeTextAt(s, 0))
+            return v;
+        const auto t = readTime(s);
+        return t ? QVariant(t->toString(QStringLiteral("hh:mm:ss"))) : v;
+    }
+    case Kind::DateTime: {
+        if (null)
+            return now.dateTime;
+        if (!isText(v))
+            return v;
+        const QString s = v.toString();
+        if (s.size() == 10 && isDateTextAt(s, 0))
+            return v;
+        if (s.size() == 19 && isDateTextAt(s, 0) && s[10] == u' ' && isTimeTextAt(s, 11)
+            && QStringView(s).mid(11) != QLatin1String("00:00:00"))
+            return v;
+        const auto t = readDateTime(s);
+        return t ? QVariant(dateTimeText(*t)) : v;
+    }
+    }
+    return v;
+}
+
+struct Column {
+    QString name;
+    QString type;      // as declared
+    QVariant dflt;     // the default's text, null when none
+};
+
+// A table's columns in order; empty when the table is missing.
+QList<Column> tableColumns(const std::function<ResultSet(const QString&)>& run, const QString& table)
+{
+    QList<Column> cols;
+    try {
+        const ResultSet info = run(QStringLiteral("PRAGMA table_info(%1)").arg(quoteId(table)));
+        for (int r = 0; r < info.rowCount(); ++r)
+            cols << Column{info.value(r, QStringLiteral("name")).toString(), info.value(r, QStringLiteral("type")).toString(),
+                           info.value(r, QStringLiteral("dflt_value"))};
+    } catch (const DbError&) {
+    }
+    return cols;
+}
+
+// Columns that the start-up's upgrades added to the working table are added to the new one,
+// so that their values are copied too.
+void addMissingColumns(SqliteDb& bat, const QString& table, const QList<Column>& source, QSet<QString>& inTarget)
+{
+    for (const Column& c : source) {
+        if (inTarget.contains(c.name.toLower()))
+            continue;
+        QString def = quoteId(c.name);
+        if (!c.type.isEmpty())
+            def += QLatin1Char(' ') + c.type;
+        if (!c.dflt.isNull())
+            def += QStringLiteral(" default ") + c.dflt.toString();
+        try {
+            bat.exec(QStringLiteral("alter table %1 add column %2").arg(quoteId(table), def));
+            inTarget.insert(c.name.toLower());
+        } catch (const DbError&) {
+        }
+    }
+}
+
+class Pump {
+public:
+    explicit Pump(const FullBackupHooks& h) : hooks_(h) { timer_.start(); }
+    void operator()(bool now = false)
+    {
+        if (hooks_.processEvents && (now || timer_.elapsed() >= kPumpEveryMs)) {
+            hooks_.processEvents();
+            timer_.restart();
+        }
+    }
+
+private:
+    const FullBackupHooks& hooks_;
+    QElapsedTimer timer_;
+};
+
+struct CopyColumn {
+    int index;       // in the rows read
+    QString quoted;  // name for the insert
+    Kind kind;
+};
+
+// Inserts of one table, prepared once for each set of columns that take part.
+class TableInserter {
+public:
+    TableInserter(SqliteDb& bat, const QString& table) : bat_(bat), table_(quoteId(table)) {}
+
+    // A row whose insert fails is passed over.
+    void insert(const QList<CopyColumn>& cols, const QVariantList& row, const Stamps& now)
+    {
+        QByteArray used(cols.size(), '0');
+        QVariantList values;
+        values.reserve(cols.size());
+        for (int i = 0; i < cols.size(); ++i) {
+            auto v = backupValue(cols[i].kind, row[cols[i].index], now);
+            if (!v)
+                continue;
+            used[i] = '1';
+            values << std::move(*v);
+        }
+        SqliteDb::Prepared* st = statement(cols, used);
+        if (!st)
+            return;
+        try {
+            st->exec(values);
+        } catch (const DbError&) {
+        }
+    }
+
+private:
+    SqliteDb::Prepared* statement(const QList<CopyColumn>& cols, const QByteArray& used)
+    {
+        auto it = cache_.find(used);
+        if (it != cache_.end())
+            return it->second.get();
+        QStringList names, marks;
+        for (int i = 0; i < cols.size(); ++i) {
+            if (used[i] == '1') {
+                names << cols[i].quoted;
+                marks << QStringLiteral("?");
+            }
+        }
+        const QString sql = names.isEmpty()
+                                ? QStringLiteral("insert into %1 default values").arg(table_)
+                                : QStringLiteral("insert into %1 (%2) values (%3)")
+                                      .arg(table_, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        std::unique_ptr<SqliteDb::Prepared> st;
+        try {
+            st = std::make_unique<SqliteDb::Prepared>(bat_, sql);
+        } catch (const DbError&) {
+        }
+        return cache_.emplace(used, std::move(st)).first->second.get();
+    }
+
+    SqliteDb& bat_;
+    QString table_;
+    std::map<QByteArray, std::unique_ptr<SqliteDb::Prepared>> cache_;
+};
+
+// Copies one table row by row, in row order, in one transaction of the new file.
+void copyTable(TDataModule1& dm, SqliteDb& bat, const QString& table, Pump& pump)
+{
+    const auto target = tableColumns([&](const QString& q) { return bat.query(q); }, table);
+    if (target.isEmpty())
+        return;  // not in the new file's schema
+    const auto source = tableColumns([&](const QString& q) { return dm.query(q); }, table);
+    QHash<QString, QString> declared;
+    for (const Column& c : source)
+        declared.insert(c.name.toLower(), c.type);
+    QSet<QString> inTarget;
+    for (const Column& c : target)
+        inTarget.insert(c.name.toLower());
+    addMissingColumns(bat, table, source, inTarget);
+
+    const QString sql = QStringLiteral("select rowid as \"_backup_rowid_\", * from %1 where rowid > ? order by rowid limit %2")
+                            .arg(quoteId(table))
+                            .arg(kRowsPerRead);
+    try {
+        bat.exec(QStringLiteral("begin"));
+    } catch (const DbError&) {
+    }
+    bool byRowid = true;
+    qint64 last = std::numeric_limits<qint64>::min();
+    bool layoutKnown = false;
+    QList<CopyColumn> cols;
+    {
+        TableInserter inserter(bat, table);
+        while (true) {
+            ResultSet chunk;
+            try {
+                chunk = byRowid ? dm.query(sql, {last}) : dm.query(QStringLiteral("select * from %1").arg(quoteId(table)));
+            } catch (const DbError&) {
+                if (byRowid && !layoutKnown) {
+                    byRowid = false;  // a table without row numbers: read whole
+                    continue;
+                }
+                break;
+            }
+            if (!layoutKnown) {
+                const QStringList names = chunk.columns();
+                for (int c = byRowid ? 1 : 0; c < names.size(); ++c) {
+                    const QString lower = names[c].toLower();
+                    if (lower != QLatin1String("id") && inTarget.contains(lower))
+                        cols << CopyColumn{c, quoteId(names[c]), fieldKind(declared.value(lower))};
+                }
+                layoutKnown = true;
+            }
+            const Stamps now(sysclock::now());
+            for (const QVariantList& row : chunk.rows()) {
+                inserter.insert(cols, row, now);
+                pump();
+            }
+            if (!byRowid || chunk.rowCount() < kRowsPerRead)
+                break;
+            last = chunk.value(chunk.rowCount() - 1, 0).toLongLong();
+        }
+    }
+    try {
+        bat.exec(QStringLiteral("commit"));
+    } catch (const DbError&) {
+        try {
+            bat.exec(QStringLiteral("rollback"));
+        } catch (const DbError&) {
+        }
+    }
+}
+
+QStringList workingTables(TDataModule1& dm)
+{
+    QStringList names;
+    const ResultSet master = dm.query(QStringLiteral("select * from sqlite_master"));
+    for (int r = 0; r < master.rowCount(); ++r) {
+        try {
+            if (master.value(r, QStringLiteral("type")).toString() == QLatin1String("table"))
+                names << master.value(r, QStringLiteral("name")).toString();
+        } catch (const DbError&) {
+        }
+    }
+    return names;
+}
+
+// A new, empty file beside target for the database to be built in.
+QString reserveBeside(const QString& target)
+{
+    QTemporaryFile t(target + QStringLiteral(".XXXXXX"));
+    t.setAutoRemove(false);
+    if (!t.open())
+        fail(QStringLiteral("cannot write in the folder of %1: %2").arg(target, t.errorString()));
+    const QString path = t.fileName();
+    t.close();
+    return path;
+}
+
+void removeDatabaseSidecars(const QString& path)
+{
+    for (const char* s : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(s));
+}
+
+void renameOver(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        fail(QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// True when the file opens with the key, holds a schema and passes the engine's quick check.
+bool opensWithKey(const QString& path, const QByteArray& key, QString* why)
+{
+    try {
+        SqliteDb probe;
+        probe.open(path, key, false);
+        if (probe.query(QStringLiteral("select count(*) from sqlite_master")).value(0, 0).toLongLong() == 0) {
+            *why = QStringLiteral("%1 holds no tables").arg(path);
+            return false;
+        }
+        // The check reads every page once: no need for the large page cache.
+        probe.exec(QStringLiteral("PRAGMA cache_size = -8192"));
+        const QString check = probe.query(QStringLiteral("PRAGMA quick_check")).value(0, 0).toString();
+        if (check != QLatin1String("ok")) {
+            *why = QStringLiteral("%1 is damaged: %2").arg(path, check);
+            return false;
+        }
+        return true;
+    } catch (const DbError& e) {
+        *why = QStringLiteral("%1: %2").arg(path, e.message());
+        return false;
+    }
+}
+
+}  // namespace
+
+// ---- names and list files -------------------------------------------------------------------
+
+QString backupFolder(const QString& datdir)
+{
+    return datdir + QStringLiteral("datbak/");
+}
+
+QString hourStamp(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyyMMdd_hh"));
+}
+
+QString hourlyCopyPath(const QString& folder, const QDateTime& t)
+{
+    return folder + hourStamp(t) + kCopySuffix;
+}
+
+QString dailyCopyPath(const QString& folder, const QDate& d)
+{
+    return folder + d.toString(QStringLiteral("yyyyMMdd")) + kCopySuffix;
+}
+
+QString hourlyListPath(const QString& folder)
+{
+    return folder + QStringLiteral("feibak.txt");
+}
+
+QString dailyListPath(const QString& folder)
+{
+    return folder + QStringLiteral("feidbak.txt");
+}
+
+QStringList readList(const QString& path)
+{
+    QFile f(path);
+    if (!f.exists())
+        return {};
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+    QStringList lines;
+    for (QString line : textcodec::fromCodePage936(f.readAll()).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
+void writeList(const QString& path, const QStringList& lines)
+{
+    QString text;
+    for (const QString& l : lines)
+        text += l + QStringLiteral("\r\n");
+    const QByteArray bytes = textcodec::toCodePage936(text);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        fail(QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
+}
+
+// ---- automatic copies -----------------------------------------------------------------------
+
+bool copyWorkingFile(const QString& target)
+{
+    TDataModule1& dm = module();
+    std::lock_guard<std::recursive_mutex> g(dm.lock());
+    // A copy taken inside a transaction could hold half of it.
+    if (dm.connected() && dm.BenDataBase().inTransaction())
+        return false;
+    copyFileAtomically(TDataModule1::databasePath(), target);
+    return true;
+}
+
+AutoBackupResult autoBackup(const QString& datdir)
+{
+    AutoBackupResult r;
+    const QDateTime now = sysclock::now();
+    const QString folder = backupFolder(datdir);
+    r.hourStamp = hourStamp(now);
+    r.hourlyPath = hourlyCopyPath(folder, now);
+    try {
+        if (!QDir().mkpath(folder))
+            fail(QStringLiteral("cannot make the folder %1").arg(folder));
+        if (!QFileInfo::exists(r.hourlyPath))
+            makeListedCopy(r.hourlyPath, hourlyListPath(folder), folder);
+        const QString daily = dailyCopyPath(folder, now.date());
+        if (!QFileInfo::exists(daily))
+            makeListedCopy(daily, dailyListPath(folder), folder);
+    } catch (const std::exception& e) {
+        r.ok = false;
+        r.error = what(e);
+    }
+    if (!r.ok && DataModule1)
+        DataModule1->WriteErrorLog(QStringLiteral("autoBackup: ") + r.error);
+    return r;
+}
+
+QString autoBackupErrorText(const AutoBackupResult& r)
+{
+    return QStringLiteral("备份文件出错:") + r.hourStamp + QStringLiteral("请在设置系统中检查备份目录是否正确！或者")
+           + r.hourlyPath + QStringLiteral("盘没有空间了！！") + QStringLiteral("或者根本就没有") + r.hourlyPath
+           + QStringLiteral("盘?");
+}
+
+// ---- full backup ----------------------------------------------------------------------------
+
+bool isWorkingFile(const QString& path)
+{
+    const QString p = QFileInfo(path).absoluteFilePath();
+    for (const QString& own : {TDataModule1::databasePath(), TDataModule1::keyFilePath()}) {
+        const QFileInfo o(own);
+        if (QDir::cleanPath(p) == QDir::cleanPath(o.absoluteFilePath()))
+            return true;
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty() && canonical == o.canonicalFilePath())
+            return true;
+    }
+    return false;
+}
+
+bool fullBackup(SqliteDb& batDataBase, const QString& target, const FullBackupHooks& hooks, QString* error)
+{
+    batDataBase.close();
+    auto labels = [&](const QString& a, const QString& b) {
+        if (hooks.labels)
+            hooks.labels(a, b);
+    };
+    QString building;
+    QByteArray key;
+    try {
+        TDataModule1& dm = module();
+        if (isWorkingFile(target))
+            fail(QStringLiteral("%1 is a file of the working database").arg(target));
+        {
+            std::lock_guard<std::recursive_mutex> g(dm.lock());
+            if (!dm.connected())
+                dm.connect();
+            key = dm.keyText().toLatin1();
+        }
+        building = reserveBeside(target);
+        batDataBase.open(building, key, true);
+        CreateAllTables(true, &batDataBase);
+
+        Pump pump(hooks);
+        const QString structure = QStringLiteral("复制数据库结构.......");
+        labels(structure, QStringLiteral("开始......"));
+        pump(true);
+        const QStringList tables = workingTables(dm);
+
+        const QString data = QStringLiteral("复制表格数据.......");
+        labels(data, QStringLiteral("开始......"));
+        pump(true);
+        for (const QString& t : tables) {
+            labels(data, QStringLiteral("复制......") + t);
+            pump(true);
+            copyTable(dm, batDataBase, t, pump);
+        }
+        batDataBase.close();
+        removeDatabaseSidecars(target);
+        renameOver(building, target);
+        building.clear();
+    } catch (const std::exception& e) {
+        batDataBase.close();
+        if (!building.isEmpty()) {
+            QFile::remove(building);
+            removeDatabaseSidecars(building);
+        }
+        const QString why = what(e);
+        if (DataModule1)
+            DataModule1->WriteErrorLog(QStringLiteral("fullBackup: ") + why);
+        if (error)
+            *error = why;
+        return false;
+    }
+    try {
+        batDataBase.open(target, key, false);
+    } catch (const DbError& e) {
+        module().WriteErrorLog(QStringLiteral("fullBackup: ") + e.message());
+    }
+    return true;
+}
+
+// ---- restore --------------------------------------------------------------------------------
+
+RestoreResult restoreDatabase(const QString& copyPath, QString* error)
+{
+    TDataModule1& dm = module();
+    std::lock_guard<std::recursive_mutex> g(dm.lock());
+    auto refuse = [&](RestoreResult r, const QString& why) {
+        dm.WriteErrorLog(QStringLiteral("restoreDatabase: ") + why);
+        if (error)
+            *error = why;
+        return r;
+    };
+    if (dm.connected() && dm.BenDataBase().inTransaction())
+        return refuse(RestoreResult::Failed, QStringLiteral("a transaction is open on the working database"));
+    try {
+        if (dm.keyText().isEmpty())
+            dm.loadKey();
+    } catch (const DbError& e) {
+        return refuse(RestoreResult::Failed, e.message());
+    }
+    QString why;
+    if (!opensWithKey(copyPath, dm.keyText().toLatin1(), &why))
+        return refuse(RestoreResult::NotUsable, why);
+
+    const QString working = TDataModule1::databasePath();
+    try {
+        QSaveFile out(working);
+        openForWriting(out);
+        streamInto(copyPath, out);
+        // The old connection must not go on with the replaced file, nor its journal with the new one.
+        dm.disconnect();
+        removeDatabaseSidecars(working);
+        commit(out);
+    } catch (const std::exception& e) {
+        return refuse(RestoreResult::Failed, what(e));
+    }
+    return RestoreResult::Restored;
+}
+
+// ---- listing --------------------------------------------------------------------------------
+
+QFileInfoList listBackupFiles(const QString& folder, const QString& ext)
+{
+    QString e = ext;
+    if (e.startsWith(QLatin1Char('.')))
+        e.remove(0, 1);
+    QFileInfoList out;
+    const QDir d(folder);
+    for (const QFileInfo& fi : d.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase))
+        if (fi.suffix().compare(e, Qt::CaseInsensitive) == 0)
+            out << fi;
+    return out;
+}
+
+QDateTime fileTimeToDateTime(const QFileInfo& file)
+{
+    const QDateTime born = file.birthTime();
+    return born.isValid() ? born.toLocalTime() : file.metadataChangeTime().toLocalTime();
+}
+
+}  // namespace backup

@@ -1,0 +1,40 @@
+#pragma once
+// Clicks on the nodes of a tree and the rows of a grid, as the operator makes them.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "platform/dbgrid.h"
+
+namespace pageclicks {
+
+// The child of a node with that text, or null.
+inline QTreeWidgetItem* child(QTreeWidgetItem* parent, const QString& text)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    return nullptr;
+}
+
+// Opens the node's parents, scrolls to it and clicks it.
+inline void clickNode(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    ASSERT_NE(item, nullptr);
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+// Clicks a data row (in the grid's own row order) in its second column.
+inline void clickRow(DbGrid* grid, int dataRow)
+{
+    const QModelIndex idx = grid->model()->index(grid->gridModel()->viewRow(dataRow), 1);
+    grid->scrollTo(idx);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(idx).center());
+}
+
+}  // namespace pageclicks

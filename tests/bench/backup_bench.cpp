@@ -1,0 +1,85 @@
+// Backups of a database with a 1M-row journal: the automatic copy of the file, the full backup
+// database row by row, and the restore with its check. Run on demand:
+//   build/bench/qm_bench --benchmark_filter=Backup
+#include <benchmark/benchmark.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "db/backupUnit.h"
+#include "db/dataModuleUnit1.h"
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+struct BackupBenchEnv {
+    QTemporaryDir dir;
+
+    BackupBenchEnv()
+    {
+        ProgramDir = dir.path() + QLatin1Char('/');
+        DataModule1 = new TDataModule1;
+        DataModule1->DataModuleCreate();
+        DataModule1->exec(QStringLiteral(
+                              "insert into rikau_n (cname, yibinho, jisixio, ricutype, su, rikaudate, yesnomain, rucudawei, "
+                              "ridanwei, cuwanli, wanli, sofei) "
+                              "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < ?) "
+                              "select '疫苗' || (i % 60), 'B' || (i % 4), '2030-12-31', (i / 7) % 9, "
+                              "case when (i / 7) % 9 in (0, 1, 2, 7) then 10 + i % 50 else -(1 + i % 20) end, "
+                              "date('2000-01-01', '+' || (i % 9000) || ' days'), i % 2, '乡镇' || (i % 20), "
+                              "'生物制品研究所', '领苗人', 'Admin', (i % 100) / 4.0 from n"),
+                          {kRows});
+    }
+    ~BackupBenchEnv()
+    {
+        delete DataModule1;
+        DataModule1 = nullptr;
+    }
+    QString path(const QString& rel) const { return ProgramDir + rel; }
+};
+
+BackupBenchEnv& env()
+{
+    static BackupBenchEnv e;
+    return e;
+}
+
+void BM_BackupHourlyCopy(benchmark::State& state)
+{
+    const QString target = env().path(QStringLiteral("copy.bak"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(backup::copyWorkingFile(target));
+    state.counters["MB"] = double(QFileInfo(target).size()) / (1 << 20);
+}
+BENCHMARK(BM_BackupHourlyCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BackupFullDatabase(benchmark::State& state)
+{
+    SqliteDb bat;
+    const QString target = env().path(QStringLiteral("full.bak"));
+    int pumps = 0;
+    backup::FullBackupHooks hooks;
+    hooks.processEvents = [&] { ++pumps; };
+    for (auto _ : state) {
+        QString error;
+        if (!backup::fullBackup(bat, target, hooks, &error))
+            state.SkipWithError(error.toUtf8().constData());
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pumps"] = pumps;
+}
+BENCHMARK(BM_BackupFullDatabase)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BackupRestore(benchmark::State& state)
+{
+    const QString copy = env().path(QStringLiteral("restore.bak"));
+    backup::copyWorkingFile(copy);
+    for (auto _ : state) {
+        if (backup::restoreDatabase(copy) != backup::RestoreResult::Restored)
+            state.SkipWithError("restore refused");
+    }
+}
+BENCHMARK(BM_BackupRestore)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

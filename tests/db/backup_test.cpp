@@ -1,0 +1,503 @@
+// Automatic copies with their list files, the full backup database, the restore and the listing.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "db/backupUnit.h"
+#include "db/schema.h"
+#include "db/textcodec.h"
+#include "platform/clock.h"
+#include "support/tempprogram.h"
+
+// Readable failure output.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+constexpr qint64 kHour = 3600 * 1000;
+constexpr qint64 kDay = 24 * kHour;
+
+qint64 count(SqliteDb& db, const QString& table)
+{
+    return db.query(QStringLiteral("select count(*) from \"%1\"").arg(table)).value(0, 0).toLongLong();
+}
+
+qint64 count(const QString& table)
+{
+    return DataModule1->query(QStringLiteral("select count(*) from \"%1\"").arg(table)).value(0, 0).toLongLong();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList journalNames(SqliteDb& db)
+{
+    QStringList out;
+    const ResultSet r = db.query(QStringLiteral("select cname from rikau_n order by ID"));
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.value(i, 0).toString();
+    return out;
+}
+
+class Backups : public ::testing::Test {
+protected:
+    QString datdir() const { return prog.path(QStringLiteral("datbak/")); }
+    QString folder() const { return backup::backupFolder(datdir()); }
+    QString hourly(const QDateTime& t) const { return backup::hourlyCopyPath(folder(), t); }
+    QString daily(const QDate& d) const { return backup::dailyCopyPath(folder(), d); }
+    backup::AutoBackupResult tick() { return backup::autoBackup(datdir()); }
+    QByteArray key() const { return prog.key().toLatin1(); }
+
+    TempProgramDir prog;
+    sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(14, 5, 0))};
+};
+
+// ---- automatic copies -----------------------------------------------------------------------
+
+TEST_F(Backups, FirstTickMakesTheHourAndDayCopiesAndListsEach)
+{
+    addJournalRow(JournalRow().name(QStringLiteral("麻疹疫苗")));
+    const auto r = tick();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+
+    const QString h = prog.path(QStringLiteral("datbak/datbak/20240315_14fb.bak"));
+    const QString d = prog.path(QStringLiteral("datbak/datbak/20240315fb.bak"));
+    EXPECT_EQ(r.hourStamp, QStringLiteral("20240315_14"));
+    EXPECT_EQ(r.hourlyPath, h);
+    EXPECT_EQ(fileBytes(h), prog.readFile(QStringLiteral("data/qmjyi.dat")));
+    EXPECT_EQ(fileBytes(d), prog.readFile(QStringLiteral("data/qmjyi.dat")));
+    EXPECT_EQ(fileBytes(folder() + QStringLiteral("feibak.txt")), textcodec::toCodePage936(h + QStringLiteral("\r\n")));
+    EXPECT_EQ(fileBytes(folder() + QStringLiteral("feidbak.txt")), textcodec::toCodePage936(d + QStringLiteral("\r\n")));
+
+    // A copy is a database of its own with the installation's key.
+    SqliteDb copy;
+    copy.open(h, key());
+    EXPECT_EQ(journalNames(copy), QStringList{QStringLiteral("麻疹疫苗")});
+    // Nothing but the copies and the lists is left in the folder.
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("20240315_14fb.bak"), QStringLiteral("20240315fb.bak"),
+                           QStringLiteral("feibak.txt"), QStringLiteral("feidbak.txt")}));
+}
+
+TEST_F(Backups, EachCopyIsMadeOncePerHourOrDay)
+{
+    ASSERT_TRUE(tick().ok);
+    const QByteArray first = fileBytes(hourly(clock.now()));
+    addJournalRow(JournalRow());
+    clock.advance(50 * 60 * 1000);  // 14:55, same hour
+    ASSERT_TRUE(tick().ok);
+    EXPECT_EQ(fileBytes(hourly(clock.now())), first);
+    EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())).size(), 1);
+
+    clock.advance(10 * 60 * 1000);  // 15:05
+    ASSERT_TRUE(tick().ok);
+    EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())),
+              (QStringList{folder() + QStringLiteral("20240315_14fb.bak"), folder() + QStringLiteral("20240315_15fb.bak")}));
+    EXPECT_EQ(backup::readList(backup::dailyListPath(folder())), QStringList{daily(clock.now().date())});
+    SqliteDb copy;
+    copy.open(hourly(clock.now()), key());
+    EXPECT_EQ(count(copy, QStringLiteral("rikau_n")), 1);
+
+    // A copy deleted by hand is made again, and listed once.
+    QFile::remove(hourly(clock.now()));
+    ASSERT_TRUE(tick().ok);
+    EXPECT_TRUE(QFileInfo::exists(hourly(clock.now())));
+    EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())).size(), 2);
+}
+
+TEST_F(Backups, RotationKeepsTheFiveNewestCopiesOfEachKind)
+{
+    struct Case {
+        const char* kind;
+        qint64 step;
+        std::function<QString(const QDateTime&)> name;
+        QString list;
+    };
+    const QList<Case> cases{
+        {"hourly", kHour, [this](const QDateTime& t) { return hourly(t); }, backup::hourlyListPath(folder())},
+        {"daily", kDay, [this](const QDateTime& t) { return daily(t.date()); }, backup::dailyListPath(folder())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QDateTime start = clock.now();
+        QStringList made;
+        for (int i = 0; i < 7; ++i) {
+            if (i > 0)
+                clock.advance(c.step);
+            made << c.name(clock.now());
+            ASSERT_TRUE(tick().ok);
+        }
+        EXPECT_EQ(backup::readList(c.list), made.mid(2));
+        for (int i = 0; i < made.size(); ++i)
+            EXPECT_EQ(QFileInfo::exists(made[i]), i >= 2) << made[i].toStdString();
+        clock.advance(start.msecsTo(clock.now()) * -1);  // back for the next case
+        clock.advance(30 * kDay);
+    }
+}
+
+TEST_F(Backups, ListFilesAreCodePage936WithCrLf)
+{
+    const QString dir = prog.path(QStringLiteral("备份目录/"));
+    const auto r = backup::autoBackup(dir);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QString copy = dir + QStringLiteral("datbak/20240315_14fb.bak");
+    const QByteArray bytes = fileBytes(dir + QStringLiteral("datbak/feibak.txt"));
+    EXPECT_EQ(bytes, textcodec::toCodePage936(copy) + "\r\n");
+    EXPECT_NE(bytes, (copy + QStringLiteral("\r\n")).toUtf8());
+
+    // Lines ended by LF alone and blank lines read back as the paths they hold.
+    prog.writeFile(QStringLiteral("list.txt"), textcodec::toCodePage936(QStringLiteral("甲.bak\n\r\n乙.bak\r\n")));
+    EXPECT_EQ(backup::readList(prog.path(QStringLiteral("list.txt"))),
+              (QStringList{QStringLiteral("甲.bak"), QStringLiteral("乙.bak")}));
+    EXPECT_TRUE(backup::readList(prog.path(QStringLiteral("none.txt"))).isEmpty());
+}
+
+TEST_F(Backups, RotationDeletesOnlyCopiesOfTheBackupFolder)
+{
+    QDir().mkpath(folder());
+    prog.writeFile(QStringLiteral("keep.txt"), "mine");
+    prog.writeFile(QStringLiteral("other/20240101_01fb.bak"), "not in the folder");
+    const QStringList listed{prog.path(QStringLiteral("keep.txt")), prog.path(QStringLiteral("other/20240101_01fb.bak")),
+                             folder() + QStringLiteral("a"), folder() + QStringLiteral("b"), folder() + QStringLiteral("c"),
+                             folder() + QStringLiteral("d"), folder() + QStringLiteral("e")};
+    backup::writeList(backup::hourlyListPath(folder()), listed);
+    ASSERT_TRUE(tick().ok);
+    EXPECT_TRUE(QFileInfo::exists(prog.path(QStringLiteral("keep.txt"))));
+    EXPECT_TRUE(QFileInfo::exists(prog.path(QStringLiteral("other/20240101_01fb.bak"))));
+    EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())), listed.mid(3) << hourly(clock.now()));
+}
+
+TEST_F(Backups, AFailedCheckIsReportedAndLogged)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString datdir;
+    };
+    const QList<Case> cases{
+        {"root below a file", [this] { prog.writeFile(QStringLiteral("afile"), "x"); }, prog.path(QStringLiteral("afile/"))},
+        {"unreadable database", [] { DataModule1->exec(QStringLiteral("drop table rikau")); }, datdir()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prog.removeErrorLog();
+        c.arrange();
+        const auto r = backup::autoBackup(c.datdir);
+        EXPECT_FALSE(r.ok);
+        const QString path = c.datdir + QStringLiteral("datbak/20240315_14fb.bak");
+        EXPECT_EQ(backup::autoBackupErrorText(r),
+                  QStringLiteral("备份文件出错:20240315_14请在设置系统中检查备份目录是否正确！或者") + path
+                      + QStringLiteral("盘没有空间了！！或者根本就没有") + path + QStringLiteral("盘?"));
+        ASSERT_EQ(prog.errorLogMessages().size(), 1);
+        EXPECT_TRUE(prog.errorLogMessages()[0].startsWith(QStringLiteral("autoBackup: ")));
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+}
+
+TEST_F(Backups, AFailedCopyKeepsTheListAndTheOlderCopies)
+{
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(tick().ok);
+        clock.advance(kHour);
+    }
+    const QStringList before = backup::readList(backup::hourlyListPath(folder()));
+    ASSERT_EQ(before.size(), 5);
+    // The connection stays usable while the file is not where the copy reads it.
+    DataModule1->query(QStringLiteral("select 1"));
+    const QString moved = prog.path(QStringLiteral("data/moved.dat"));
+    ASSERT_TRUE(QFile::rename(prog.databasePath(), moved));
+    EXPECT_FALSE(tick().ok);
+    EXPECT_FALSE(tick().ok);
+    EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())), before);
+    for (const QString& p : before)
+        EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(hourly(clock.now())));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 5 + 1 + 2);  // no temporary files left
+
+    ASSERT_TRUE(QFile::rename(moved, prog.databasePath()));
+    EXPECT_TRUE(tick().ok);
+    EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())), before.mid(1) << hourly(clock.now()));
+}
+
+TEST_F(Backups, NoCopyIsTakenInsideATransaction)
+{
+    DataModule1->transaction([&] {
+        addJournalRow(JournalRow());
+        EXPECT_TRUE(tick().ok);
+        EXPECT_FALSE(QFileInfo::exists(hourly(clock.now())));
+        EXPECT_FALSE(QFileInfo::exists(backup::hourlyListPath(folder())));
+    });
+    ASSERT_TRUE(tick().ok);
+    SqliteDb copy;
+    copy.open(hourly(clock.now()), key());
+    EXPECT_EQ(count(copy, QStringLiteral("rikau_n")), 1);
+}
+
+// ---- full backup ----------------------------------------------------------------------------
+
+class FullBackup : public ::testing::Test {
+protected:
+    QString target() const { return prog.path(QStringLiteral("out/full.bak")); }
+    bool run(QString* error = nullptr)
+    {
+        QDir().mkpath(prog.path(QStringLiteral("out")));
+        backup::FullBackupHooks hooks;
+        hooks.labels = [this](const QString& a, const QString& b) { labels << a + QLatin1Char('|') + b; };
+        hooks.processEvents = [this] { ++pumped; };
+        return backup::fullBackup(bat, target(), hooks, error);
+    }
+
+    TempProgramDir prog{TempProgramDir::Start::FullStart};
+    sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(14, 5, 6))};
+    SqliteDb bat;
+    QStringList labels;
+    int pumped = 0;
+};
+
+TEST_F(FullBackup, TheNewFileOpensWithTheKeyAndHoldsEveryTable)
+{
+    addJournalRow(JournalRow().remark(QStringLiteral("他说\"好\"，'单引号'")));
+    addJournalRow(JournalRow().name(QStringLiteral("麻疹疫苗")).qty(-3).type(3));
+    addBatchRow(BatchRow());
+    DataModule1->exec(QStringLiteral("insert into danweiname (cname, danweiName, ndate, stype) values (?,?,?,?)"),
+                      {QStringLiteral("城关镇"), QStringLiteral("城关镇卫生院"), QStringLiteral("2024-02-01 08:30:00"), 0});
+    DataModule1->jiluzhozorizi(QStringLiteral("主菜单："), QStringLiteral("备份数据库"));
+    Createrikau_nList();
+    DataModule1->exec(QStringLiteral("insert into rikau_nList (cname) values ('x')"));
+
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(bat.isOpen());
+    EXPECT_EQ(bat.path(), target());
+
+    SqliteDb copy;
+    copy.open(target(), prog.key().toLatin1());
+    for (const QString& t : SchemaTableNames())
+        EXPECT_EQ(count(copy, t), count(t)) << t.toStdString();
+    EXPECT_EQ(count(copy, QStringLiteral("sanbintype")), 2);  // copied, not doubled by default rows
+    EXPECT_EQ(copy.query(QStringLiteral("select count(*) from sqlite_master where name = 'rikau_nList'")).value(0, 0).toInt(), 0);
+
+    // Every column but ID keeps its value (empty values follow the rules of the next test).
+    for (const QString& t : {QStringLiteral("rikau_n"), QStringLiteral("WORDPASS"), QStringLiteral("sanbintype_zi"),
+                             QStringLiteral("danweiname"), QStringLiteral("rikau_ci")}) {
+        SCOPED_TRACE(t.toStdString());
+        const ResultSet a = DataModule1->query(QStringLiteral("select * from %1 order by rowid").arg(t));
+        const ResultSet b = copy.query(QStringLiteral("select * from %1 order by rowid").arg(t));
+        ASSERT_EQ(a.rowCount(), b.rowCount());
+        ASSERT_EQ(a.columns(), b.columns());
+        for (int r = 0; r < a.rowCount(); ++r)
+            for (int c = 0; c < a.columnCount(); ++c)
+                if (a.columns()[c].toUpper() != QLatin1String("ID") && !a.value(r, c).isNull())
+                    EXPECT_EQ(a.value(r, c), b.value(r, c)) << a.columns()[c].toStdString() << " row " << r;
+    }
+
+    ASSERT_GE(labels.size(), 3);
+    EXPECT_EQ(labels[0], QStringLiteral("复制数据库结构.......|开始......"));
+    EXPECT_EQ(labels[1], QStringLiteral("复制表格数据.......|开始......"));
+    EXPECT_TRUE(labels.contains(QStringLiteral("复制表格数据.......|复制......rikau_n")));
+    EXPECT_GT(pumped, 0);
+    EXPECT_EQ(QDir(prog.path(QStringLiteral("out"))).entryList(QDir::Files), QStringList{QStringLiteral("full.bak")});
+}
+
+TEST_F(FullBackup, ValuesFollowTheColumnTypes)
+{
+    // Row numbers with gaps are numbered afresh in copy order.
+    for (const char* n : {"甲", "乙", "丙"})
+        addJournalRow(JournalRow().name(QString::fromUtf8(n)));
+    DataModule1->exec(QStringLiteral("delete from rikau_n where cname = '甲'"));
+    DataModule1->exec(QStringLiteral("insert into rikau_n (cname, bianho, jisixio, ricutype, sofei, rikaudate) "
+                                     "values ('丁', null, null, null, null, '2024-01-02')"));
+    DataModule1->exec(QStringLiteral("insert into danweiname (cname, ndate, dates) values (?,?,?)"),
+                      {QStringLiteral("无日期"), QVariant(), QStringLiteral("2024-03-01 00:00:00")});
+    DataModule1->exec(QStringLiteral("insert into danweiname (cname, ndate, dates) values (?,?,?)"),
+                      {QStringLiteral("读不了"), QStringLiteral("不是日期"), QStringLiteral("2024-03-01 09:08:07")});
+    DataModule1->exec(QStringLiteral("insert into zhozorizi (zoname, zdate) values ('m', '2024-03-15 10:20:30')"));
+
+    ASSERT_TRUE(run());
+    SqliteDb copy;
+    copy.open(target(), prog.key().toLatin1());
+    const ResultSet j = copy.query(QStringLiteral("select ID, cname, bianho, jisixio, ricutype, sofei, rikaudate from rikau_n order by ID"));
+    ASSERT_EQ(j.rowCount(), 3);
+    EXPECT_EQ(j.value(0, QStringLiteral("ID")).toInt(), 1);
+    EXPECT_EQ(j.value(0, QStringLiteral("cname")).toString(), QStringLiteral("乙"));
+    EXPECT_EQ(j.value(2, QStringLiteral("ID")).toInt(), 3);
+    const auto nulls = [&](const char* col) { return j.value(2, QLatin1String(col)); };
+    EXPECT_EQ(nulls("cname").toString(), QStringLiteral("丁"));
+    EXPECT_EQ(nulls("bianho").toString(), QStringLiteral("-"));           // text: its default
+    EXPECT_EQ(nulls("jisixio").toString(), QStringLiteral("2024-03-15"));  // date: the backup day
+    EXPECT_EQ(nulls("ricutype").toLongLong(), 0);                          // integer: 0
+    EXPECT_EQ(nulls("sofei").toDouble(), 0.0);                             // number: 0
+    EXPECT_FALSE(nulls("sofei").isNull());
+    EXPECT_EQ(nulls("rikaudate").toString(), QStringLiteral("2024-01-02"));
+
+    const ResultSet u = copy.query(QStringLiteral("select cname, ndate, dates from danweiname order by ID"));
+    ASSERT_EQ(u.rowCount(), 2);
+    EXPECT_EQ(u.value(0, 1).toString(), QStringLiteral("2024-03-15 14:05:06"));  // date-time: now
+    EXPECT_EQ(u.value(0, 2).toString(), QStringLiteral("2024-03-01"));           // midnight: the date alone
+    EXPECT_EQ(u.value(1, 1).toString(), QStringLiteral("不是日期"));              // kept as it stands
+    EXPECT_EQ(u.value(1, 2).toString(), QStringLiteral("2024-03-01 09:08:07"));
+
+    const ResultSet z = copy.query(QStringLiteral("select zdate from zhozorizi where zoname = 'm'"));
+    EXPECT_EQ(z.value(0, 0).toString(), QStringLiteral("2024-03-15 10:20:30"));
+}
+
+TEST_F(FullBackup, MoreRowsThanOneReadAreCopiedInOrder)
+{
+    DataModule1->transaction([] {
+        for (int i = 0; i < 12345; ++i)
+            DataModule1->exec(QStringLiteral("insert into rikau_n (cname, su) values (?, ?)"),
+                              {QStringLiteral("v%1").arg(i), i});
+    });
+    ASSERT_TRUE(run());
+    SqliteDb copy;
+    copy.open(target(), prog.key().toLatin1());
+    EXPECT_EQ(count(copy, QStringLiteral("rikau_n")), 12345);
+    EXPECT_EQ(copy.query(QStringLiteral("select count(*) from rikau_n where su <> ID - 1 or cname <> 'v' || (ID - 1)"))
+                  .value(0, 0)
+                  .toInt(),
+              0);
+}
+
+TEST_F(FullBackup, AnOlderTargetIsReplacedOnlyBySuccess)
+{
+    QDir().mkpath(prog.path(QStringLiteral("out")));
+    prog.writeFile(QStringLiteral("out/full.bak"), "an older file");
+    prog.writeFile(QStringLiteral("out/full.bak-journal"), "its stale journal");
+    ASSERT_TRUE(run());
+    SqliteDb copy;
+    EXPECT_NO_THROW(copy.open(target(), prog.key().toLatin1()));
+    EXPECT_FALSE(QFileInfo::exists(target() + QStringLiteral("-journal")));
+
+    // A target that cannot be written fails, logged, and leaves nothing behind.
+    prog.removeErrorLog();
+    QString error;
+    EXPECT_FALSE(backup::fullBackup(bat, prog.path(QStringLiteral("missing/x.bak")), {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(bat.isOpen());
+    ASSERT_EQ(prog.errorLogMessages().size(), 1);
+    EXPECT_TRUE(prog.errorLogMessages()[0].startsWith(QStringLiteral("fullBackup: ")));
+}
+
+TEST_F(FullBackup, TheWorkingFilesAreNeverTheTarget)
+{
+    const QByteArray db = prog.readFile(QStringLiteral("data/qmjyi.dat"));
+    const QByteArray keyFile = prog.readFile(QStringLiteral("data/qmjyi.key"));
+    for (const QString& t : {prog.databasePath(), prog.path(QStringLiteral("data/../data/qmjyi.key")),
+                             prog.path(QStringLiteral("data/./qmjyi.dat"))}) {
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_TRUE(backup::isWorkingFile(t));
+        EXPECT_FALSE(backup::fullBackup(bat, t, {}, nullptr));
+    }
+    EXPECT_FALSE(backup::isWorkingFile(target()));
+    EXPECT_EQ(prog.readFile(QStringLiteral("data/qmjyi.dat")), db);
+    EXPECT_EQ(prog.readFile(QStringLiteral("data/qmjyi.key")), keyFile);
+    EXPECT_EQ(count(QStringLiteral("WORDPASS")), 1);
+}
+
+// ---- restore --------------------------------------------------------------------------------
+
+class Restore : public ::testing::Test {
+protected:
+    QString copyPath() const { return prog.path(QStringLiteral("datbak/datbak/20240315_14fb.bak")); }
+
+    TempProgramDir prog;
+    sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(14, 5, 0))};
+};
+
+TEST_F(Restore, ReplacesTheWorkingDataAndTheProgramReadsIt)
+{
+    addJournalRow(JournalRow().name(QStringLiteral("备份前")));
+    ASSERT_TRUE(backup::autoBackup(prog.path(QStringLiteral("datbak/"))).ok);
+    addJournalRow(JournalRow().name(QStringLiteral("备份后")));
+
+    EXPECT_EQ(backup::restoreDatabase(copyPath()), backup::RestoreResult::Restored);
+    EXPECT_FALSE(DataModule1->connected());
+    EXPECT_EQ(prog.readFile(QStringLiteral("data/qmjyi.dat")), fileBytes(copyPath()));
+    const ResultSet r = DataModule1->query(QStringLiteral("select cname from rikau_n"));
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, 0).toString(), QStringLiteral("备份前"));
+    EXPECT_TRUE(QDir(prog.path(QStringLiteral("data"))).entryList(QDir::Files).contains(QStringLiteral("qmjyi.dat")));
+    EXPECT_EQ(QDir(prog.path(QStringLiteral("data"))).entryList(QDir::Files).size(), 2);  // and the key
+}
+
+TEST_F(Restore, ACopyThatIsNoDatabaseOfThisKeyIsRefused)
+{
+    ASSERT_TRUE(backup::autoBackup(prog.path(QStringLiteral("datbak/"))).ok);
+    const QByteArray good = fileBytes(copyPath());
+    const QString otherKey = prog.path(QStringLiteral("other.bak"));
+    {
+        SqliteDb other;
+        other.open(otherKey, prog.key() == QLatin1String("1234") ? "4321" : "1234", true);
+        other.exec(QStringLiteral("create table t (a)"));
+    }
+    struct Case {
+        const char* what;
+        QString path;
+        QByteArray bytes;  // written to path unless null
+    };
+    const QList<Case> cases{
+        {"not a database", prog.path(QStringLiteral("junk.bak")), QByteArray(8192, 'x')},
+        {"empty file", prog.path(QStringLiteral("empty.bak")), QByteArray("")},
+        {"another key", otherKey, QByteArray()},
+        {"cut short", prog.path(QStringLiteral("half.bak")), good.left(good.size() / 2)},
+        {"missing", prog.path(QStringLiteral("none.bak")), QByteArray()},
+    };
+    addJournalRow(JournalRow().name(QStringLiteral("工作数据")));
+    const QByteArray working = prog.readFile(QStringLiteral("data/qmjyi.dat"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.bytes.isNull())
+            prog.writeFile(QFileInfo(c.path).fileName(), c.bytes);
+        prog.removeErrorLog();
+        QString error;
+        EXPECT_EQ(backup::restoreDatabase(c.path, &error), backup::RestoreResult::NotUsable);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(prog.readFile(QStringLiteral("data/qmjyi.dat")), working);
+        ASSERT_EQ(prog.errorLogMessages().size(), 1);
+        EXPECT_TRUE(prog.errorLogMessages()[0].startsWith(QStringLiteral("restoreDatabase: ")));
+        EXPECT_EQ(DataModule1->query(QStringLiteral("select cname from rikau_n")).value(0, 0).toString(),
+                  QStringLiteral("工作数据"));
+    }
+}
+
+TEST_F(Restore, NotInsideATransaction)
+{
+    ASSERT_TRUE(backup::autoBackup(prog.path(QStringLiteral("datbak/"))).ok);
+    DataModule1->transaction([&] {
+        addJournalRow(JournalRow());
+        EXPECT_EQ(backup::restoreDatabase(copyPath()), backup::RestoreResult::Failed);
+        EXPECT_TRUE(DataModule1->connected());
+    });
+    EXPECT_EQ(count(QStringLiteral("rikau_n")), 1);
+}
+
+// ---- listing --------------------------------------------------------------------------------
+
+TEST(BackupFiles, ListsFilesOfTheExtensionInAnyCaseButNoSubFolders)
+{
+    TempProgramDir prog(TempProgramDir::Start::NoDatabase);
+    for (const char* f : {"b.bak", "A.BAK", "c.Bak", "feibak.txt", "x.bak.txt", "sub/d.bak", "bak"})
+        prog.writeFile(QStringLiteral("f/") + QLatin1String(f), "x");
+    QDir().mkpath(prog.path(QStringLiteral("f/folder.bak")));
+    for (const QString& ext : {QStringLiteral(".bak"), QStringLiteral("BAK")}) {
+        QStringList names;
+        for (const QFileInfo& fi : backup::listBackupFiles(prog.path(QStringLiteral("f/")), ext))
+            names << fi.fileName();
+        EXPECT_EQ(names, (QStringList{QStringLiteral("A.BAK"), QStringLiteral("b.bak"), QStringLiteral("c.Bak")}));
+    }
+    EXPECT_TRUE(backup::listBackupFiles(prog.path(QStringLiteral("nowhere/")), QStringLiteral(".bak")).isEmpty());
+
+    const QDateTime t = backup::fileTimeToDateTime(QFileInfo(prog.path(QStringLiteral("f/b.bak"))));
+    ASSERT_TRUE(t.isValid());
+    EXPECT_EQ(t.timeSpec(), Qt::LocalTime);
+    EXPECT_LE(qAbs(t.secsTo(QDateTime::currentDateTime())), 600);
+}
+
+}  // namespace
