@@ -16,6 +16,7 @@
 #include "app/dialoglook.h"
 #include "app/inputpassUnit2.h"
 #include "app/remimaUnit1.h"
+#include "app/setUnit2.h"
 #include "app/sysdatetimeUnit1.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
@@ -431,7 +432,7 @@ void TmainForm1::N6Click()
 
 void TmainForm1::N1Click()
 {
-    menuCommand(ui->N1, rights::kSetSystem, true, [this] { windowNotBuilt(); });  // settings, page 0
+    menuCommand(ui->N1, rights::kSetSystem, true, [this] { TsetForm2::showOn(this, TsetForm2::GeneralPage); });
 }
 
 void TmainForm1::N3Click()
@@ -451,7 +452,7 @@ void TmainForm1::N43Click()
 
 void TmainForm1::N5Click()
 {
-    menuCommand(ui->N5, rights::kSetSystem, true, [this] { windowNotBuilt(); });  // settings, page 2
+    menuCommand(ui->N5, rights::kSetSystem, true, [this] { TsetForm2::showOn(this, TsetForm2::ContactsPage); });
 }
 
 void TmainForm1::N37Click()

@@ -175,6 +175,8 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
         a->trigger();
         if (QLatin1String(m.action) == QLatin1String("N37"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("修改密码：")});  // cancelled by the double
+        else if (QLatin1String(m.action) == QLatin1String("N1") || QLatin1String(m.action) == QLatin1String("N5"))
+            EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("设置系统")});
         else
             EXPECT_EQ(sb.texts(), QStringList{kNotBuilt});
         ASSERT_EQ(logRows(), before + (m.logged ? 1 : 0));
