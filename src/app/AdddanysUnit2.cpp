@@ -11,6 +11,15 @@
 #include "platform/clock.h"
 #include "platform/ui.h"
 
+namespace {
+
+void showDbError(QWidget* parent, const DbError& e)
+{
+    ui::message(parent, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(), QMessageBox::Ok);
+}
+
+}  // namespace
+
 TAdddanysForm2::TAdddanysForm2(QWidget* parent) : QDialog(parent)
 {
     setupUi(this);
@@ -74,8 +83,7 @@ void TAdddanysForm2::Edit2Exit()
             Edit8->setText(v.isNull() ? QString() : v.toString());
         }
     } catch (const DbError& e) {
-        ui::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(),
-                    QMessageBox::Ok);
+        showDbError(this, e);
     }
 }
 
@@ -89,8 +97,7 @@ void TAdddanysForm2::addContact()
                            today, today, LoginDisplayName, ComboBox1->currentIndex(), yindexValue(), yesxianValue(),
                            Edit7->text()});
     } catch (const DbError& e) {
-        ui::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(),
-                    QMessageBox::Ok);
+        showDbError(this, e);
         return;
     }
     ui::info(this, QStringLiteral("加入成功！"));

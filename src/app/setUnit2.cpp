@@ -250,15 +250,19 @@ void TsetForm2::NewSpeedButton2Click()
 
 // ---- users ----------------------------------------------------------------------------------
 
-void TsetForm2::openUsers()
+bool TsetForm2::fillGrid(DbGrid* grid, const QString& sql)
 {
     try {
-        PasDBGrid4->setResult(DataModule1->query(kUsersSql));
+        grid->setResult(DataModule1->query(sql));
     } catch (const DbError& e) {
-        PasDBGrid4->clearRows();
+        grid->clearRows();
         showError(e.message());
+        return false;
     }
+    return true;
 }
+
+void TsetForm2::openUsers() { fillGrid(PasDBGrid4, kUsersSql); }
 
 void TsetForm2::PasDBGrid4CellClick()
 {
@@ -282,36 +286,56 @@ void TsetForm2::PasDBGrid4CellClick()
     }
 }
 
-void TsetForm2::FlatButton8Click()
+bool TsetForm2::userBoxes(UserEntry* e)
 {
-    const QString name = UseNameEdit10->text().trimmed();
-    const QString pass = Edit12->text().trimmed();
-    int code = 0;
-    if (name.isEmpty() || pass.isEmpty() || !userCode(&code)) {
+    e->name = UseNameEdit10->text().trimmed();
+    e->pass = Edit12->text().trimmed();
+    if (e->name.isEmpty() || e->pass.isEmpty() || !userCode(&e->code)) {
         plainMessage(kNoEntry);
-        return;
+        return false;
     }
-    bool duplicate = false;
+    return true;
+}
+
+bool TsetForm2::storeUser(const UserEntry& e, const std::function<bool()>& before, const QString& failText)
+{
     try {
         DataModule1->transaction([&] {
-            const ResultSet found = DataModule1->query(
-                QStringLiteral("select NAME from WORDPASS where NAME = ? or JIANXIAN = ?"), {name, code});
-            if (!found.isEmpty()) {
-                duplicate = true;
+            if (!before())
                 return;
-            }
-            if (!DataModule1->Savepasss(name, pass, QString::number(rightsMask()), code))
+            // The password goes in only in its one-way form.
+            if (!DataModule1->Savepasss(e.name, e.pass, QString::number(rightsMask()), e.code))
                 throw UserNotStored{};
             DataModule1->exec(QStringLiteral("update WORDPASS set cname = ?, cljiexian = 0 where NAME = ?"),
-                              {TrimOrDash(Edit1->text()), name});
+                              {TrimOrDash(Edit1->text()), e.name});
         });
     } catch (const UserNotStored&) {
-        ui::info(this, QStringLiteral("新增失败！"));
-        return;
-    } catch (const DbError& e) {
-        showError(e.message());
-        return;
+        ui::info(this, failText);
+        return false;
+    } catch (const DbError& err) {
+        showError(err.message());
+        return false;
     }
+    return true;
+}
+
+void TsetForm2::FlatButton8Click()
+{
+    UserEntry e;
+    if (!userBoxes(&e))
+        return;
+    bool duplicate = false;
+    const bool stored = storeUser(
+        e,
+        [&] {
+            duplicate = !DataModule1->query(QStringLiteral("select NAME from WORDPASS where NAME = ? or JIANXIAN = ?"),
+                                            {e.name, e.code})
+                             .isEmpty();
+            return !duplicate;
+        },
+        QStringLiteral("新增失败！"));
+    if (!stored)
+        return;
     ui::info(this, duplicate ? QStringLiteral("登录名或代号已经有了！不能再加！！") : QStringLiteral("新增成功！"));
     UseNameEdit10->clear();
     Edit12->clear();
@@ -324,35 +348,25 @@ void TsetForm2::FlatButton10Click()
     if (!hasRight(kRightStockEdit))
         return;
     FlatButton10->setEnabled(false);
-    const QString name = UseNameEdit10->text().trimmed();
-    const QString pass = Edit12->text().trimmed();
-    int code = 0;
-    if (name.isEmpty() || pass.isEmpty() || !userCode(&code)) {
-        plainMessage(kNoEntry);
+    UserEntry e;
+    if (!userBoxes(&e))
         return;
-    }
     const QString old = FuserName;
-    try {
-        DataModule1->transaction([&] {
-            const ResultSet found =
-                DataModule1->query(QStringLiteral("select NAME from WORDPASS where NAME = ?"), {old});
-            if (old.isEmpty() || found.isEmpty())
+    const bool stored = storeUser(
+        e,
+        [&] {
+            // The user loaded into the boxes, renamed when its login name changed.
+            if (old.isEmpty()
+                || DataModule1->query(QStringLiteral("select NAME from WORDPASS where NAME = ?"), {old}).isEmpty())
                 throw UserNotStored{};
-            if (name != old)
-                DataModule1->exec(QStringLiteral("update WORDPASS set NAME = ? where NAME = ?"), {name, old});
-            if (!DataModule1->Savepasss(name, pass, QString::number(rightsMask()), code))
-                throw UserNotStored{};
-            DataModule1->exec(QStringLiteral("update WORDPASS set cname = ?, cljiexian = 0 where NAME = ?"),
-                              {TrimOrDash(Edit1->text()), name});
-        });
-    } catch (const UserNotStored&) {
-        ui::info(this, QStringLiteral("修改失败！"));
+            if (e.name != old)
+                DataModule1->exec(QStringLiteral("update WORDPASS set NAME = ? where NAME = ?"), {e.name, old});
+            return true;
+        },
+        QStringLiteral("修改失败！"));
+    if (!stored)
         return;
-    } catch (const DbError& e) {
-        showError(e.message());
-        return;
-    }
-    FuserName = name;
+    FuserName = e.name;
     openUsers();
 }
 
@@ -386,14 +400,7 @@ void TsetForm2::TabSheet3Show()
 
 void TsetForm2::openContacts(const QVariant& keepId)
 {
-    try {
-        DBGridEh1->setResult(DataModule1->query(kContactsSql));
-    } catch (const DbError& e) {
-        DBGridEh1->clearRows();
-        showError(e.message());
-        return;
-    }
-    if (keepId.isNull())
+    if (!fillGrid(DBGridEh1, kContactsSql) || keepId.isNull())
         return;
     for (int r = 0; r < DBGridEh1->rowCount(); ++r)
         if (DBGridEh1->value(r, QStringLiteral("ID")) == keepId)
@@ -524,21 +531,18 @@ void TsetForm2::openLog()
 {
     FlogId = -1;
     NewSpeedButton1->setEnabled(false);
-    try {
-        DBGridEh2->setResult(DataModule1->query(kLogSql));
-    } catch (const DbError& e) {
-        DBGridEh2->clearRows();
-        showError(e.message());
-    }
+    fillGrid(DBGridEh2, kLogSql);
 }
 
 void TsetForm2::DBGridEh2CellClick()
 {
     const int row = DBGridEh2->currentDataRow();
-    if (row < 0 || DBGridEh2->value(row, QStringLiteral("zoname")).isNull())
+    if (row < 0)
         return;
+    // The button deletes the row clicked last; a row without a module does not enable it.
     FlogId = DBGridEh2->value(row, QStringLiteral("ID")).toLongLong();
-    NewSpeedButton1->setEnabled(true);
+    if (!DBGridEh2->value(row, QStringLiteral("zoname")).isNull())
+        NewSpeedButton1->setEnabled(true);
 }
 
 void TsetForm2::NewSpeedButton1Click()

@@ -58,6 +58,8 @@ protected:
 
 private:
     void pageShown(int index);
+    // Shows the whole result of sql; false after a reported failure.
+    bool fillGrid(DbGrid* grid, const QString& sql);
     void openUsers();
     void openContacts(const QVariant& keepId = {});
     void openLog();
@@ -68,6 +70,15 @@ private:
     void plainMessage(const QString& message);
     // The user code of FlatComboBox1; false when it is no number.
     bool userCode(int* code) const;
+    struct UserEntry {
+        QString name, pass;  // trimmed
+        int code = 0;
+    };
+    // The login name, password and code of the boxes; false after the empty-entry message.
+    bool userBoxes(UserEntry* e);
+    // In one transaction: before (false stops without storing), then the user through Savepasss with
+    // the display name and mask of the boxes. false after a reported failure.
+    bool storeUser(const UserEntry& e, const std::function<bool()>& before, const QString& failText);
     // Stores the contact cell edited in place (developer mode).
     bool storeContactCell(int dataRow, const QString& field, const QVariant& value);
 

@@ -834,12 +834,6 @@ TEST_F(SetFormTest, MenuCommandsOpenTheirPageCheckTheRightAndLogAfterClosing)
 
 using SetFormScreenshots = SetFormTest;
 
-QString docsPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(QM_SOURCE_DIR "/docs"));
-    return QStringLiteral(QM_SOURCE_DIR "/docs/") + name;
-}
-
 TEST_F(SetFormScreenshots, DISABLED_FirstTabAndUsers)
 {
     appinit::setupLook(*static_cast<QApplication*>(QApplication::instance()));
