@@ -22,6 +22,7 @@
 #include "app/remimaUnit1.h"
 #include "app/rendataUnit1.h"
 #include "app/rihoUnit1.h"
+#include "app/setUnit2.h"
 #include "app/sysdatetimeUnit1.h"
 #include "db/backupUnit.h"
 #include "db/dataModuleUnit1.h"
@@ -477,7 +478,7 @@ void TmainForm1::N6Click()
 
 void TmainForm1::N1Click()
 {
-    menuCommand(ui->N1, rights::kSetSystem, true, [this] { windowNotBuilt(); });  // settings, page 0
+    menuCommand(ui->N1, rights::kSetSystem, true, [this] { TsetForm2::showOn(this, TsetForm2::GeneralPage); });
 }
 
 void TmainForm1::N3Click()
@@ -538,7 +539,7 @@ void TmainForm1::backupDatabase()
 
 void TmainForm1::N5Click()
 {
-    menuCommand(ui->N5, rights::kSetSystem, true, [this] { windowNotBuilt(); });  // settings, page 2
+    menuCommand(ui->N5, rights::kSetSystem, true, [this] { TsetForm2::showOn(this, TsetForm2::ContactsPage); });
 }
 
 void TmainForm1::N37Click()

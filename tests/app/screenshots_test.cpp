@@ -12,12 +12,6 @@ namespace {
 
 using Screenshots = AppTest;
 
-QString docsPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(QM_SOURCE_DIR "/docs"));
-    return QStringLiteral(QM_SOURCE_DIR "/docs/") + name;
-}
-
 TEST_F(Screenshots, DISABLED_LoginAndMainWindow)
 {
     appinit::setupLook(*static_cast<QApplication*>(QApplication::instance()));
