@@ -148,7 +148,17 @@ struct HttpServer::Impl {
         if (type.isEmpty())
             type = "application/octet-stream";
         res.status = out.status;
-        res.set_content(out.body.constData(), size_t(out.body.size()), type.constData());
+        if (out.body.isEmpty()) {
+            res.set_content(std::string(), type.constData());
+            return;
+        }
+        // Sent from the answer's own bytes, as they are: the library would compress a text body for
+        // every browser that accepts it, at a cost far above that of building the page.
+        const QByteArray body = out.body;
+        res.set_content_provider(size_t(body.size()), type.constData(),
+                                 [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     return sink.write(body.constData() + offset, length);
+                                 });
     }
 };
 
