@@ -23,6 +23,9 @@ namespace {
 
 // Requests never carry a body worth reading; a larger one is refused by the library (413).
 constexpr size_t kMaxBody = 64 * 1024;
+// Requests one keep-alive connection may carry; the library's default of 5 would make browsers and
+// clients connect anew (and a connection thread start) for every fifth request.
+constexpr size_t kKeepAliveRequests = 1000;
 
 struct Connections {
     std::mutex m;
@@ -191,6 +194,7 @@ bool HttpServer::start(const QString& host, int port, QString* error)
     });
     svr->set_tcp_nodelay(true);
     svr->set_keep_alive_timeout(d_->keepAliveSeconds);
+    svr->set_keep_alive_max_count(kKeepAliveRequests);
     svr->set_payload_max_length(kMaxBody);
     Impl* impl = d_.get();
     // Requests without a body are answered before routing; those with one are read first

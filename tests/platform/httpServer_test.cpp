@@ -100,6 +100,18 @@ TEST_F(ServerTest, BodiesGoOutAsTheyAreWhateverTheClientAccepts)
     }
 }
 
+TEST_F(ServerTest, OneKeepAliveConnectionCarriesManyRequests)
+{
+    rawhttp::Connection c(port);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(c.send("GET /k" + QByteArray::number(i) + ".htm HTTP/1.1\r\nHost: h\r\n\r\n")) << i;
+        const QList<rawhttp::Answer> a = rawhttp::parse(c.receiveAnswer());
+        ASSERT_EQ(a.size(), 1) << i;
+        EXPECT_EQ(a[0].body, "GET /k" + QByteArray::number(i) + ".htm?");
+        EXPECT_NE(a[0].header("Connection").toLower(), "close") << i;
+    }
+}
+
 TEST_F(ServerTest, BodyOfOneRequestIsNotTakenForTheNext)
 {
     const QByteArray body = "GET /smuggled.htm HTTP/1.1\r\n\r\n";
