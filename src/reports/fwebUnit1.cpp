@@ -3,9 +3,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 #include <QVariant>
-#include <QHash>
 #include <algorithm>
 #include <atomic>
 #include <climits>
