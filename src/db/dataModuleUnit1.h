@@ -48,8 +48,8 @@ public:
     bool connected() const { return db_.isOpen(); }
 
     // ---- change counter ------------------------------------------------------------------
-    // Moves, under the lock, before every exec, runner statement (JVUibQuexe1, runOn) and query
-    // that changed rows, at every commit or rollback of transaction(), at every connect and
+    // Moves, under the lock, before every exec and runner statement (JVUibQuexe1, runOn), after a
+    // query that changed rows, at every commit or rollback of transaction(), at every connect and
     // disconnect, and when a data module is made or freed; a read never moves it. One count for
     // the whole process, so a new data module never repeats a value an earlier one gave out.
     // Equal values mean the database has not changed in between (what may be cached stays valid).
