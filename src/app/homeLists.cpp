@@ -100,13 +100,15 @@ void fillSince(QVector<LowStockRow>& rows)
     }
 }
 
-void setRows(QTreeWidget* list, const QVector<QStringList>& rows)
+// Quantities stand right-aligned, as in the grids.
+void setRows(QTreeWidget* list, const QVector<QStringList>& rows, std::initializer_list<int> quantities)
 {
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
     for (const QStringList& texts : rows) {
         auto* item = new QTreeWidgetItem(texts);
-        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);  // the rest
+        for (int c : quantities)
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         items << item;
     }
     list->addTopLevelItems(items);
@@ -234,13 +236,13 @@ void fill(QTreeWidget* low, QTreeWidget* soon, const QDate& today, int days)
     for (const LowStockRow& r : lowRows)
         texts << QStringList{r.cname, r.category, QString::number(r.baoyin), QString::number(r.rest),
                              (r.since.isValid() ? r.since : today).toString(kDateFormat)};
-    setRows(low, texts);
+    setRows(low, texts, {2, 3});
 
     texts.clear();
     for (const ExpiringRow& r : soonRows)
         texts << QStringList{r.cname, r.category, r.jisixio.toString(kDateFormat), QString::number(r.rest),
                              expiryRemark(r.jisixio, today)};
-    setRows(soon, texts);
+    setRows(soon, texts, {3});
 }
 
 }  // namespace homelists
