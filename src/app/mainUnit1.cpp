@@ -16,6 +16,7 @@
 
 #include "app/cukuPage.h"
 #include "app/dialoglook.h"
+#include "app/homeLists.h"
 #include "app/inputpassUnit2.h"
 #include "app/notePrint.h"
 #include "app/StyUnit1.h"
@@ -27,6 +28,7 @@
 #include "db/backupUnit.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
+#include "platform/clock.h"
 #include "platform/dateformats.h"
 #include "platform/devmode.h"
 #include "platform/ui.h"
@@ -197,6 +199,8 @@ bool TmainForm1::FormCreate()
         return false;
 
     Label4->clear();
+    ui->loginTimeLabel->setText(QStringLiteral("登录时间：") + sysclock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    fillHomeLists();
     setWindowTitle(Fcaption + QStringLiteral("2013-V1.379") + QStringLiteral("------管理员：") + LoginDisplayName);
     FHTMLDir = ProgramDir + QStringLiteral("qmROOT");
     if (trayAvailable())
@@ -348,7 +352,20 @@ void TmainForm1::pageChanged(int index)
     }
 }
 
-void TmainForm1::TabSheet1Show() { NewSpeedButton6->setEnabled(false); }
+void TmainForm1::TabSheet1Show()
+{
+    NewSpeedButton6->setEnabled(false);
+    fillHomeLists();
+}
+
+void TmainForm1::fillHomeLists()
+{
+    try {
+        homelists::fill(sudixingListView2, caosiListView1, sysclock::today(), Fyimaodate);
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
 
 void TmainForm1::TabSheet3Show() { cukuPage->TabSheet3Show(); }
 

@@ -157,6 +157,8 @@ private:
     void switchServerOn();
 
     void TabSheet1Show();
+    // The home page's low-stock and expiry lists.
+    void fillHomeLists();
     void TabSheet3Show();
     void TabSheet4Show();
     void pageChanged(int index);

@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, LayoutOfTheWindow)
         labels << l->text();
     EXPECT_TRUE(labels.contains(QStringLiteral("低于规定库存数的疫苗")));
     EXPECT_TRUE(labels.contains(QStringLiteral("即将过期的疫苗")));
-    EXPECT_TRUE(labels.contains(QStringLiteral("登录时间：")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("登录时间：2024-03-15 10:20:30")));  // the login's time
 
     QList<int> widths;
     for (int i = 0; i < 5; ++i)
