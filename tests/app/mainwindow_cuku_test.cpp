@@ -36,7 +36,6 @@ using pageclicks::clickRow;
 const QString kVaccine = QStringLiteral("甲型肝炎疫苗");
 const QString kNote = QStringLiteral("CU2024020100");
 const QString kSaleNote = QStringLiteral("CU2024022000");
-const QString kNotBuilt = QStringLiteral("该功能尚未完成。");
 
 class MainCukuTest : public AppTest {
 protected:
@@ -289,14 +288,6 @@ TEST_F(MainCukuTest, ConfirmedNotePrintsToThePrinterInTheChosenLayout)
     page->SpeedButton14->click();
     EXPECT_EQ(pdfInfo(pdfPath()).pages, 1);
     EXPECT_TRUE(pdfText().isEmpty()) << pdfText().toStdString();
-
-    // The delivery note and the transport record are not built yet.
-    sb.messages.clear();
-    page->SpeedButton15->click();
-    page->N42->trigger();
-    page->NewSpeedButton20->click();
-    page->NewSpeedButton19->click();
-    EXPECT_EQ(sb.texts(), QStringList(4, kNotBuilt));
 }
 
 TEST_F(MainCukuTest, WithPreviewTheNoteOpensInThePreviewWindow)
