@@ -11,6 +11,10 @@ namespace {
 
 QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
 
+// Where the transport record's layouts put a row's texts; slot 1 stands at firstBase.
+constexpr TransportColumns kRuledRows{2.83f + 0.18f, 0.18f, 1.00f, 2.32f, 3.12f, 4.47f, 5.29f, 6.22f, false};
+constexpr TransportColumns kPlainRows{2.825f + 0.199f, 0.199f, 0.90f, 2.19f, 3.04f, 4.39f, 5.26f, 6.14f, true};
+
 }  // namespace
 
 // ---- packing ----------------------------------------------------------------------------------
@@ -133,14 +137,16 @@ void printDeliveryPage(TMWPrintObject& p, const std::vector<DeliveryRow>& rows, 
     }
 
     setNoteFont(p, 9);
-    float v = kDeliveryFirstBase;
-    int pageIndex = 0;
+    int pageIndex = 0, slot = 0;
     for (const DeliveryRow& r : rows) {
-        if (v + kDeliveryRowStep > float(BottomMargin)) {
+        float v = kDeliveryFirstBase + kDeliveryRowStep * float(slot);
+        if (slot > 0 && v + kDeliveryRowStep > float(BottomMargin)) {
             beginNotePage(p, ++pageIndex, BottomMargin);
             setNoteFont(p, 9);
+            slot = 0;
             v = kDeliveryFirstBase;
         }
+        ++slot;
         const float y = v + 0.07f;
         p.WriteLine(0.46f, y, r.cname);
         int zi = 0, xiaohe = 0, dahe = 0, daxian = 0;
@@ -149,7 +155,6 @@ void printDeliveryPage(TMWPrintObject& p, const std::vector<DeliveryRow>& rows, 
         p.WriteLine(5.11f, y, QString::number(r.quantity) + QLatin1Char(' ') + r.danwei.toString());
         if (r.quantity > 0)
             p.WriteLine(6.01f, y, getPackText(r.cname, r.yibinho, double(r.quantity)));
-        v += kDeliveryRowStep;
     }
 }
 
@@ -176,13 +181,23 @@ void TransportPrinter::dateLine(float y)
                  QStringLiteral("出/入日期：_______年___月___日      出入库单号：") + (first ? first->ricudanho : QString()));
 }
 
-template <class F>
-QString TransportPrinter::takePageRows(F&& printRow)
+QString TransportPrinter::takePageRows(const TransportColumns& c)
 {
     QString receiver;
     for (int m = 1; m <= kTransportRowsPerPage && current(); ++m) {
         const NoteRow& r = rows_[cursor_++];
-        printRow(r, m);
+        const float y = c.firstBase + c.step * float(m - 1);
+        if (c.splitNames && r.cname.size() > 10) {
+            p_.WriteLine(c.name, y - 0.04f, r.cname.left(6));
+            p_.WriteLine(c.name, y + 0.10f, r.cname.mid(6));
+        } else {
+            p_.WriteLine(c.name, y, r.cname);
+        }
+        p_.WriteLine(c.maker, y, r.ridanwei.left(4));
+        p_.WriteLine(c.spec, y, r.weigei.toString());
+        p_.WriteLine(c.batch, y, r.yibinho);
+        p_.WriteLine(c.expiry, y, r.jisixio);
+        p_.WriteLine(c.quantity, y, QString::number(r.quantity()));
         receiver = r.rucudawei;
     }
     return receiver;
@@ -235,15 +250,7 @@ void TransportPrinter::printTransportPageRuled(int pageIndex)
     p_.WriteLine(6.13f, 2.73f, QStringLiteral("(支/或粒)"));
 
     setNoteFont(p_, 9);
-    const QString receiver = takePageRows([this](const NoteRow& r, int m) {
-        const float y = 2.83f + 0.18f * float(m);
-        p_.WriteLine(1.00f, y, r.cname);
-        p_.WriteLine(2.32f, y, r.ridanwei.left(4));
-        p_.WriteLine(3.12f, y, r.weigei.toString());
-        p_.WriteLine(4.47f, y, r.yibinho);
-        p_.WriteLine(5.29f, y, r.jisixio);
-        p_.WriteLine(6.22f, y, QString::number(r.quantity()));
-    });
+    const QString receiver = takePageRows(kRuledRows);
 
     // The temperature log.
     setNoteFont(p_, 11, fsBold);
@@ -301,20 +308,7 @@ void TransportPrinter::printTransportPagePlain(int pageIndex)
     p_.Increment();
 
     setNoteFont(p_, 9);
-    const QString receiver = takePageRows([this](const NoteRow& r, int m) {
-        const float y = 2.825f + 0.199f * float(m);
-        if (r.cname.size() > 10) {
-            p_.WriteLine(0.90f, y - 0.04f, r.cname.left(6));
-            p_.WriteLine(0.90f, y + 0.10f, r.cname.mid(6));
-        } else {
-            p_.WriteLine(0.90f, y, r.cname);
-        }
-        p_.WriteLine(2.19f, y, r.ridanwei.left(4));
-        p_.WriteLine(3.04f, y, r.weigei.toString());
-        p_.WriteLine(4.39f, y, r.yibinho);
-        p_.WriteLine(5.26f, y, r.jisixio);
-        p_.WriteLine(6.14f, y, QString::number(r.quantity()));
-    });
+    const QString receiver = takePageRows(kPlainRows);
 
     setNoteFont(p_, 11, fsBold);
     p_.WriteLine(1.95f, 8.74f, sendingUnit_);

@@ -57,6 +57,14 @@ bool printDeliveryRows(TMWPrintObject& p, const std::vector<DeliveryRow>& rows, 
 inline constexpr int kTransportRowsPerPage = 13;
 int transportPageCount(int rowCount);
 
+// Where a layout puts a row's texts (X in inches) and how its rows follow each other; whether a
+// name of more than 10 characters goes on two lines.
+struct TransportColumns {
+    float firstBase, step;
+    float name, maker, spec, batch, expiry, quantity;
+    bool splitNames;
+};
+
 // The page routines of one transport record job; each takes the page's rows from the current
 // one on and leaves the cursor on the first row of the next page.
 class TransportPrinter {
@@ -74,10 +82,8 @@ private:
     const NoteRow* current() const { return cursor_ < rows_.size() ? &rows_[cursor_] : nullptr; }
     // The date line with the note number of the page's first row.
     void dateLine(float y);
-    // Takes up to 13 rows, calls printRow with each and its slot (1 to 13); the receiving unit
-    // of the last row taken, empty when none.
-    template <class F>
-    QString takePageRows(F&& printRow);
+    // Takes and prints up to 13 rows; the receiving unit of the last row taken, empty when none.
+    QString takePageRows(const TransportColumns& c);
 
     TMWPrintObject& p_;
     const std::vector<NoteRow>& rows_;

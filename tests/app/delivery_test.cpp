@@ -18,9 +18,9 @@
 
 #include "app/cukuPage.h"
 #include "app/deliveryPrint.h"
-#include "apptest.h"
 #include "db/myinifiles.h"
 #include "pageclicks.h"
+#include "stockoutprint.h"
 #include "pdfcheck.h"
 #include "platform/clock.h"
 #include "print/PrintDr1Preview.h"
@@ -141,19 +141,8 @@ TEST_F(DeliveryPackTest, PackTextUsesTheBatchRowThenTheStarRowElseADash)
 
 // ---- fixture of the documents ---------------------------------------------------------------------
 
-class DeliveryTest : public PrintTest {
+class DeliveryTest : public NotePrintTest {
 protected:
-    void SetUp() override
-    {
-        PrintTest::SetUp();
-        LoginDisplayName = QStringLiteral("张三");
-    }
-    void TearDown() override
-    {
-        LoginDisplayName.clear();
-        PrintTest::TearDown();
-    }
-
     // Staged lines: own packing row, "*" row, none, zi only, and a line of no quantity.
     static void stagedList()
     {
@@ -204,7 +193,6 @@ protected:
         return shown;
     }
 
-    std::vector<PdfWord> printedWords() { return foldedWords(pdfPath()); }
 
     void expectA4(int pages)
     {
@@ -213,9 +201,6 @@ protected:
         EXPECT_NEAR(info.width, 595, 1);
         EXPECT_NEAR(info.height, 842, 1);
     }
-
-    TempProgramDir prog;
-    sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 20), QTime(9, 0))};
 };
 
 // Text of line slot u of the delivery note.
@@ -556,21 +541,11 @@ TEST_F(DeliveryTest, NoPrinterEndsEveryCommandWithTheEnginesMessage)
 
 // ---- the main window's commands -----------------------------------------------------------------
 
-class MainDeliveryTest : public AppTest {
+class MainDeliveryTest : public StockOutPrintTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(pdfDir.isValid());
-        auto& pr = printers::Printer();
-        pr.SetSystemPrinters(false);
-        pr.RemovePdfPrinters();
-        pr.AddPdfPrinter(QStringLiteral("PDF file"), pdfPath());
-        pr.SetPrinterIndex(-1);
-        TMWPrintObject::setPreviewHook(ShowPreviewForm);
-        TMWPrintObject::setProgressFactory(CreatePrintBarForm);
-        TMWPrintObject::setPrintDialogHook(SetPrintOptions);
-
+        StockOutPrintTest::SetUp();
         addVaccineType(QStringLiteral("一类疫苗"), kHepB);
         packingRows();
         batch(kHepB, QStringLiteral("B001"));
@@ -582,31 +557,6 @@ protected:
         TMyIniFile ini(settings::filePath(), tfUnicode);
         settings::writeYutext(ini, QStringLiteral("县疾控中心"));
     }
-    void TearDown() override
-    {
-        TMWPrintObject::setPreviewHook(nullptr);
-        TMWPrintObject::setProgressFactory(nullptr);
-        TMWPrintObject::setPrintDialogHook(nullptr);
-        printers::Printer().RemovePdfPrinters();
-        printers::Printer().SetSystemPrinters(true);
-        AppTest::TearDown();
-    }
-    QString pdfPath() const { return pdfDir.filePath(QStringLiteral("delivery.pdf")); }
-    QString pdfText() const
-    {
-        QStringList out;
-        for (const PdfWord& w : foldedWords(pdfPath()))
-            out << w.text;
-        return out.join(QLatin1Char(' '));
-    }
-    void openStockOut()
-    {
-        w = loggedIn();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        w->SpeedButtona5->click();
-        page = w->cukuPage;
-    }
     // The note node (or, with month, its month node) of the out-bound note tree.
     void clickNoteTree(const QString& note, bool month = false)
     {
@@ -614,10 +564,6 @@ protected:
                                                QStringLiteral("3 月"));
         pageclicks::clickNode(page->cudanTreeView1, month ? m : pageclicks::child(m, note));
     }
-
-    QTemporaryDir pdfDir;
-    std::unique_ptr<TmainForm1> w;
-    TcukuPage* page = nullptr;
 };
 
 TEST_F(MainDeliveryTest, CommandsPrintStraightAwayInTheChosenLayout)
@@ -701,22 +647,11 @@ TEST_F(MainDeliveryTest, WithPreviewEveryCommandOpensThePreviewWindow)
     };
     clickNoteTree(kNote);
     for (const auto& command : commands) {
-        int seenPages = 0;
+        int pages = 0;
         sb.dialogTitles.clear();
-        sb.onDialog([&](QDialog* d) {
-            auto* f = qobject_cast<TPreviewForm*>(d);
-            EXPECT_NE(f, nullptr);
-            if (!f)
-                return int(QDialog::Rejected);
-            f->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-            seenPages = f->PageCount();
-            EXPECT_EQ(f->findChild<QComboBox*>(QStringLiteral("ZoomFactor"))->currentText(), QStringLiteral("70 %"));
-            f->findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
-            return f->result();
-        });
+        closePreviewWhenShown(&pages);
         command();
-        EXPECT_EQ(seenPages, 1);
+        EXPECT_EQ(pages, 1);
         EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("打印上机卡预览：")});
         EXPECT_FALSE(QFile::exists(pdfPath())) << "closing the preview prints nothing";
         EXPECT_EQ(TMWPrintObject::Running(), nullptr);

@@ -97,18 +97,8 @@ TEST(AmountFen, RoundsTheDecimalTextAndPrintsAtMostTwoDecimals)
 const QString kNote = QStringLiteral("CU2024031501");
 const QString kReturnNote = QStringLiteral("DEI202403180");
 
-class NotesTest : public PrintTest {
+class NotesTest : public NotePrintTest {
 protected:
-    void SetUp() override
-    {
-        PrintTest::SetUp();
-        LoginDisplayName = QStringLiteral("张三");
-    }
-    void TearDown() override
-    {
-        LoginDisplayName.clear();
-        PrintTest::TearDown();
-    }
 
     static void batch(const QString& cname, const QString& yibinho, const QString& bijianfa, const QString& danwei)
     {
@@ -155,7 +145,6 @@ protected:
         addJournalRow(issue(5, 1).type(4));
     }
 
-    std::vector<PdfWord> printedWords() { return foldedWords(pdfPath()); }
 
     NoteJob job(bool ruled = true)
     {
@@ -176,9 +165,6 @@ protected:
         EXPECT_TRUE(printNoteRows(p, rows, returnNote, j));
         return shown;
     }
-
-    TempProgramDir prog;
-    sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 20), QTime(9, 0))};
 };
 
 // ---- job pattern and page set-up ----------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 // Reading the main window's printed notes back from PDF: where a text stands, how often it is
-// printed, and the texts of recorded pages.
+// printed, the texts of recorded pages; and the fixture of the note printing tests.
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -9,8 +9,11 @@
 #include <cmath>
 #include <vector>
 
+#include "db/myinifiles.h"
+#include "platform/clock.h"
 #include "print/PrintCanvas.h"
 #include "print/print_fixture.h"
+#include "support/tempprogram.h"
 
 namespace pdfcheck {
 
@@ -118,5 +121,25 @@ inline void pngOnDemand(const char* variable, const QString& pdf)
                                          QStringLiteral("-l"), QStringLiteral("1"), pdf, base});
     EXPECT_TRUE(QFile::exists(png));
 }
+
+// Notes printed to the PDF printer from a temporary program folder, by the user 张三 on
+// 2024-03-20.
+class NotePrintTest : public PrintTest {
+protected:
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        LoginDisplayName = QStringLiteral("张三");
+    }
+    void TearDown() override
+    {
+        LoginDisplayName.clear();
+        PrintTest::TearDown();
+    }
+    std::vector<PdfWord> printedWords() { return foldedWords(pdfPath()); }
+
+    TempProgramDir prog;
+    sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 20), QTime(9, 0))};
+};
 
 }  // namespace pdfcheck
