@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -23,8 +21,6 @@
 #include "stockoutprint.h"
 #include "pdfcheck.h"
 #include "platform/clock.h"
-#include "print/PrintDr1Preview.h"
-#include "print/PrintDr2.h"
 #include "print/print_fixture.h"
 #include "print/printers.h"
 #include "support/tempprogram.h"
