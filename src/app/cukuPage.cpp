@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/danrenUnit1.h"
+#include "app/deliveryPrint.h"
 #include "app/inputricuUnit2.h"
 #include "app/yicuUnit2.h"
 #include "db/dataModuleUnit1.h"
@@ -392,10 +393,19 @@ void TcukuPage::zuDBGridEh1CellClick()
 
 void TcukuPage::yicuLisiridEh1CellClick()
 {
-    const bool line = present(Fstaged.value(yicuLisiridEh1->currentDataRow(), QStringLiteral("cname")));
+    const int r = yicuLisiridEh1->currentDataRow();
+    const bool line = present(Fstaged.value(r, QStringLiteral("cname")));
     enable(SpeedButton10, line);
     enable(SpeedButton11, line);
-    // The packing text of the staged quantity comes with the delivery note; panel 0 stays until then.
+    const qint64 cusu = Fstaged.value(r, QStringLiteral("cusu")).toLongLong();
+    if (cusu <= 0)
+        return;
+    try {
+        setStatus(0, getPackText(Fstaged.value(r, QStringLiteral("cname")).toString(),
+                                 Fstaged.value(r, QStringLiteral("yibinho")).toString(), double(cusu)));
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
 }
 
 void TcukuPage::cuGridEh1CellClick()

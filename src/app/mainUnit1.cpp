@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "app/cukuPage.h"
+#include "app/deliveryPrint.h"
 #include "app/dialoglook.h"
 #include "app/homeLists.h"
 #include "app/inputpassUnit2.h"
@@ -166,11 +167,19 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     connect(ui->N22, &QAction::triggered, this, &TmainForm1::N22Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TmainForm1::pageChanged);
 
-    // The out-bound note prints here; the page's other print commands stay its own.
+    // The page's notes print here.
     disconnect(cukuPage->SpeedButton14, &QAbstractButton::clicked, cukuPage, &TcukuPage::SpeedButton14Click);
     disconnect(cukuPage->N40, &QAction::triggered, cukuPage, &TcukuPage::SpeedButton14Click);
+    disconnect(cukuPage->SpeedButton15, &QAbstractButton::clicked, cukuPage, &TcukuPage::SpeedButton15Click);
+    disconnect(cukuPage->N42, &QAction::triggered, cukuPage, &TcukuPage::SpeedButton15Click);
+    disconnect(cukuPage->NewSpeedButton19, &QAbstractButton::clicked, cukuPage, &TcukuPage::NewSpeedButton19Click);
+    disconnect(cukuPage->NewSpeedButton20, &QAbstractButton::clicked, cukuPage, &TcukuPage::NewSpeedButton20Click);
     connect(cukuPage->SpeedButton14, &QAbstractButton::clicked, this, &TmainForm1::SpeedButton14Click);
     connect(cukuPage->N40, &QAction::triggered, this, &TmainForm1::N40Click);
+    connect(cukuPage->SpeedButton15, &QAbstractButton::clicked, this, &TmainForm1::SpeedButton15Click);
+    connect(cukuPage->N42, &QAction::triggered, this, &TmainForm1::N42Click);
+    connect(cukuPage->NewSpeedButton19, &QAbstractButton::clicked, this, &TmainForm1::NewSpeedButton19Click);
+    connect(cukuPage->NewSpeedButton20, &QAbstractButton::clicked, this, &TmainForm1::NewSpeedButton20Click);
     connect(preewCheckBox, &QAbstractButton::clicked, this, &TmainForm1::preewCheckBoxClick);
     connect(tableCheckBox, &QAbstractButton::clicked, this, &TmainForm1::tableCheckBoxClick);
 }
@@ -658,17 +667,23 @@ bool TmainForm1::autoBackup()
 
 // ---- printing -------------------------------------------------------------------------------
 
+NoteJob TmainForm1::noteJob(const QString& title)
+{
+    NoteJob job;
+    job.title = title;
+    job.ruled = tableCheckBox->isChecked();
+    job.preview = preewCheckBox->isChecked();
+    BottomMargin = printjob::kNoteBottomMargin;
+    job.BottomMargin = BottomMargin;
+    return job;
+}
+
 void TmainForm1::SpeedButton14Click()
 {
     // The note whose rows the issued grid holds; all of them carry its number.
     const DbGrid* issued = cukuPage->cuGridEh1;
     const QString noteNo = issued->rowCount() > 0 ? issued->value(0, QStringLiteral("ricudanho")).toString() : QString();
-    NoteJob job;
-    job.title = Fcusutext;
-    job.ruled = tableCheckBox->isChecked();
-    job.preview = preewCheckBox->isChecked();
-    BottomMargin = printjob::kNoteBottomMargin;
-    job.BottomMargin = BottomMargin;
+    const NoteJob job = noteJob(Fcusutext);
     try {
         if (noteNo.isEmpty())
             printNoteRows(*MWPrintObject1, {}, false, job);  // a note without rows: one empty page
@@ -680,6 +695,45 @@ void TmainForm1::SpeedButton14Click()
 }
 
 void TmainForm1::N40Click() { SpeedButton14Click(); }
+
+void TmainForm1::NewSpeedButton19Click() { printDeliveryList(tableCheckBox->isChecked()); }
+
+void TmainForm1::NewSpeedButton20Click() { printDeliveryNote(tableCheckBox->isChecked()); }
+
+void TmainForm1::printDeliveryList(bool ruled)
+{
+    NoteJob job = noteJob(deliveryListTitle());
+    job.ruled = ruled;
+    try {
+        printDeliveryRows(*MWPrintObject1, loadStagedDeliveryRows(), job);
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
+
+void TmainForm1::printDeliveryNote(bool ruled)
+{
+    NoteJob job = noteJob(deliveryNoteTitle());
+    job.ruled = ruled;
+    try {
+        // The rows as the note tree loaded them: a note's, or a month's.
+        printDeliveryRows(*MWPrintObject1, deliveryRowsOf(noteRowsOfGrid(*cukuPage->cuGridEh1)), job);
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
+
+void TmainForm1::SpeedButton15Click()
+{
+    const NoteJob job = noteJob(QString());
+    try {
+        printTransportRecord(*MWPrintObject1, noteRowsOfGrid(*cukuPage->cuGridEh1), Fyutext, job);
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
+
+void TmainForm1::N42Click() { SpeedButton15Click(); }
 
 void TmainForm1::preewCheckBoxClick() { printjob::writePreviewChoice(preewCheckBox->isChecked()); }
 
