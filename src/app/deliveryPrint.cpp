@@ -19,19 +19,6 @@ constexpr TransportColumns kPlainRows{2.825f + 0.199f, 0.199f, 0.90f, 2.19f, 3.0
 
 // ---- packing ----------------------------------------------------------------------------------
 
-QString getPackText(const QString& cname, const QString& yibinho, double quantity)
-{
-    // The batch's own row first, then the row that holds for every batch of the vaccine.
-    const ResultSet r = DataModule1->query(
-        QStringLiteral("select zi, xiaohe, dahe, daxian from yimaoqaokau where cname = ? and (yibinho = ? or "
-                       "yibinho = '*') order by yibinho = '*', ID limit 1"),
-        {cname, yibinho});
-    if (r.isEmpty())
-        return QStringLiteral("-");
-    return PackingText(quantity, r.value(0, 0).toInt(), r.value(0, 1).toInt(), r.value(0, 2).toInt(),
-                       r.value(0, 3).toInt());
-}
-
 QString packingPerUnitText(int zi, int xiaohe, int dahe)
 {
     QString t;

@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "app/notePrint.h"
+#include "app/stockViews.h"
 
 namespace dbgrid {
 class DbGrid;
 }
 using dbgrid::DbGrid;
 
-// How a dose count of a batch packs into cases, boxes and vials: PackingText with the counts of
-// the batch's packing row, else of the vaccine's row for batch "*"; "-" without either.
-// Throws DbError.
-QString getPackText(const QString& cname, const QString& yibinho, double quantity);
+// How a dose count of a batch packs into cases, boxes and vials (shared with the stock windows).
+using stockviews::getPackText;
 // The packing of one unit ("2小盒/中盒 10支/小盒 1人份/支"); a count of 0 or less is left out.
 QString packingPerUnitText(int zi, int xiaohe, int dahe);
 
