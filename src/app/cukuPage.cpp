@@ -21,37 +21,18 @@
 
 namespace {
 
+using namespace stockviews;
+
 const QString kNoRight = QStringLiteral("您没有权限，您不能操作！");
 const QString kDeleteQuestion = QStringLiteral("真的要删除吗？删除后不能恢复！小心！！！！");
 const QString kPaidNoDelete = QStringLiteral("已收费的疫苗不能删除！");
 const QString kQuantityNotPositive = QStringLiteral("出库数量必须是大于0的整数!");
 const QString kModule = QStringLiteral("出货管理");
-constexpr int kStateRole = Qt::UserRole;
 
 // A staged line whose quantity would add stock instead of taking it out.
 struct LineRefused {
     QString message;
 };
-
-QString dateText(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QDate dateOf(const QVariant& v)
-{
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
-bool present(const QVariant& v)
-{
-    return !v.isNull() && !v.toString().isEmpty();
-}
-
-int intOf(const QVariant& v)
-{
-    return v.isNull() ? 0 : v.toInt();
-}
 
 // The first column of the first row, 0 when there is none.
 int firstInt(const QString& sql, const QVariant& value)
@@ -64,72 +45,7 @@ QString numberText(const QVariant& v)
     return fields::decimalText(v.toDouble());
 }
 
-// A column list and its values as one insert statement with bound values.
-using Values = QVector<std::pair<QString, QVariant>>;
-
-void insertRow(const QString& table, const Values& values)
-{
-    QStringList names, marks;
-    QVariantList params;
-    for (const auto& [name, value] : values) {
-        names << name;
-        marks << QStringLiteral("?");
-        params << value;
-    }
-    DataModule1->exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, names.join(','), marks.join(',')),
-                      params);
-}
-
-QTreeWidgetItem* selectedNode(QTreeWidget* tree)
-{
-    QTreeWidgetItem* item = tree->currentItem();
-    return item && item->isSelected() ? item : nullptr;
-}
-
-QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int state, const QIcon& icon = {})
-{
-    auto* item = new QTreeWidgetItem(parent, QStringList{text});
-    item->setData(0, kStateRole, state);
-    if (!icon.isNull())
-        item->setIcon(0, icon);
-    return item;
-}
-
-void applyGridLook(DbGrid* g)
-{
-    g->setFrameShape(QFrame::NoFrame);
-    g->setTitleSort(true);
-    g->setEvenRowColor(dbgrid::fromTColor(16765650));
-    g->setFixedColor(dbgrid::fromTColor(16744448));
-    g->setFooterVisible(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-}
-
-// Words of coded columns as the grids of one shared query object show them.
-void useWordsOf(DbGrid* g, const QString& queryObject)
-{
-    g->setDisplayTexts(
-        [queryObject](const QString& f) { return displayTexts::fieldMap(queryObject, f) != displayTexts::WordMap::None; },
-        [queryObject](const QString& f, const QVariant& v) { return displayTexts::fieldText(queryObject, f, v); });
-}
-
 }  // namespace
-
-int TcukuPage::Rows::index(const QString& field) const
-{
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-QVariant TcukuPage::Rows::value(int row, const QString& field) const
-{
-    const int c = index(field);
-    if (row < 0 || row >= rows.size() || c < 0)
-        return {};
-    return rows.at(row).value(c);
-}
 
 TcukuPage::TcukuPage(QWidget* parent) : QWidget(parent)
 {
@@ -246,15 +162,12 @@ void TcukuPage::setupGrids()
 
 int TcukuPage::nodeLevel(const QTreeWidgetItem* item)
 {
-    int level = -1;
-    for (; item; item = item->parent())
-        ++level;
-    return level;
+    return stockviews::nodeLevel(item);
 }
 
 int TcukuPage::stateIndex(const QTreeWidgetItem* item)
 {
-    return item ? item->data(0, kStateRole).toInt() : 0;
+    return stockviews::stateIndex(item);
 }
 
 bool TcukuPage::hasRight(quint32 right)
@@ -331,102 +244,27 @@ void TcukuPage::TabSheet3Show()
 
 void TcukuPage::fillVaccineTree()
 {
-    const ResultSet cats = DataModule1->query(QStringLiteral("select * from sanbintype order by clindex, ID"));
-    yicuTreeView1->clear();
-    auto* root = new QTreeWidgetItem(yicuTreeView1, QStringList{QStringLiteral("疫苗分类")});
-    root->setData(0, kStateRole, 0);
-    const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
-    for (int r = 0; r < cats.rowCount(); ++r) {
-        const QString name = cats.value(r, QStringLiteral("yimztye")).toString();
-        QTreeWidgetItem* node = addNode(root, name, intOf(cats.value(r, QStringLiteral("ctype"))), icon);
-        addVaccineNodes(node, name);
-    }
-    root->setExpanded(true);
+    stockviews::fillVaccineTree(yicuTreeView1, QStringLiteral("疫苗分类"), CategoryState::Class)->setExpanded(true);
     yicuTreeView1->setCurrentItem(nullptr);
     yicuTreeView1->clearSelection();
 }
 
-void TcukuPage::addVaccineNodes(QTreeWidgetItem* category, const QString& categoryName)
-{
-    const ResultSet types = DataModule1->query(
-        QStringLiteral("select * from sanbintype_zi where yimztye = ? order by clindex, ID"), {categoryName});
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-    for (int r = 0; r < types.rowCount(); ++r)
-        addNode(category, types.value(r, QStringLiteral("cname")).toString(),
-                intOf(types.value(r, QStringLiteral("ID"))), icon);
-}
-
 void TcukuPage::fillOutNoteTree()
 {
-    // One row per note number of the out-going types, represented by the note's first row.
-    const ResultSet notes = DataModule1->query(QStringLiteral(
-        "select ID, ricudanho, rikaudate, strftime('%Y', rikaudate) as y, strftime('%m', rikaudate) as m "
-        "from rikau_n where ID in (select min(ID) from rikau_n "
-        "where ricutype = 3 or ricutype = 4 or ricutype = 6 or ricutype = 8 group by ricudanho) "
-        "order by rikaudate, ID"));
-    cudanTreeView1->clear();
-    auto* root = new QTreeWidgetItem(cudanTreeView1, QStringList{QStringLiteral("出库单")});
-    root->setData(0, kStateRole, 0);
-    const QIcon yearIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    QTreeWidgetItem* lastNote = nullptr;
-    for (int r = 0; r < notes.rowCount(); ++r) {
-        const QVariant y = notes.value(r, QStringLiteral("y"));
-        if (!present(y))
-            continue;
-        const QString year = y.toString();
-        const QString month = QString::number(notes.value(r, QStringLiteral("m")).toInt());
-        QTreeWidgetItem* yearNode = nullptr;
-        for (int i = 0; i < root->childCount() && !yearNode; ++i)
-            if (root->child(i)->text(0) == year)
-                yearNode = root->child(i);
-        if (!yearNode)
-            yearNode = addNode(root, year, 0, yearIcon);
-        QTreeWidgetItem* monthNode = nullptr;
-        for (int i = 0; i < yearNode->childCount() && !monthNode; ++i)
-            if (yearNode->child(i)->text(0).section(QLatin1Char(' '), 0, 0) == month)
-                monthNode = yearNode->child(i);
-        if (!monthNode)
-            monthNode = addNode(yearNode, month + QStringLiteral(" 月"), 0);
-        const QString number = notes.value(r, QStringLiteral("ricudanho")).toString();
-        if (number.length() > 5)
-            lastNote = addNode(monthNode, number, 0);
-    }
-    if (lastNote) {
-        for (QTreeWidgetItem* p = lastNote->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        cudanTreeView1->setCurrentItem(lastNote);
-        cudanTreeView1->scrollToItem(lastNote);
-    }
+    fillNoteTree(cudanTreeView1, QStringLiteral("出库单"), {3, 4, 6, 8});
 }
 
 void TcukuPage::yearSummary(const QString& name, int& rest, int& inTotal, int& outTotal, int& returnsRest,
                             int& outTotal2, int& lastYearRest)
 {
-    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
-    DataModule1->getoldnian(name, lastYearRest);
-    const QString year = QString::number(sysclock::today().year());
-    const ResultSet io = DataModule1->query(
-        QStringLiteral("select sum(case when su > 0 then su else 0 end) as pin, "
-                       "sum(case when su < 0 then su else 0 end) as pout from rikau_n "
-                       "where cname = ? and strftime('%Y', rikaudate) = ? and ricutype in (0, 1, 3, 4)"),
-        {name, year});
-    inTotal = intOf(io.field(QStringLiteral("pin")));
-    outTotal = -intOf(io.field(QStringLiteral("pout")));
-    const ResultSet back = DataModule1->query(
-        QStringLiteral("select sum(su) as back from rikau_n "
-                       "where cname = ? and strftime('%Y', rikaudate) = ? and ricutype = 2 and su > 0"),
-        {name, year});
-    const int returns = intOf(back.field(QStringLiteral("back")));
-    rest = lastYearRest + inTotal - outTotal;
-    returnsRest = 0;
-    outTotal2 = outTotal;
-    setStatus(4, QStringLiteral("去年剩余：%1 今年剩余：%2  今年入库：%3  今年出库：%4 今天年总退苗：%5 今年退苗剩余：%6")
-                     .arg(lastYearRest)
-                     .arg(rest)
-                     .arg(inTotal)
-                     .arg(outTotal)
-                     .arg(returns)
-                     .arg(returnsRest));
+    const YearFigures f = yearFigures(name, true);
+    lastYearRest = f.lastYearRest;
+    inTotal = f.in;
+    outTotal = f.out;
+    rest = f.rest;
+    returnsRest = f.returnsRest;
+    outTotal2 = f.out;
+    setStatus(4, yearFiguresText(f));
 }
 
 void TcukuPage::yicuTreeView1Click()
@@ -465,20 +303,20 @@ void TcukuPage::yicuTreeView1Click()
             if (c != yearCol)
                 j.fields << r.columns().at(c);
         j.fields << QStringLiteral("lanrisu1") << QStringLiteral("lanrisu2");
-        qint64 balance = 0, yearOut = 0;
+        const QVector<qint64> balance = runningSums(r, suCol);
+        qint64 yearOut = 0;
         bool anyYearOut = false;
         j.rows.reserve(r.rowCount());
         for (int i = 0; i < r.rowCount(); ++i) {
             QVariantList row = r.row(i);
             const qint64 su = row.at(suCol).toLongLong();
             const bool inYear = row.at(yearCol).toString() == year;
-            balance += su;
             if (inYear && su < 0) {
                 yearOut += su;
                 anyYearOut = true;
             }
             row.removeAt(yearCol);
-            row << QString::number(balance);
+            row << QString::number(balance.at(i));
             row << (anyYearOut ? QVariant(QString::number(inYear ? yearOut : 0)) : QVariant(QString()));
             j.rows << row;
         }
@@ -584,26 +422,7 @@ void TcukuPage::makeNoteNumber()
 {
     if (Label4->text().length() >= 3)
         return;
-    const QDate today = sysclock::today();
-    const ResultSet newest = DataModule1->query(QStringLiteral("select * from cuDanHo order by ID desc limit 1"));
-    qint64 n = newest.isEmpty() ? 0 : newest.field(QStringLiteral("ID")).toLongLong();
-    if (!newest.isEmpty() && !newest.field(QStringLiteral("DanHo")).toString().contains(QString::number(today.year()))) {
-        DataModule1->exec(QStringLiteral("delete from cuDanHo"));
-        n = 0;
-    }
-    QString number = QStringLiteral("CU") + today.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('0') +
-                     QString::number(n);
-    // Unused in the journal and among the confirmed numbers, whose column is unique.
-    auto taken = [](const QString& no) {
-        return !DataModule1
-                    ->query(QStringLiteral("select 1 from rikau_n where ricudanho = ? "
-                                           "union all select 1 from cuDanHo where DanHo = ? limit 1"),
-                            {no, no})
-                    .isEmpty();
-    };
-    while (taken(number))
-        number += QString::number(RandomBelow(99));
-    Label4->setText(number);
+    Label4->setText(newNoteNumber(QStringLiteral("CU"), QStringLiteral("cuDanHo")));
 }
 
 bool TcukuPage::lowerStockRow(const QString& name, int kind, int& sanyu, int& lancusu)

@@ -9,6 +9,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include "app/stockViews.h"
 #include "ui_cukuPage.h"
 
 class QAbstractButton;
@@ -84,15 +85,8 @@ public slots:
     void NewSpeedButton20Click();
 
 private:
-    // Rows of a grid as the page keeps them, so that a row can be dropped without a reload.
-    struct Rows {
-        QStringList fields;
-        QVector<QVariantList> rows;
-        int index(const QString& field) const;
-        QVariant value(int row, const QString& field) const;
-    };
+    using Rows = stockviews::Rows;
 
-    void addVaccineNodes(QTreeWidgetItem* category, const QString& categoryName);
     void setupGrids();
     void openStagingList();
     // Issued rows (type 3 with their batch row) that match the condition.

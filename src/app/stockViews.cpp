@@ -1,0 +1,292 @@
+#include "app/stockViews.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QTreeWidget>
+#include <cmath>
+
+#include "db/dataModuleUnit1.h"
+#include "db/displayTexts.h"
+#include "db/myinifiles.h"
+#include "platform/clock.h"
+#include "platform/dbgrid.h"
+
+namespace stockviews {
+
+namespace {
+
+constexpr int kStateRole = Qt::UserRole;
+
+QIcon standardIcon(QStyle::StandardPixmap p)
+{
+    return QApplication::style()->standardIcon(p);
+}
+
+}  // namespace
+
+QString dateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QDate dateOf(const QVariant& v)
+{
+    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+bool present(const QVariant& v)
+{
+    return !v.isNull() && !v.toString().isEmpty();
+}
+
+int intOf(const QVariant& v)
+{
+    return v.isNull() ? 0 : v.toInt();
+}
+
+double roundCents(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+// ---- tree nodes ----------------------------------------------------------------------------
+
+int nodeLevel(const QTreeWidgetItem* item)
+{
+    int level = -1;
+    for (; item; item = item->parent())
+        ++level;
+    return level;
+}
+
+int stateIndex(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, kStateRole).toInt() : 0;
+}
+
+QTreeWidgetItem* selectedNode(QTreeWidget* tree)
+{
+    QTreeWidgetItem* item = tree->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
+QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int state, const QIcon& icon)
+{
+    auto* item = new QTreeWidgetItem(parent, QStringList{text});
+    item->setData(0, kStateRole, state);
+    if (!icon.isNull())
+        item->setIcon(0, icon);
+    return item;
+}
+
+QTreeWidgetItem* fillVaccineTree(QTreeWidget* tree, const QString& rootText, CategoryState state)
+{
+    const ResultSet cats = DataModule1->query(QStringLiteral("select * from sanbintype order by clindex, ID"));
+    tree->clear();
+    auto* root = new QTreeWidgetItem(tree, QStringList{rootText});
+    root->setData(0, kStateRole, 0);
+    const QIcon icon = standardIcon(QStyle::SP_DirIcon);
+    const QString stateField = state == CategoryState::Class ? QStringLiteral("ctype") : QStringLiteral("ID");
+    for (int r = 0; r < cats.rowCount(); ++r) {
+        const QString name = cats.value(r, QStringLiteral("yimztye")).toString();
+        QTreeWidgetItem* node = addNode(root, name, intOf(cats.value(r, stateField)), icon);
+        addVaccineNodes(node, name);
+    }
+    return root;
+}
+
+void addVaccineNodes(QTreeWidgetItem* category, const QString& categoryName)
+{
+    const ResultSet types = DataModule1->query(
+        QStringLiteral("select * from sanbintype_zi where yimztye = ? order by clindex, ID"), {categoryName});
+    const QIcon icon = standardIcon(QStyle::SP_FileIcon);
+    for (int r = 0; r < types.rowCount(); ++r)
+        addNode(category, types.value(r, QStringLiteral("cname")).toString(),
+                intOf(types.value(r, QStringLiteral("ID"))), icon);
+}
+
+void fillNoteTree(QTreeWidget* tree, const QString& rootText, const QList<int>& movementTypes)
+{
+    QStringList types;
+    for (int t : movementTypes)
+        types << QString::number(t);
+    // One row per note number of these types, represented by the note's first row.
+    const ResultSet notes = DataModule1->query(
+        QStringLiteral("select ID, ricudanho, rikaudate, strftime('%Y', rikaudate) as y, strftime('%m', rikaudate) as m "
+                       "from rikau_n where ID in (select min(ID) from rikau_n where ricutype in (%1) group by ricudanho) "
+                       "order by rikaudate, ID")
+            .arg(types.join(QLatin1Char(','))));
+    tree->clear();
+    auto* root = new QTreeWidgetItem(tree, QStringList{rootText});
+    root->setData(0, kStateRole, 0);
+    const QIcon yearIcon = standardIcon(QStyle::SP_DirIcon);
+    QTreeWidgetItem* lastNote = nullptr;
+    for (int r = 0; r < notes.rowCount(); ++r) {
+        const QVariant y = notes.value(r, QStringLiteral("y"));
+        if (!present(y))
+            continue;
+        const QString year = y.toString();
+        const QString month = QString::number(notes.value(r, QStringLiteral("m")).toInt());
+        QTreeWidgetItem* yearNode = nullptr;
+        for (int i = 0; i < root->childCount() && !yearNode; ++i)
+            if (root->child(i)->text(0) == year)
+                yearNode = root->child(i);
+        if (!yearNode)
+            yearNode = addNode(root, year, 0, yearIcon);
+        QTreeWidgetItem* monthNode = nullptr;
+        for (int i = 0; i < yearNode->childCount() && !monthNode; ++i)
+            if (yearNode->child(i)->text(0).section(QLatin1Char(' '), 0, 0) == month)
+                monthNode = yearNode->child(i);
+        if (!monthNode)
+            monthNode = addNode(yearNode, month + QStringLiteral(" 月"), 0);
+        const QString number = notes.value(r, QStringLiteral("ricudanho")).toString();
+        if (number.length() > 5)
+            lastNote = addNode(monthNode, number, 0);
+    }
+    if (lastNote) {
+        for (QTreeWidgetItem* p = lastNote->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        tree->setCurrentItem(lastNote);
+        tree->scrollToItem(lastNote);
+    }
+}
+
+// ---- figures -------------------------------------------------------------------------------
+
+YearFigures yearFigures(const QString& name, bool receiptsAndIssuesOnly)
+{
+    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    YearFigures f;
+    DataModule1->getoldnian(name, f.lastYearRest);
+    const QString year = QString::number(sysclock::today().year());
+    const QString types = receiptsAndIssuesOnly ? QStringLiteral("ricutype in (0, 1, 3, 4)") : QStringLiteral("1");
+    const ResultSet io = DataModule1->query(
+        QStringLiteral("select sum(case when %1 and su > 0 then su else 0 end) as pin, "
+                       "sum(case when %1 and su < 0 then su else 0 end) as pout, "
+                       "sum(case when ricutype = 2 and su > 0 then su else 0 end) as backin, "
+                       "sum(case when ricutype = 2 then su else 0 end) as back "
+                       "from rikau_n where cname = ? and strftime('%Y', rikaudate) = ?")
+            .arg(types),
+        {name, year});
+    f.in = intOf(io.field(QStringLiteral("pin")));
+    f.out = -intOf(io.field(QStringLiteral("pout")));
+    f.returns = intOf(io.field(receiptsAndIssuesOnly ? QStringLiteral("backin") : QStringLiteral("back")));
+    f.rest = f.lastYearRest + f.in - f.out;
+    f.returnsRest = 0;
+    return f;
+}
+
+QString yearFiguresText(const YearFigures& f)
+{
+    return QStringLiteral("去年剩余：%1 今年剩余：%2  今年入库：%3  今年出库：%4 今天年总退苗：%5 今年退苗剩余：%6")
+        .arg(f.lastYearRest)
+        .arg(f.rest)
+        .arg(f.in)
+        .arg(f.out)
+        .arg(f.returns)
+        .arg(f.returnsRest);
+}
+
+QVector<qint64> runningSums(const ResultSet& rows, int column)
+{
+    QVector<qint64> sums;
+    sums.reserve(rows.rowCount());
+    qint64 s = 0;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        s += rows.value(r, column).toLongLong();
+        sums << s;
+    }
+    return sums;
+}
+
+// ---- note numbers and packing ---------------------------------------------------------------
+
+QString newNoteNumber(const QString& prefix, const QString& numbersTable)
+{
+    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const QDate today = sysclock::today();
+    const ResultSet newest =
+        DataModule1->query(QStringLiteral("select * from %1 order by ID desc limit 1").arg(numbersTable));
+    qint64 n = newest.isEmpty() ? 0 : newest.field(QStringLiteral("ID")).toLongLong();
+    if (!newest.isEmpty() && !newest.field(QStringLiteral("DanHo")).toString().contains(QString::number(today.year()))) {
+        DataModule1->exec(QStringLiteral("delete from %1").arg(numbersTable));
+        n = 0;
+    }
+    QString number = prefix + today.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('0') + QString::number(n);
+    // Unused in the journal and among the confirmed numbers, whose column is unique.
+    const QString taken = QStringLiteral("select 1 from rikau_n where ricudanho = ? "
+                                         "union all select 1 from %1 where DanHo = ? limit 1")
+                              .arg(numbersTable);
+    while (!DataModule1->query(taken, {number, number}).isEmpty())
+        number += QString::number(RandomBelow(99));
+    return number;
+}
+
+QString getPackText(const QString& name, const QString& batch, double quantity)
+{
+    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const QString sql = QStringLiteral("select zi, xiaohe, dahe, daxian from yimaoqaokau "
+                                       "where cname = ? and yibinho = ? order by ID limit 1");
+    ResultSet r = DataModule1->query(sql, {name, batch});
+    if (r.isEmpty())
+        r = DataModule1->query(sql, {name, QStringLiteral("*")});
+    if (r.isEmpty())
+        return QStringLiteral("-");
+    return PackingText(quantity, intOf(r.value(0, 0)), intOf(r.value(0, 1)), intOf(r.value(0, 2)),
+                       intOf(r.value(0, 3)));
+}
+
+// ---- rows and grids ------------------------------------------------------------------------
+
+int Rows::index(const QString& field) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Rows::value(int row, const QString& field) const
+{
+    const int c = index(field);
+    if (!has(row) || c < 0)
+        return {};
+    return rows.at(row).value(c);
+}
+
+Rows rowsOf(const ResultSet& r)
+{
+    return Rows{r.columns(), r.rows()};
+}
+
+void insertRow(const QString& table, const Values& values)
+{
+    QStringList names, marks;
+    QVariantList params;
+    for (const auto& [name, value] : values) {
+        names << name;
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    DataModule1->exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, names.join(','), marks.join(',')),
+                      params);
+}
+
+void applyGridLook(DbGrid* g)
+{
+    g->setFrameShape(QFrame::NoFrame);
+    g->setTitleSort(true);
+    g->setEvenRowColor(dbgrid::fromTColor(16765650));
+    g->setFixedColor(dbgrid::fromTColor(16744448));
+    g->setFooterVisible(true);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+void useWordsOf(DbGrid* g, const QString& queryObject)
+{
+    g->setDisplayTexts(
+        [queryObject](const QString& f) { return displayTexts::fieldMap(queryObject, f) != displayTexts::WordMap::None; },
+        [queryObject](const QString& f, const QVariant& v) { return displayTexts::fieldText(queryObject, f, v); });
+}
+
+}  // namespace stockviews

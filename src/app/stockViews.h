@@ -1,0 +1,107 @@
+#pragma once
+// Pieces the stock workspaces share: the category and vaccine tree, the note tree, the yearly
+// figures of a vaccine, note numbers, the packing text of a quantity, grid rows kept in memory
+// and the look of the grids.
+#include <QDate>
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <utility>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class ResultSet;
+namespace dbgrid {
+class DbGrid;
+}
+
+namespace stockviews {
+
+// ---- small value helpers --------------------------------------------------------------------
+
+QString dateText(const QDate& d);  // "yyyy-mm-dd"
+QDate dateOf(const QVariant& v);   // the date of a stored date or date-time text
+bool present(const QVariant& v);   // neither null nor empty
+int intOf(const QVariant& v);      // 0 for null
+// An amount in cents, as the Numeric(8,2) columns hold it.
+double roundCents(double v);
+
+// ---- tree nodes ----------------------------------------------------------------------------
+
+// Levels: 0 root, 1 category (or year), 2 vaccine (or month), 3 note.
+int nodeLevel(const QTreeWidgetItem* item);
+int stateIndex(const QTreeWidgetItem* item);
+// The current node when it is also selected, else null.
+QTreeWidgetItem* selectedNode(QTreeWidget* tree);
+QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int state, const QIcon& icon = {});
+
+// What a category node carries as its state index.
+enum class CategoryState { Class, Id };
+
+// Clears the tree and builds root, categories (in clindex order) and their vaccine types;
+// returns the root. Nothing is selected or expanded.
+QTreeWidgetItem* fillVaccineTree(QTreeWidget* tree, const QString& rootText, CategoryState state);
+// Adds the vaccine types of one category under its node (state index = the type's ID).
+void addVaccineNodes(QTreeWidgetItem* category, const QString& categoryName);
+
+// Clears the tree and builds root, years, months ("3 月") and the note numbers of the journal
+// rows of the given movement types; numbers of 5 characters or fewer add no leaf. The last
+// leaf is selected and shown.
+void fillNoteTree(QTreeWidget* tree, const QString& rootText, const QList<int>& movementTypes);
+
+// ---- figures -------------------------------------------------------------------------------
+
+struct YearFigures {
+    int lastYearRest = 0;
+    int in = 0;       // positive su of this year
+    int out = 0;      // minus the negative su of this year
+    int returns = 0;  // su of this year's returns from lower units
+    int rest = 0;     // lastYearRest + in - out
+    int returnsRest = 0;
+};
+// The calendar year's figures of a vaccine; with receiptsAndIssuesOnly the in and out sums take
+// movement types 0, 1, 3 and 4 only, else every type.
+YearFigures yearFigures(const QString& name, bool receiptsAndIssuesOnly);
+// "去年剩余：R 今年剩余：REST  今年入库：IN  今年出库：OUT 今天年总退苗：RET 今年退苗剩余：0".
+QString yearFiguresText(const YearFigures& f);
+
+// Running sums of one column over the rows in their order.
+QVector<qint64> runningSums(const ResultSet& rows, int column);
+
+// ---- note numbers and packing ---------------------------------------------------------------
+
+// prefix + today's yyyymmdd + "0" + the newest ID of the numbers table (0 when empty); the table
+// is emptied first when its newest number is not of this year. A number already used in the
+// journal or in the table gets RandomBelow(99) digits appended until it is free.
+QString newNoteNumber(const QString& prefix, const QString& numbersTable);
+
+// The packing text of a quantity of one batch by its yimaoqaokau row (or the vaccine's "*" row);
+// "-" without either.
+QString getPackText(const QString& name, const QString& batch, double quantity);
+
+// ---- rows and grids ------------------------------------------------------------------------
+
+// Rows of a grid as a window keeps them, so that a row can be dropped without a reload.
+struct Rows {
+    QStringList fields;
+    QVector<QVariantList> rows;
+    int index(const QString& field) const;
+    QVariant value(int row, const QString& field) const;
+    bool has(int row) const { return row >= 0 && row < rows.size(); }
+};
+Rows rowsOf(const ResultSet& r);
+
+// A column list and its values as one insert statement with bound values.
+using Values = QVector<std::pair<QString, QVariant>>;
+void insertRow(const QString& table, const Values& values);
+
+// Flat, no border, sortable titles, alternate rows and fixed cells in the stock colours,
+// a footer row, whole-row selection.
+void applyGridLook(dbgrid::DbGrid* g);
+// Words of coded columns as the grids of one shared query object show them.
+void useWordsOf(dbgrid::DbGrid* g, const QString& queryObject);
+
+}  // namespace stockviews
