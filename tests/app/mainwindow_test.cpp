@@ -176,6 +176,8 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
         a->trigger();
         if (QLatin1String(m.action) == QLatin1String("N37"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("修改密码：")});  // cancelled by the double
+        else if (QLatin1String(m.action) == QLatin1String("N52"))
+            EXPECT_TRUE(sb.texts().isEmpty() && sb.dialogTitles.isEmpty());  // the kept window, not modal
         else if (QLatin1String(m.action) == QLatin1String("N3"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("皮肤设置")});  // no skin files in this folder
         else
