@@ -174,18 +174,7 @@ protected:
     template <class Form>
     void answer(std::function<void(Form&)> edit, bool ok = true)
     {
-        sb.onDialog([edit, ok](QDialog* d) {
-            auto* f = qobject_cast<Form*>(d);
-            EXPECT_NE(f, nullptr);
-            if (!f)
-                return int(QDialog::Rejected);
-            f->show();
-            if (edit)
-                edit(*f);
-            (ok ? f->BitBtn1 : f->BitBtn2)->click();
-            f->hide();
-            return f->result();
-        });
+        pageclicks::answerDialog<Form>(sb, std::move(edit), ok);
     }
     // The line dialog, with its batch list filled as leaving the name box fills it.
     void answerLine(std::function<void(TyicuForm2&)> edit, bool ok = true)

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <functional>
 #include <memory>
 
+#include "app/appinit.h"
 #include "app/apptest.h"
 #include "app/pageclicks.h"
 #include "app/stockViews.h"
@@ -125,18 +127,7 @@ protected:
     // Answers the next row dialog: shown, edited, then OK or cancel.
     void answerRow(std::function<void(TbihaowuliForm2&)> edit, bool ok = true)
     {
-        sb.onDialog([edit, ok](QDialog* d) {
-            auto* f = qobject_cast<TbihaowuliForm2*>(d);
-            EXPECT_NE(f, nullptr);
-            if (!f)
-                return int(QDialog::Rejected);
-            f->show();
-            if (edit)
-                edit(*f);
-            (ok ? f->BitBtn1 : f->BitBtn2)->click();
-            f->hide();
-            return f->result();
-        });
+        pageclicks::answerDialog<TbihaowuliForm2>(sb, std::move(edit), ok);
     }
 
     sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30))};
@@ -572,6 +563,53 @@ TEST_F(BatchWindowTest, Button1DeletesBatchStockRowsThatExpiredBeforeMarch2013Wi
         batches << left.value(r, 0).toString();
     EXPECT_EQ(batches, (QStringList{QStringLiteral("2013-03-01"), QStringLiteral("2030-01-01"), QStringLiteral("none")}));
     EXPECT_FALSE(journalRow(journal).isEmpty());
+}
+
+// ---- picture for the documentation -------------------------------------------------------------
+
+TEST_F(BatchWindowTest, WritesScreenshot)
+{
+    const QString dir = qEnvironmentVariable("QM_DOCS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set QM_DOCS_DIR to write the pictures";
+    appinit::setupLook(*static_cast<QApplication*>(QApplication::instance()));
+    QDir().mkpath(dir);
+    addVaccineType(kFree, QStringLiteral("脊灰疫苗"), 1);
+    addVaccineType(kFree, QStringLiteral("百白破"), 2);
+    BatchRow master;
+    master.yibinho = QStringLiteral("20230815");
+    master.ridanwei = QStringLiteral("华北生物");
+    addBatchRow(master);
+    master.yibinho = QStringLiteral("20231102");
+    master.ridanwei = QStringLiteral("康泰生物");
+    addBatchRow(master);
+    const QString a = master.yibinho;
+    const QString b = QStringLiteral("20230815");
+    addJournalRow(JournalRow().batch(b).type(0).qty(200).date("2024-01-04").expiry("2025-08-31").unit("市疾控中心"));
+    addJournalRow(JournalRow().batch(b).type(3).qty(-60).date("2024-01-10").expiry("2025-08-31").unit("城关镇"));
+    addJournalRow(JournalRow().batch(a).type(0).qty(150).date("2024-01-18").expiry("2026-11-30").unit("市疾控中心"));
+    addJournalRow(JournalRow().batch(b).type(3).qty(-40).date("2024-01-22").expiry("2025-08-31").unit("新华乡"));
+    addJournalRow(JournalRow().batch(a).type(3).qty(-30).date("2024-02-02").expiry("2026-11-30").unit("城关镇"));
+    addJournalRow(JournalRow().batch(b).type(5).qty(-2).date("2024-02-06").expiry("2025-08-31").remark("破损"));
+    addJournalRow(JournalRow().batch(a).type(2).qty(5).date("2024-02-20").expiry("2026-11-30").unit("新华乡"));
+    addJournalRow(JournalRow().batch(a).type(3).qty(-25).date("2024-03-01").expiry("2026-11-30").unit("红旗乡"));
+    window().resize(1100, 620);
+    clickVaccine();
+    lower()->setCurrentDataRow(3);
+    QTest::qWait(50);
+    EXPECT_TRUE(window().grab().save(dir + QStringLiteral("/batchwin.png")));
+
+    TbihaowuliForm2 d;
+    d.Edit1->setText(kHepB);
+    d.Fyibinho = b;
+    d.ComboBox3->setEditText(b);
+    d.Edit13->setEditText(QStringLiteral("新华乡"));
+    d.Edit2->setText(QStringLiteral("李四"));
+    d.suEdit->setText(QStringLiteral("-40"));
+    d.show();
+    d.Edit1Exit();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_TRUE(d.grab().save(dir + QStringLiteral("/TbihaowuliForm2.png")));
 }
 
 // ---- the main window keeps the window --------------------------------------------------------
