@@ -36,6 +36,7 @@
 #include "print/PrintDrv.h"
 #include "print/mypanelUnit2.h"
 #include "reports/fwebUnit1.h"
+#include "reports/sanyuoutkauUnit1.h"
 #include "ui_mainUnit1.h"
 
 TmainForm1* mainForm1 = nullptr;
@@ -474,7 +475,7 @@ void TmainForm1::N38Click()
 
 void TmainForm1::N52Click()
 {
-    menuCommand(ui->N52, 0, false, [this] { windowNotBuilt(); });  // per-batch window, kept
+    menuCommand(ui->N52, 0, false, [this] { TsanyuoutkauForm1::showKept(this); });
 }
 
 void TmainForm1::N11Click()

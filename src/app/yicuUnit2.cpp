@@ -45,15 +45,111 @@ bool readTexts(QWidget* parent, const QString& sql, const QVariantList& params, 
 
 }  // namespace
 
-TyicuForm2::TyicuForm2(QWidget* parent) : QDialog(parent)
+TlineForm::TlineForm(QWidget* parent) : QDialog(parent) {}
+
+void TlineForm::bindFamily(const Family& f)
+{
+    Fc = f;
+    fields::fixedDialog(this);
+    Fc.DateTimePicker1->setDate(sysclock::today());
+    Fc.DateTimePicker3->setDate(sysclock::today());
+    fields::noKeys(Fc.Edit1);
+    fields::onExit(Fc.Edit13, [this] { Edit13Exit(); });
+    connect(Fc.CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
+    fields::tabFocusOnly(Fc.BitBtn2);
+    connect(Fc.BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    FormCreate();
+}
+
+void TlineForm::FormCreate()
+{
+    Fc.ComboBox1->setCurrentIndex(0);
+    if (Fc.Edit13->count() > 0)
+        Fc.Edit13->setCurrentIndex(0);
+    Fricutype = 0;
+    reok = false;
+}
+
+void TlineForm::showEvent(QShowEvent* e)
+{
+    if (!e->spontaneous())
+        FormShow();
+    QDialog::showEvent(e);
+}
+
+void TlineForm::FormShow()
+{
+    QComboBox* units = Fc.Edit13;
+    QComboBox* persons = Fc.Edit15;
+    const QString unit = units->currentText();
+    const QString person = persons->currentText();
+    try {
+        const ResultSet rs = DataModule1->query(QStringLiteral("select * from danweiname order by yindex"));
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            const QVariant u = rs.value(r, QStringLiteral("danweiName"));
+            if (u.isNull() || u.toString().isEmpty())
+                continue;
+            if (units->findText(u.toString()) < 0)
+                units->addItem(u.toString());
+            persons->addItem(rs.value(r, QStringLiteral("cname")).toString());
+        }
+    } catch (const DbError& e) {
+        ui::info(this, e.message());
+    }
+    // Filling the lists leaves the caller's texts standing.
+    units->setEditText(unit);
+    persons->setEditText(person);
+
+    zu = lenientInt(Fc.total->text());
+    zu1 = lenientInt(Fc.Edit2->text());
+    zongsu = zu + zu1;
+
+    if (units->currentText().isEmpty()) {
+        if (units->count() > 0)
+            units->setCurrentIndex(0);
+        if (persons->count() > 0)
+            persons->setCurrentIndex(0);
+    }
+    if (units->currentText().isEmpty())
+        units->setEditText(QStringLiteral("-"));
+    if (persons->currentText().isEmpty())
+        persons->setEditText(QStringLiteral("-"));
+
+    if (Fmainfei == 0) {
+        Fc.CheckBox1->setChecked(false);
+        Fc.CheckBox1->setEnabled(false);
+    }
+}
+
+void TlineForm::Edit13Exit()
+{
+    QStringList persons;
+    if (!readTexts(this, QStringLiteral("select cname from danweiname where danweiName = ? order by ID"),
+                   {Fc.Edit13->currentText()}, &persons))
+        return;
+    Fc.Edit15->clear();
+    Fc.Edit15->addItems(persons);
+    if (!persons.isEmpty())
+        Fc.Edit15->setCurrentIndex(0);
+}
+
+void TlineForm::CheckBox1Click()
+{
+    Fc.bazuEdit10->setText(Fc.CheckBox1->isChecked() ? QStringLiteral("已交费") : QStringLiteral("-"));
+}
+
+void TlineForm::BitBtn2Click()
+{
+    reject();
+}
+
+// ---- stock-out line dialog ------------------------------------------------------------------
+
+TyicuForm2::TyicuForm2(QWidget* parent) : TlineForm(parent)
 {
     setupUi(this);
-    fields::fixedDialog(this);
     Panel1->hide();
-    DateTimePicker1->setDate(sysclock::today());
-    DateTimePicker3->setDate(sysclock::today());
 
-    fields::noKeys(Edit1);
     fields::noKeys(ridanweiEdit);
     for (QLineEdit* e : {Edit2, Edit4, zhonSuEdit5, Edit6, benbihaozhonsuEdit3, Edit7})
         fields::numberKeys(e);
@@ -64,77 +160,19 @@ TyicuForm2::TyicuForm2(QWidget* parent) : QDialog(parent)
     fields::onExit(Edit2, [this] { Edit2Exit(); });
     fields::onExit(Edit4, [this] { Edit4Exit(); });
     fields::onExit(Edit7, [this] { Edit4Exit(); });
-    fields::onExit(Edit13, [this] { Edit13Exit(); });
     fields::onExit(Edit15, [this] { Edit15Exit(); });
     connect(ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Click(); });
     connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
     fields::tabFocusOnly(BitBtn1);
-    fields::tabFocusOnly(BitBtn2);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 
-    FormCreate();
-}
-
-void TyicuForm2::FormCreate()
-{
-    ComboBox1->setCurrentIndex(0);
-    if (Edit13->count() > 0)
-        Edit13->setCurrentIndex(0);
-    Fricutype = 0;
-    reok = false;
-}
-
-void TyicuForm2::showEvent(QShowEvent* e)
-{
-    if (!e->spontaneous())
-        FormShow();
-    QDialog::showEvent(e);
+    bindFamily({Edit1, zhonSuEdit5, Edit2, Edit13, Edit15, bazuEdit10, ComboBox1, CheckBox1, BitBtn2, DateTimePicker1,
+                DateTimePicker3});
 }
 
 void TyicuForm2::FormShow()
 {
-    const QString unit = Edit13->currentText();
-    const QString person = Edit15->currentText();
-    try {
-        const ResultSet rs = DataModule1->query(QStringLiteral("select * from danweiname order by yindex"));
-        for (int r = 0; r < rs.rowCount(); ++r) {
-            const QVariant u = rs.value(r, QStringLiteral("danweiName"));
-            if (u.isNull() || u.toString().isEmpty())
-                continue;
-            if (Edit13->findText(u.toString()) < 0)
-                Edit13->addItem(u.toString());
-            Edit15->addItem(rs.value(r, QStringLiteral("cname")).toString());
-        }
-    } catch (const DbError& e) {
-        ui::info(this, e.message());
-    }
-    // Filling the lists leaves the caller's texts standing. The boxes start empty, so an empty
-    // unit is one the caller did not preset: the first unit and person are proposed then.
-    Edit13->setEditText(unit);
-    Edit15->setEditText(person);
-
-    zu = lenientInt(zhonSuEdit5->text());
-    zu1 = lenientInt(Edit2->text());
-    zongsu = zu + zu1;
-
-    if (Edit13->currentText().isEmpty()) {
-        for (QComboBox* box : {Edit13, Edit15})
-            if (box->count() > 0) {
-                box->setCurrentIndex(0);
-                box->setEditText(box->itemText(0));
-            }
-    }
-    if (Edit13->currentText().isEmpty())
-        Edit13->setEditText(QStringLiteral("-"));
-    if (Edit15->currentText().isEmpty())
-        Edit15->setEditText(QStringLiteral("-"));
-
-    if (Fmainfei == 0) {
-        CheckBox1->setChecked(false);
-        CheckBox1->setEnabled(false);
-    }
+    TlineForm::FormShow();
     // A corrected line keeps its quantity, and the operator may change it.
     if (reok) {
         Edit2->setEnabled(true);
@@ -269,18 +307,6 @@ void TyicuForm2::Edit4Exit()
     updateAmount();
 }
 
-void TyicuForm2::Edit13Exit()
-{
-    QStringList persons;
-    if (!readTexts(this, QStringLiteral("select cname from danweiname where danweiName = ? order by ID"),
-                   {Edit13->currentText()}, &persons))
-        return;
-    Edit15->clear();
-    Edit15->addItems(persons);
-    if (!persons.isEmpty())
-        Edit15->setCurrentIndex(0);
-}
-
 void TyicuForm2::Edit15Exit()
 {
     cashRule();
@@ -293,11 +319,6 @@ void TyicuForm2::cashRule()
     else
         CheckBox1->setChecked(false);
     CheckBox1Click();
-}
-
-void TyicuForm2::CheckBox1Click()
-{
-    bazuEdit10->setText(CheckBox1->isChecked() ? QStringLiteral("已交费") : QStringLiteral("-"));
 }
 
 int TyicuForm2::readPersonCashFlag(const QString& person)
@@ -402,7 +423,3 @@ void TyicuForm2::BitBtn1Click()
     accept();
 }
 
-void TyicuForm2::BitBtn2Click()
-{
-    reject();
-}

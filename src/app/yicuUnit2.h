@@ -5,36 +5,76 @@
 
 #include "ui_yicuUnit2.h"
 
-class TyicuForm2 : public QDialog, public Ui::TyicuForm2 {
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+// What every line dialog of the family shares: the public fields, the unit and person lists,
+// the remark that follows the cash box, the read-only name box and the cancel button.
+class TlineForm : public QDialog {
+    Q_OBJECT
+public:
+    bool reok = false;     // true: an existing line is corrected
+    int Fricutype = 0;     // movement type preset by the caller; 1 switches the stock-out checks off
+    QString Fbijianfa;     // kept for the caller
+    int Fmainfei = 0;      // non-zero for a charged vaccine: the cash box is live
+
+    // Event handlers, public so that a caller or a test may run them as the form does.
+    virtual void FormShow();
+    void Edit13Exit();
+    void CheckBox1Click();
+    void BitBtn2Click();
+
+protected:
+    explicit TlineForm(QWidget* parent);
+
+    // The family's controls in one form's layout.
+    struct Family {
+        QLineEdit* Edit1;            // vaccine name
+        QLineEdit* total;            // "总剩余数量："
+        QLineEdit* Edit2;            // quantity
+        QComboBox* Edit13;           // unit
+        QComboBox* Edit15;           // person
+        QLineEdit* bazuEdit10;       // remark
+        QComboBox* ComboBox1;        // kind
+        QCheckBox* CheckBox1;        // cash
+        QPushButton* BitBtn2;        // cancel
+        QDateEdit* DateTimePicker1;  // expiry
+        QDateEdit* DateTimePicker3;  // date of the movement
+    };
+    // After setupUi: the frame, today's dates, the name box's key filter and the shared handlers.
+    void bindFamily(const Family& f);
+    void showEvent(QShowEvent* e) override;
+
+    int zu = 0;
+    int zu1 = 0;
+    int zongsu = 0;
+
+private:
+    void FormCreate();
+    Family Fc{};
+};
+
+class TyicuForm2 : public TlineForm, public Ui::TyicuForm2 {
     Q_OBJECT
 public:
     explicit TyicuForm2(QWidget* parent = nullptr);
 
-    bool reok = false;     // true: an existing line is corrected
-    int Fricutype = 0;     // 1 switches the stock checks off
-    QString Fbijianfa;     // kept for the caller
-    int Fmainfei = 0;      // non-zero for a charged vaccine: the cash box is live
     QString Fyibinho;      // batch the caller proposes
 
-    // Event handlers, public so that a caller or a test may run them as the form does.
-    void FormShow();
+    void FormShow() override;
     void Edit1Exit();
     void ComboBox3Click();
     void ComboBox3Exit();
     void Edit2Change();
     void Edit2Exit();
     void Edit4Exit();
-    void Edit13Exit();
     void Edit15Exit();
-    void CheckBox1Click();
     void BitBtn1Click();
-    void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent* e) override;
 
 private:
-    void FormCreate();
     // Rest, prices and expiry of the batch shown; the quantity only when the batch changed.
     void fillBatch(bool pickedFromList);
     void cashRule();
@@ -46,9 +86,6 @@ private:
     bool lineAcceptable();
     void refuse(const QString& text, QWidget* focus);
 
-    int zu = 0;
-    int zu1 = 0;
-    int zongsu = 0;
     QString FfilledBatch;      // batch of the last fill
     bool FbatchFilled = false;  // the batch rest is known
     bool FrefusedNow = false;   // the last check sent the focus back

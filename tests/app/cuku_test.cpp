@@ -118,7 +118,7 @@ protected:
     template <class Form>
     void answer(std::function<void(Form&)> edit, bool ok = true)
     {
-        stocktest::answer<Form>(sb, std::move(edit), ok);
+        pageclicks::answerDialog<Form>(sb, std::move(edit), ok);
     }
     // The line dialog, with its batch list filled as leaving the name box fills it.
     void answerLine(std::function<void(TyicuForm2&)> edit, bool ok = true)

@@ -100,23 +100,11 @@ inline QStringList columnTexts(DbGrid* grid, int column)
     return out;
 }
 
-// Answers the next modal dialog of type Form: shows it, lets `edit` see and change it, then
-// clicks its OK button BitBtn1 (or its cancel button BitBtn2).
+// Answers the next modal dialog of type Form (OK is BitBtn1, cancel BitBtn2).
 template <class Form>
 void answer(ui::ScriptedBackend& sb, std::function<void(Form&)> edit, bool ok = true)
 {
-    sb.onDialog([edit, ok](QDialog* d) {
-        auto* f = qobject_cast<Form*>(d);
-        EXPECT_NE(f, nullptr) << d->metaObject()->className();
-        if (!f)
-            return int(QDialog::Rejected);
-        f->show();
-        if (edit)
-            edit(*f);
-        (ok ? f->BitBtn1 : f->BitBtn2)->click();
-        f->hide();
-        return f->result();
-    });
+    pageclicks::answerDialog<Form>(sb, std::move(edit), ok);
 }
 
 }  // namespace stocktest
