@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QVector>
 #include <stdexcept>
@@ -42,17 +44,9 @@ struct Table {
 
 bool numeric(const QVariant& v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    static const QSet<int> types{QMetaType::Int,       QMetaType::UInt,   QMetaType::LongLong,
+                                 QMetaType::ULongLong, QMetaType::Double, QMetaType::Float};
+    return types.contains(v.typeId());
 }
 
 Cell cellOf(const QString& text, const QVariant& value, const QString& format)
@@ -222,21 +216,15 @@ QByteArray rtfOf(const Table& t)
 // A grid display format as an Excel number format: the literal text around the digits quoted.
 QString excelFormat(const QString& format)
 {
-    static const QString patternChars = QStringLiteral("0#.,");
-    int from = -1, to = -1;
-    for (int i = 0; i < format.size(); ++i) {
-        if (patternChars.contains(format[i])) {
-            if (from < 0)
-                from = i;
-            to = i;
-        }
-    }
-    if (from < 0)
+    // From the first to the last of the characters "0#.,".
+    static const QRegularExpression digits(QStringLiteral("[0#.,](.*[0#.,])?"));
+    const QRegularExpressionMatch m = digits.match(format);
+    if (!m.hasMatch())
         return {};
     auto quoted = [](const QString& s) {
         return s.isEmpty() ? s : QLatin1Char('"') + QString(s).remove(QLatin1Char('"')) + QLatin1Char('"');
     };
-    return quoted(format.left(from)) + format.mid(from, to - from + 1) + quoted(format.mid(to + 1));
+    return quoted(format.left(m.capturedStart())) + m.captured() + quoted(format.mid(m.capturedEnd()));
 }
 
 void check(lxw_error e, const char* what)

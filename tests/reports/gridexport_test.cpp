@@ -163,6 +163,24 @@ TEST_F(GridExportTest, SpreadsheetKeepsNumbersAsNumbersAndTextsAsTexts)
     EXPECT_TRUE(s.xml.contains(QStringLiteral("<col min=\"1\" max=\"1\"")));
 }
 
+TEST_F(GridExportTest, SpreadsheetNumberFormatQuotesTheTextAroundTheDigits)
+{
+    if (!xlsxread::haveUnzip())
+        GTEST_SKIP() << "no unzip";
+    dbgrid::Column money = dbgrid::col(QStringLiteral("m"), QStringLiteral("金额"), 80);
+    money.displayFormat = QStringLiteral("￥#,##0.00元");
+    DbGrid g;
+    g.setColumns({money});
+    g.setRows({QStringLiteral("m")}, {{1234.5}});
+    ASSERT_EQ(g.cellText(0, 0), QStringLiteral("￥1,234.50元"));
+    const xlsxread::Sheet s = xlsxread::read(gridexport::exportGrid(g, path(QStringLiteral("m.xlsx")), Format::Xls));
+    ASSERT_TRUE(s.read);
+    EXPECT_TRUE(s.isNumber(QStringLiteral("A2")));
+    EXPECT_EQ(s.text(QStringLiteral("A2")), QStringLiteral("1234.5"));
+    EXPECT_TRUE(s.styles.contains(QStringLiteral("formatCode=\"&quot;￥&quot;#,##0.00&quot;元&quot;\"")))
+        << s.styles.toStdString();
+}
+
 TEST_F(GridExportTest, RowsGoInTheOrderShownAndHiddenColumnsStayOut)
 {
     grid.setFooterVisible(false);

@@ -70,6 +70,19 @@ bool isBlue(DbGrid* g, int viewRow, int column)
     return img.pixelColor(r.right() - 3, r.center().y()) == QColor(Qt::blue);
 }
 
+// Shows a window and waits until it is on the screen.
+void showAndWait(QWidget& w)
+{
+    w.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+}
+
+bool isCentred(const QWidget& w)
+{
+    const QRect screen = w.screen()->availableGeometry();
+    return (w.frameGeometry().center() - screen.center()).manhattanLength() <= 2;
+}
+
 QStringList comboItems(const QComboBox* b)
 {
     QStringList items;
@@ -168,10 +181,8 @@ TEST_F(PivotTest, WindowRebuildsTheTableWithAColumnPerChargedVaccine)
     EXPECT_EQ(w.NewSpeedButton2->text(), QStringLiteral("导出Exec"));
     EXPECT_EQ(w.NewSpeedButton3->text(), QStringLiteral("退出"));
 
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    const QRect screen = w.screen()->availableGeometry();
-    EXPECT_LE((w.frameGeometry().center() - screen.center()).manhattanLength(), 2);
+    showAndWait(w);
+    EXPECT_TRUE(isCentred(w));
     w.NewSpeedButton3->click();
     EXPECT_FALSE(w.isVisible());
 }
@@ -238,8 +249,7 @@ TEST_F(StatsTest, PivotWithoutChargedVaccinesHoldsTheYearRowsOnly)
 TEST_F(PivotTest, ClickedUnitIsBlueInEveryYearBlock)
 {
     TSanfeiYimaoForm1 w;
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    showAndWait(w);
     w.NewSpeedButton1->click();
     DbGrid* g = w.DBGridEh1;
     EXPECT_FALSE(isBlue(g, 0, 0));  // nothing marked before a click
@@ -315,6 +325,12 @@ protected:
             units << r[0];
         return units;
     }
+    static void sumFromJune2016ToFebruary2018(TnianduForm1& w)
+    {
+        w.DateTimePicker1->setDate(QDate(2016, 6, 15));
+        w.DateTimePicker2->setDate(QDate(2018, 2, 3));
+        w.SpeedButton1->click();
+    }
     static void pick(QComboBox* b, const QString& text)
     {
         const int i = b->findText(text);
@@ -341,10 +357,8 @@ TEST_F(YearTest, WindowStartsWithThisYearAndTheFilterLists)
     EXPECT_EQ(w.SpeedButton1->text(), QStringLiteral("统计"));
     EXPECT_EQ(w.SpeedButton2->text(), QStringLiteral("导出Exec"));
 
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    const QRect screen = w.screen()->availableGeometry();
-    EXPECT_LE((w.frameGeometry().center() - screen.center()).manhattanLength(), 2);
+    showAndWait(w);
+    EXPECT_TRUE(isCentred(w));
     // The grid fills the window below the tool strip.
     EXPECT_EQ(w.DBGridEh1->geometry().bottom(), w.rect().bottom());
     EXPECT_EQ(w.DBGridEh1->width(), w.width());
@@ -405,11 +419,8 @@ TEST_F(YearTest, RowsAreOrderedByTheUnitsIndex)
 TEST_F(YearTest, ClickedUnitIsBlueInEveryRowAndTheTableExports)
 {
     TnianduForm1 w;
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.DateTimePicker1->setDate(QDate(2016, 6, 15));
-    w.DateTimePicker2->setDate(QDate(2018, 2, 3));
-    w.SpeedButton1->click();
+    showAndWait(w);
+    sumFromJune2016ToFebruary2018(w);
     DbGrid* g = w.DBGridEh1;
     const QStringList units = unitOrder(g);
     const int first = int(units.indexOf(kTown2));
@@ -479,40 +490,39 @@ TEST_F(StatsMenuTest, MenuItemsOpenTheWindowsModallyForEveryUserWithoutALogRow)
 // ---- pictures for the documentation, on demand:
 //   test_reports --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
 
-QString docsPath(const QString& name)
+void showForPicture(QWidget& w)
 {
+    appinit::setupLook(*static_cast<QApplication*>(QApplication::instance()));
+    showAndWait(w);
+}
+
+void savePicture(QWidget& w, const QString& name)
+{
+    QTest::qWait(50);
     QDir().mkpath(QStringLiteral(QM_SOURCE_DIR "/docs"));
-    return QStringLiteral(QM_SOURCE_DIR "/docs/") + name;
+    EXPECT_TRUE(w.grab().save(QStringLiteral(QM_SOURCE_DIR "/docs/") + name));
 }
 
 using PivotScreenshots = PivotTest;
 
 TEST_F(PivotScreenshots, DISABLED_Pivot)
 {
-    appinit::setupLook(*static_cast<QApplication*>(QApplication::instance()));
     TSanfeiYimaoForm1 w;
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    showForPicture(w);
     w.NewSpeedButton1->click();
     clickCell(w.DBGridEh1, 4, 0);
-    QTest::qWait(50);
-    EXPECT_TRUE(w.grab().save(docsPath(QStringLiteral("sanfei.png"))));
+    savePicture(w, QStringLiteral("sanfei.png"));
 }
 
 using YearScreenshots = YearTest;
 
 TEST_F(YearScreenshots, DISABLED_Year)
 {
-    appinit::setupLook(*static_cast<QApplication*>(QApplication::instance()));
     TnianduForm1 w;
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.DateTimePicker1->setDate(QDate(2016, 6, 15));
-    w.DateTimePicker2->setDate(QDate(2018, 2, 3));
-    w.SpeedButton1->click();
+    showForPicture(w);
+    sumFromJune2016ToFebruary2018(w);
     clickCell(w.DBGridEh1, int(unitOrder(w.DBGridEh1).indexOf(kTown2)), 0);
-    QTest::qWait(50);
-    EXPECT_TRUE(w.grab().save(docsPath(QStringLiteral("niandu.png"))));
+    savePicture(w, QStringLiteral("niandu.png"));
 }
 
 }  // namespace

@@ -1,22 +1,23 @@
 #pragma once
 // Reads back the first worksheet of an .xlsx file through unzip: each cell's text (shared
 // strings resolved) and whether it holds a number.
-#include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
 
 namespace xlsxread {
 
-inline bool haveUnzip() { return QFile::exists(QStringLiteral("/usr/bin/unzip")); }
+inline QString unzipProgram() { return QStandardPaths::findExecutable(QStringLiteral("unzip")); }
+inline bool haveUnzip() { return !unzipProgram().isEmpty(); }
 
 // One entry of the zip file; empty when it is missing.
 inline QByteArray entry(const QString& zipFile, const QString& name)
 {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-p"), zipFile, name});
+    p.start(unzipProgram(), {QStringLiteral("-p"), zipFile, name});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
     return p.readAllStandardOutput();
