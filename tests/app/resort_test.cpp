@@ -60,10 +60,9 @@ QStringList rowsWithoutIds()
     return out;
 }
 
-// The whole journal with IDs, in ID order.
-QStringList rowsWithIds()
+// Rows of a result as texts, in their order.
+QStringList rowTexts(const ResultSet& r)
 {
-    const ResultSet r = DataModule1->query(QStringLiteral("select * from rikau_n order by ID"));
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) {
         QStringList cells;
@@ -72,6 +71,12 @@ QStringList rowsWithIds()
         out << cells.join(QLatin1Char('|'));
     }
     return out;
+}
+
+// The whole journal with IDs, in ID order.
+QStringList rowsWithIds()
+{
+    return rowTexts(DataModule1->query(QStringLiteral("select * from rikau_n order by ID")));
 }
 
 struct Moved {
@@ -113,15 +118,7 @@ protected:
 
     QStringList otherVaccineRows()
     {
-        const ResultSet r = DataModule1->query(QStringLiteral("select * from rikau_n where cname <> ? order by ID"), {kVaccine});
-        QStringList out;
-        for (int i = 0; i < r.rowCount(); ++i) {
-            QStringList cells;
-            for (const QVariant& v : r.row(i))
-                cells << v.toString();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        return rowTexts(DataModule1->query(QStringLiteral("select * from rikau_n where cname <> ? order by ID"), {kVaccine}));
     }
 
     qint64 lastYear = 0;
@@ -311,15 +308,12 @@ TEST_F(FindIdTest, GridShowsTheRepairRowsAndTheRepairMovesOneIdOnlyWhenFree)
     addWithId(11855, QStringLiteral("2024-03-02"));
 
     TfindIDForm1 f;
-    f.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     f.BitBtn1->click();
     ASSERT_EQ(f.yicudbgrid1->rowCount(), 2);
     EXPECT_EQ(f.yicudbgrid1->cellText(0, 0), QStringLiteral("11854"));
     EXPECT_EQ(f.yicudbgrid1->cellText(0, 1), QStringLiteral("麻疹疫苗"));
     EXPECT_EQ(f.yicudbgrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("ID号"));
     EXPECT_EQ(f.yicudbgrid1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("疫苗"));
-    EXPECT_TRUE(f.grab().save(docsPath(QStringLiteral("findID.png"))));
 
     f.BitBtn2->click();
     EXPECT_EQ(DataModule1->query(QStringLiteral("select cname from rikau_n where ID = 5837")).value(0, 0).toString(),
@@ -334,6 +328,21 @@ TEST_F(FindIdTest, GridShowsTheRepairRowsAndTheRepairMovesOneIdOnlyWhenFree)
     EXPECT_EQ(rowsWithIds(), before);
     ASSERT_EQ(prog->errorLogMessages().size(), 1);
     EXPECT_TRUE(prog->errorLogMessages().at(0).startsWith(QLatin1String("JVUibQuexe1: ")));
+}
+
+// Writes docs/findID.png; run on demand:
+//   test_app --gtest_also_run_disabled_tests --gtest_filter='FindIdTest.DISABLED_Screenshot'
+TEST_F(FindIdTest, DISABLED_Screenshot)
+{
+    for (qint64 id : {1, 2, 5, 6, 9})
+        addWithId(id, QStringLiteral("2024-01-0%1").arg(id));
+    addWithId(11854, QStringLiteral("2024-03-01"), QStringLiteral("麻疹疫苗"));
+    addWithId(11855, QStringLiteral("2024-03-02"));
+    TfindIDForm1 f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.BitBtn1->click();
+    EXPECT_TRUE(f.grab().save(docsPath(QStringLiteral("findID.png"))));
 }
 
 }  // namespace
