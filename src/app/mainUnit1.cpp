@@ -18,13 +18,16 @@
 #include "app/deliveryPrint.h"
 #include "app/dialoglook.h"
 #include "app/homeLists.h"
+#include "app/findIDUnit1.h"
 #include "app/inputpassUnit2.h"
+#include "app/journalResort.h"
 #include "app/notePrint.h"
 #include "app/StyUnit1.h"
 #include "app/remimaUnit1.h"
 #include "app/rendataUnit1.h"
 #include "app/rihoUnit1.h"
 #include "app/setUnit2.h"
+#include "app/stockViews.h"
 #include "app/sysdatetimeUnit1.h"
 #include "db/backupUnit.h"
 #include "db/dataModuleUnit1.h"
@@ -153,6 +156,7 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     connect(SpeedButtona5, &QToolButton::clicked, this, &TmainForm1::SpeedButtona5Click);
     connect(SpeedButtona7, &QToolButton::clicked, this, &TmainForm1::SpeedButtona7Click);
     connect(SpeedButtona4, &QToolButton::clicked, this, &TmainForm1::SpeedButtona4Click);
+    connect(NewSpeedButton6, &QToolButton::clicked, this, &TmainForm1::NewSpeedButton6Click);
     connect(ui->X1, &QAction::triggered, this, &TmainForm1::X1Click);
     connect(ui->N38, &QAction::triggered, this, &TmainForm1::N38Click);
     connect(ui->N52, &QAction::triggered, this, &TmainForm1::N52Click);
@@ -426,6 +430,15 @@ void TmainForm1::SpeedButtona4Click()
     });
 }
 
+void TmainForm1::NewSpeedButton6Click()
+{
+    QTreeWidgetItem* node = stockviews::selectedNode(cukuPage->yicuTreeView1);
+    if (!node)
+        return;
+    if (journalresort::resortYear(node->text(0), sysclock::today().year()))
+        cukuPage->yicuTreeView1Click();
+}
+
 // ---- main menu ------------------------------------------------------------------------------
 
 bool TmainForm1::hasRight(quint32 right) const { return (LoginRights & right) != 0; }
@@ -584,7 +597,10 @@ void TmainForm1::N37Click()
 
 void TmainForm1::N22Click()
 {
-    menuCommand(ui->N22, 0, false, [this] { windowNotBuilt(); });  // maintenance tool
+    menuCommand(ui->N22, 0, false, [this] {
+        TfindIDForm1 f(this);
+        ui::exec(&f);
+    });
 }
 
 void TmainForm1::changePassword()

@@ -182,6 +182,8 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
             EXPECT_TRUE(sb.texts().isEmpty() && sb.dialogTitles.isEmpty());  // the kept window, not modal
         else if (QLatin1String(m.action) == QLatin1String("N3"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("皮肤设置")});  // no skin files in this folder
+        else if (QLatin1String(m.action) == QLatin1String("N22"))
+            EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("findIDForm1")});
         else if (QLatin1String(m.action) == QLatin1String("N1") || QLatin1String(m.action) == QLatin1String("N5"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("设置系统")});
         else if (QLatin1String(m.action) == QLatin1String("EXEC1"))
