@@ -1144,6 +1144,8 @@ bool writeTownshipPage(TWebPage& page, const QString& query)
                             QStringLiteral(":") + htmlEscape(name) + QStringLiteral("</option>"));
     }
     const bool allVaccines = vaccineNo < 1 || vaccineNo > types.rowCount();
+    // Browsers drop a table opened inside an unclosed list, townships and rows with it.
+    page.writeln(1, QStringLiteral("</select>"));
 
     page.writeln(QStringLiteral("  <table border=\"1\" width=\"1024\" id=\"table3\" cellspacing=\"0\" bordercolor=\"#FFCCCC\" "
                                 "style=\"border-collapse: collapse\" cellpadding=\"0\">"));

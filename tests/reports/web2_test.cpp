@@ -333,7 +333,7 @@ TEST_F(TownshipTest, FormKeepsTheChoices)
     EXPECT_TRUE(page.contains(QStringLiteral("readonly=\"readonly\" value=\"2024-03-01\" > 到\r\n")));
     EXPECT_TRUE(page.contains(QStringLiteral("readonly=\"readonly\" value=\"2024-03-31\" >&nbsp;&nbsp;&nbsp;&nbsp;\r\n")));
     EXPECT_TRUE(page.contains(QStringLiteral("\t<option>0:全部疫苗</option>\r\n\t<option>1:卡介苗</option>\r\n"
-                                             "\t<option selected>2:乙肝疫苗</option>\r\n\t<option>3:脊灰疫苗</option>\r\n"
+                                             "\t<option selected>2:乙肝疫苗</option>\r\n\t<option>3:脊灰疫苗</option>\r\n\t</select>\r\n"
                                              "  <table border=\"1\" width=\"1024\" id=\"table3\"")));
     EXPECT_TRUE(page.contains(QStringLiteral("\t\t\t\t<td><a href=\"javascript:addurl('0');\" id=\"myurl\">东坝乡</a></td>\r\n"
                                              "\t\t\t</tr>\r\n\t\t\t<tr>\r\n"
