@@ -336,6 +336,19 @@ bool answerPage(Writer writer, const QString& name, const QByteArray& rawQuery, 
     return true;
 }
 
+// Runs the body of a page that ends with "</body>" and "</html>" even when its build fails.
+template <class F>
+void closedPage(TWebPage& page, F&& body)
+{
+    try {
+        body();
+    } catch (...) {
+        writePageEnd(page);
+        throw;
+    }
+    writePageEnd(page);
+}
+
 QString text(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
@@ -585,7 +598,7 @@ bool writeLedgerPage(TWebPage& page, const QString& /*query*/)
         "领苗日期|5%", "疫苗属性|5%", "生产企业|5%", "疫苗剂型|5%", "规格|3%", "疫苗批号", "失效期|5%",
         "批准文号",    "批签发|4%",   "进出库类型|6%", "进库数量", "出库数量|5%", "去向来源单位", "剩余库存|5%",
         "进库累计|5%", "出库累计",    "领取人|4%",   "经手人",    "备注|3%"};
-    try {
+    closedPage(page, [&] {
         writePageTop(page, QStringLiteral("流水帐"), true);
         writeCategoryMenu(page);
         writeMenuEnd(page);
@@ -601,11 +614,7 @@ bool writeLedgerPage(TWebPage& page, const QString& /*query*/)
             page.writeln(4, QStringLiteral("<td>") + kIdeographicSpace + QStringLiteral("</td>"));
         page.writeln(3, QStringLiteral("</tr>"));
         writeLayoutEnd(page);
-    } catch (...) {
-        writePageEnd(page);
-        throw;
-    }
-    writePageEnd(page);
+    });
     return true;
 }
 
@@ -751,13 +760,7 @@ void writeLedgerBody(TWebPage& page, const QString& key)
 
 bool writeVaccineLedgerPage(TWebPage& page, const QString& query)
 {
-    try {
-        writeLedgerBody(page, GetQueryParam(query, QStringLiteral("yimioname")));
-    } catch (...) {
-        writePageEnd(page);
-        throw;
-    }
-    writePageEnd(page);
+    closedPage(page, [&] { writeLedgerBody(page, GetQueryParam(query, QStringLiteral("yimioname"))); });
     return true;
 }
 
@@ -972,13 +975,7 @@ QList<MonthRow> buildMonthRows(int month)
 bool writeMonthlyReportPage(TWebPage& page, const QString& query)
 {
     writeLines(page, kPrintScript);
-    try {
-        writeMonthlyBody(page, GetQueryParam(query, QStringLiteral("yimioname")));
-    } catch (...) {
-        writePageEnd(page);
-        throw;
-    }
-    writePageEnd(page);
+    closedPage(page, [&] { writeMonthlyBody(page, GetQueryParam(query, QStringLiteral("yimioname"))); });
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "reports/fwebUnit1.h"
 #include "support/rawhttp.h"
 #include "support/tempprogram.h"
+#include "support/webpages.h"
 
 namespace {
 
@@ -18,35 +19,15 @@ void exec(const QString& sql, const QVariantList& params = {})
     DataModule1->exec(sql, params);
 }
 
-// A golden page (UTF-8, LF) as the server sends it: CR LF, code page 936.
 QByteArray golden(const char* file)
 {
-    QFile f(QStringLiteral(QM_SOURCE_DIR "/tests/reports/") + QLatin1String(file));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
-    return textcodec::toCodePage936(QString::fromUtf8(f.readAll()).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+    bool found = false;
+    const QByteArray page = webpages::golden(QLatin1String(file), &found);
+    EXPECT_TRUE(found) << file;
+    return page;
 }
 
-// The cell texts of the rows after the header row that starts with the given line, up to the
-// first row that does not open with "<tr", with the tags of each cell removed.
-QList<QStringList> tableRows(const QString& page, const QString& headerStart)
-{
-    QList<QStringList> rows;
-    const QStringList lines = page.split(QStringLiteral("\r\n"));
-    qsizetype i = lines.indexOf(headerStart);
-    if (i < 0)
-        return rows;
-    while (i < lines.size() && lines[i] != QLatin1String("\t\t\t</tr>"))
-        ++i;
-    for (++i; i < lines.size() && lines[i].startsWith(QLatin1String("\t\t\t<tr")); ++i) {
-        QStringList cells;
-        for (++i; i < lines.size() && lines[i] != QLatin1String("\t\t\t</tr>"); ++i) {
-            const QString& l = lines[i];
-            cells << l.mid(l.indexOf(QLatin1Char('>')) + 1).chopped(5);
-        }
-        rows << cells;
-    }
-    return rows;
-}
+using webpages::tableRows;
 
 // The figures of the monthly rows: name, then the ten figures without their ideographic space.
 QList<QStringList> monthRows(const QString& page)
