@@ -56,6 +56,12 @@ QString monthText(const QDate& d) { return d.toString(QStringLiteral("yyyyMM"));
 QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
+// A statement that failed: the window shows the engine's message and stays open.
+void showError(QWidget* parent, const DbError& e)
+{
+    ui::message(parent, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(), QMessageBox::Ok);
+}
+
 // Makes a printer the user's default: the print layer's own PDF printers, or a CUPS queue in the
 // user's lpoptions.
 void makeDefaultPrinter(const QString& name)
@@ -306,8 +312,7 @@ void TjinduForm2::fillVaccineList(int ctype)
                 ComboBox1->addItem(name);
         }
     } catch (const DbError& e) {
-        ui::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(),
-                    QMessageBox::Ok);
+        showError(this, e);
     }
     if (ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
@@ -329,8 +334,7 @@ void TjinduForm2::BitBtn1Click()
             items << new QTreeWidgetItem(r.cells());
         ListView1->addTopLevelItems(items);
     } catch (const DbError& e) {
-        ui::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(),
-                    QMessageBox::Ok);
+        showError(this, e);
     }
 }
 
@@ -492,8 +496,7 @@ void TjinduForm2::BitBtn4Click()
             {dateText(DateTimePicker3->date()), dateText(DateTimePicker4->date()), QStringLiteral("本单位")});
         DBGridEh1->setResult(r);
     } catch (const DbError& e) {
-        ui::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(),
-                    QMessageBox::Ok);
+        showError(this, e);
     }
 }
 

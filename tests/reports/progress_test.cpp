@@ -235,6 +235,17 @@ TEST_F(ProgressTest, NamesAreBoundValues)
     EXPECT_EQ(rows[0].cells().mid(1), cells("", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).mid(1));
 }
 
+TEST_F(ProgressTest, AFailedStatementIsShownAndTheWindowStaysOpen)
+{
+    auto w = open();
+    DataModule1->exec(QStringLiteral("drop table rikau_n"));
+    QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("rikau_n")));
+    EXPECT_EQ(w->ListView1->topLevelItemCount(), 0);
+    EXPECT_TRUE(w->isVisible());
+}
+
 TEST(ProgressDefaultPeriod, JanuaryOpensOnDecemberAndCarriesNovemberOver)
 {
     TempProgramDir prog;
@@ -443,6 +454,31 @@ TEST_F(ProgressTest, OwnUnitListShowsChargedIssuesToTheOwnUnitAndPrintsFromTheGr
     });
     QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
     EXPECT_TRUE(previewed);
+}
+
+TEST_F(ProgressTest, LongOwnUnitListRunsOverPagesEachWithItsHeaderAndTitles)
+{
+    for (int i = 0; i < 80; ++i)
+        addJournalRow(JournalRow().name(kRabies).type(3).qty(-1).price(5).kind(1)
+                          .date(QStringLiteral("2024-03-10")).unit(QStringLiteral("本单位")));
+    auto w = open();
+    QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
+    ASSERT_EQ(w->DBGridEh1->rowCount(), 80);
+    w->CheckBox1->setChecked(false);
+    QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
+    const PdfInfo info = pdfInfo(pdfPath());
+    ASSERT_GE(info.pages, 2);
+    const auto words = printedWords();
+    int rabies = 0;
+    for (int page = 1; page <= info.pages; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_NE(find(words, QStringLiteral("本单位领苗情况"), page), nullptr);
+        EXPECT_NE(find(words, QStringLiteral("拿苗时间"), page), nullptr);
+    }
+    for (const PdfWord& wd : words)
+        rabies += wd.text == kRabies;
+    EXPECT_EQ(rabies, 80);
+    EXPECT_NE(find(words, QStringLiteral("小计"), info.pages), nullptr);
 }
 
 // ---- pictures for the documentation -----------------------------------------------------------
