@@ -42,6 +42,7 @@
 #include "reports/fwebUnit1.h"
 #include "reports/sanyuoutkauUnit1.h"
 #include "reports/nianduUnit1.h"
+#include "reports/jinduUnit2.h"
 #include "ui_mainUnit1.h"
 
 TmainForm1* mainForm1 = nullptr;
@@ -500,7 +501,10 @@ void TmainForm1::N11Click()
 
 void TmainForm1::N9Click()
 {
-    menuCommand(ui->N9, 0, true, [this] { windowNotBuilt(); });  // monthly progress table
+    menuCommand(ui->N9, 0, true, [this] {
+        TjinduForm2 f(this, Fcaption);
+        ui::exec(&f);
+    });
 }
 
 void TmainForm1::N7Click()
