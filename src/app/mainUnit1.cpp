@@ -35,7 +35,9 @@
 #include "platform/ui.h"
 #include "print/PrintDrv.h"
 #include "print/mypanelUnit2.h"
+#include "reports/SanfeiYimaoUnit1.h"
 #include "reports/fwebUnit1.h"
+#include "reports/nianduUnit1.h"
 #include "ui_mainUnit1.h"
 
 TmainForm1* mainForm1 = nullptr;
@@ -494,12 +496,18 @@ void TmainForm1::N7Click()
 
 void TmainForm1::EXEC1Click()
 {
-    menuCommand(ui->EXEC1, 0, false, [this] { windowNotBuilt(); });  // fee-vaccine pivot
+    menuCommand(ui->EXEC1, 0, false, [this] {
+        TSanfeiYimaoForm1 f(this);
+        ui::exec(&f);
+    });
 }
 
 void TmainForm1::N6Click()
 {
-    menuCommand(ui->N6, 0, false, [this] { windowNotBuilt(); });  // statistics by year
+    menuCommand(ui->N6, 0, false, [this] {
+        TnianduForm1 f(this);
+        ui::exec(&f);
+    });
 }
 
 void TmainForm1::N1Click()
