@@ -479,12 +479,6 @@ TEST_F(StatsMenuTest, MenuItemsOpenTheWindowsModallyForEveryUserWithoutALogRow)
 // ---- pictures for the documentation, on demand:
 //   test_reports --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
 
-QString docsPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(QM_SOURCE_DIR "/docs"));
-    return QStringLiteral(QM_SOURCE_DIR "/docs/") + name;
-}
-
 using PivotScreenshots = PivotTest;
 
 TEST_F(PivotScreenshots, DISABLED_Pivot)
