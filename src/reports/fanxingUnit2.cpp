@@ -47,11 +47,6 @@ QString dateText(const QVariant& v)
 
 QString month(const QDate& d) { return d.toString(QStringLiteral("yyyyMM")); }
 
-void setSlipFont(TMWPrintObject& p, int size, TFontStyles style = 0)
-{
-    p.SetFontInfo(TFont{QStringLiteral("宋体"), size, style, clBlack});
-}
-
 }  // namespace
 
 QString formatMoney(qint64 fen)
@@ -84,6 +79,10 @@ TfanxingForm2::TfanxingForm2(QWidget* parent) : QDialog(parent), ui(new Ui::Tfan
     StatusBar1 = ui->StatusBar1;
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialoglook::setPixelFont(this, QStringLiteral("宋体"), 12);
+    ui->Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    StatusBar1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    ui->Splitter1->setSizes({200, 904});
+    ui->Splitter2->setSizes({300, 220});
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -156,6 +155,7 @@ void TfanxingForm2::FormCreate()
     dbgrid::Column price = dbgrid::col(QStringLiteral("sofei"), QStringLiteral("单价(元)"), 80);
     price.displayFormat = QStringLiteral("￥0.00");
     dbgrid::Column amount = dbgrid::col(QStringLiteral("xiji"), QStringLiteral("金额(元)"), 90);
+    amount.alignment = Qt::AlignRight | Qt::AlignVCenter;
     amount.text = [](const QVariant& v) { return v.isNull() ? QString() : formatMoney(v.toDouble()); };
     xanGridEh1->setColumns({
         dbgrid::textCol(QStringLiteral("cname"), QStringLiteral("疫苗名称"), QStringLiteral("小计"), 150),
@@ -484,17 +484,9 @@ bool TfanxingForm2::printFeeSlip(const QString& township, int slot, bool newPage
 {
     TMWPrintObject& p = *MWPrintObject1;
     const float T = kSlotTop[slot - 1];
-    if (slot == 1 && newPage) {
-        p.NewPage();
-        printPageSetup();
-    }
-    p.ProgressBarInc = 2;
-    p.UpdateBar(0);
-    p.AutomaticPaging = false;
-    p.SetAutoPaging(false);
-    p.SetMeasure(mtInches);
-
-    setSlipFont(p, 11, fsBold);
+    // A new page (and its set-up) before a first slot when asked; progress, paging off, inches.
+    beginNotePage(p, slot == 1 && newPage ? 1 : 0, BottomMargin);
+    setNoteFont(p, 11, fsBold);
     p.WriteLineCenter(T + 0.05f, township + dateText(DateTimePicker1->date()) + QStringLiteral(" 到 ") +
                                      dateText(DateTimePicker2->date()) + QStringLiteral("疫苗收费表"));
     p.NextLine();
@@ -507,7 +499,7 @@ bool TfanxingForm2::printFeeSlip(const QString& township, int slot, bool newPage
     for (float x : kVerticalRules)
         p.DrawLine(x, T + 0.3f, x, T + 3.1f, 1);
 
-    setSlipFont(p, 10);
+    setNoteFont(p, 10);
     const float titleY = T + 0.34f;
     p.WriteLine(0.76f, titleY, QStringLiteral("疫苗名称"));
     p.WriteLine(2.26f, titleY, QStringLiteral("领苗日期"));

@@ -359,4 +359,15 @@ TEST_F(FeeStatsTest, ExportWritesTheFreeListAndAsksBeforeReplacing)
     EXPECT_TRUE(QFile::exists(base + QStringLiteral(".xlsx")));
 }
 
+// ---- pictures for the documentation, on demand:
+//   FEESLIP_PNG=docs/feeslip.png test_reports --gtest_also_run_disabled_tests --gtest_filter='FeeStats*'
+
+TEST_F(FeeStatsTest, DISABLED_Screenshot)
+{
+    TfanxingForm2& f = open();
+    clickTownship(f, kEast);
+    f.xanGridEh1->setCurrentDataRow(0);
+    EXPECT_TRUE(f.grab().save(docsPath(QStringLiteral("feestats.png"))));
+}
+
 }  // namespace
