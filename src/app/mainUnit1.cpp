@@ -39,6 +39,7 @@
 #include "print/PrintDrv.h"
 #include "print/mypanelUnit2.h"
 #include "reports/SanfeiYimaoUnit1.h"
+#include "reports/fanxingUnit2.h"
 #include "reports/fwebUnit1.h"
 #include "reports/sanyuoutkauUnit1.h"
 #include "reports/nianduUnit1.h"
@@ -509,7 +510,10 @@ void TmainForm1::N9Click()
 
 void TmainForm1::N7Click()
 {
-    menuCommand(ui->N7, 0, true, [this] { windowNotBuilt(); });  // fee statistics by township
+    menuCommand(ui->N7, 0, true, [this] {
+        TfanxingForm2 f(this);
+        ui::exec(&f);
+    });
 }
 
 void TmainForm1::EXEC1Click()

@@ -190,6 +190,8 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("设置系统")});
         else if (QLatin1String(m.action) == QLatin1String("EXEC1"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("收费疫苗表")});
+        else if (QLatin1String(m.action) == QLatin1String("N7"))
+            EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("二类苗分乡统计")});
         else if (QLatin1String(m.action) == QLatin1String("N6"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("按年度统计：")});
         else
@@ -393,7 +395,7 @@ TEST_F(MainWindowTest, TakenPortIsReportedAndTheWindowStaysUsable)
     w->SpeedButtona5->click();
     EXPECT_EQ(w->PageControl1->currentIndex(), 1);
     w->findChild<QAction*>(QStringLiteral("N7"))->trigger();
-    EXPECT_EQ(sb.texts(), QStringList{kNotBuilt});
+    EXPECT_EQ(sb.dialogTitles.back(), QStringLiteral("二类苗分乡统计"));
     EXPECT_EQ(logRows(), 1);
 }
 
