@@ -390,8 +390,10 @@ void TyimaoyaoForm1::printJournal(const QString& name)
         }
         p.Quit();
     }
-    raise();
-    activateWindow();
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
 }
 
 void TyimaoyaoForm1::printJournalPage(int page, qint64& inCount, qint64& outCount)
