@@ -27,6 +27,7 @@
 #include "app/setUnit2.h"
 #include "app/sysdatetimeUnit1.h"
 #include "db/backupUnit.h"
+#include "reports/yimaoyaoUnit1.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
@@ -479,7 +480,10 @@ void TmainForm1::N52Click()
 
 void TmainForm1::N11Click()
 {
-    menuCommand(ui->N11, rights::kPrintNotes, true, [this] { windowNotBuilt(); });  // vaccine journal
+    menuCommand(ui->N11, rights::kPrintNotes, true, [this] {
+        TyimaoyaoForm1 w(this);
+        ui::exec(&w);
+    });
 }
 
 void TmainForm1::N9Click()

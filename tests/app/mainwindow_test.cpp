@@ -178,6 +178,8 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("修改密码：")});  // cancelled by the double
         else if (QLatin1String(m.action) == QLatin1String("N38"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("进出货流水账：")});
+        else if (QLatin1String(m.action) == QLatin1String("N11"))
+            EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("疫苗流水账")});
         else if (QLatin1String(m.action) == QLatin1String("N3"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("皮肤设置")});  // no skin files in this folder
         else if (QLatin1String(m.action) == QLatin1String("N1") || QLatin1String(m.action) == QLatin1String("N5"))
