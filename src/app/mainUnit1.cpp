@@ -30,6 +30,7 @@
 #include "app/stockViews.h"
 #include "app/sysdatetimeUnit1.h"
 #include "db/backupUnit.h"
+#include "reports/yimaoyaoUnit1.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
@@ -497,7 +498,10 @@ void TmainForm1::N52Click()
 
 void TmainForm1::N11Click()
 {
-    menuCommand(ui->N11, rights::kPrintNotes, true, [this] { windowNotBuilt(); });  // vaccine journal
+    menuCommand(ui->N11, rights::kPrintNotes, true, [this] {
+        TyimaoyaoForm1 w(this);
+        ui::exec(&w);
+    });
 }
 
 void TmainForm1::N9Click()

@@ -182,6 +182,8 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
             EXPECT_TRUE(sb.texts().isEmpty() && sb.dialogTitles.isEmpty());  // the kept window, not modal
         else if (QLatin1String(m.action) == QLatin1String("N9"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("疫苗进度表，本单位收费疫苗：")});
+        else if (QLatin1String(m.action) == QLatin1String("N11"))
+            EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("疫苗流水账")});
         else if (QLatin1String(m.action) == QLatin1String("N3"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("皮肤设置")});  // no skin files in this folder
         else if (QLatin1String(m.action) == QLatin1String("N22"))

@@ -1,0 +1,486 @@
+#include "reports/yimaoyaoUnit1.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QLabel>
+#include <QPrinterInfo>
+#include <QStatusBar>
+#include <QTreeWidgetItem>
+#include <cups/cups.h>
+
+#include "app/notePrint.h"
+#include "db/dataModuleUnit1.h"
+#include "db/displayTexts.h"
+#include "db/myinifiles.h"
+#include "platform/clock.h"
+#include "platform/dbgrid.h"
+#include "platform/ui.h"
+#include "print/printers.h"
+
+using namespace stockviews;
+
+// ---- printer choice -------------------------------------------------------------------------
+
+namespace printerchoice {
+
+namespace {
+
+DefaultSetter& setter()
+{
+    static DefaultSetter s;
+    return s;
+}
+
+// The user's default destination of CUPS (what lpoptions -d writes).
+void setCupsDefault(const QString& queue)
+{
+    cups_dest_t* dests = nullptr;
+    const int n = cupsGetDests(&dests);
+    const QByteArray name = queue.toUtf8();
+    bool found = false;
+    for (int i = 0; i < n; ++i) {
+        const bool pick = !dests[i].instance && name == dests[i].name;
+        dests[i].is_default = pick;
+        found = found || pick;
+    }
+    if (found)
+        cupsSetDests(n, dests);
+    cupsFreeDests(n, dests);
+}
+
+}  // namespace
+
+void setDefaultSetter(DefaultSetter s) { setter() = std::move(s); }
+
+void setSystemDefault(const QString& printer)
+{
+    auto& pr = printers::Printer();
+    if (pr.SystemPrintersShown() && QPrinterInfo::availablePrinterNames().contains(printer))
+        setCupsDefault(printer);
+    else
+        pr.SetDefaultPdfPrinter(printer);
+}
+
+void fillPrinterList(QComboBox* box)
+{
+    auto& pr = printers::Printer();
+    pr.SetPrinterIndex(-1);
+    box->setEditable(false);
+    box->clear();
+    box->addItems(pr.Printers());
+    box->setCurrentIndex(pr.PrinterIndex());
+}
+
+void pickPrinter(QComboBox* box)
+{
+    const int index = box->currentIndex();
+    auto& pr = printers::Printer();
+    if (index < 0 || index >= pr.Printers().size())
+        return;
+    pr.SetPrinterIndex(index);
+    const QString name = pr.PrinterName();
+    if (setter())
+        setter()(name);
+    else
+        setSystemDefault(name);
+}
+
+}  // namespace printerchoice
+
+// ---- journal --------------------------------------------------------------------------------
+
+namespace journal {
+
+namespace {
+
+// Each journal row with the first master row of its own vaccine and batch.
+const QString kJournalSql = QStringLiteral(
+    "select t1.*, c.dates, c.danwei, c.yiji, c.weigei, c.biweiho, c.bijianfa, c.zi, c.xiaohe, c.dahe, c.daxian, "
+    "c.baozhang, case when t1.su > 0 then t1.su else 0 end as sui, case when t1.su < 0 then t1.su else 0 end as suo "
+    "from rikau_n t1 left join rikau_ci c on c.ID = (select min(c2.ID) from rikau_ci c2 "
+    "where c2.cname = t1.cname and c2.yibinho = t1.yibinho) where t1.cname = ?");
+
+}  // namespace
+
+Rows vaccineJournal(const QString& name, int year, bool townshipsOnly, bool byTownshipOrder)
+{
+    QString sql = kJournalSql;
+    QVariantList params{name};
+    if (year > 0) {
+        sql += QStringLiteral(" and strftime('%Y', t1.rikaudate) = ?");
+        params << QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+    }
+    if (townshipsOnly) {
+        sql += QStringLiteral(" and t1.rucudawei like ?");
+        params << QStringLiteral("%卫生院%");
+    }
+    sql += byTownshipOrder ? QStringLiteral(" order by t1.xainzhenyindex, t1.ID") : QStringLiteral(" order by t1.ID");
+
+    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const ResultSet r = DataModule1->query(sql, params);
+    // The balance runs over every row of the vaccine, shown or not, in ID order.
+    const ResultSet all = DataModule1->query(QStringLiteral("select ID, su from rikau_n where cname = ? order by ID"), {name});
+    const QVector<qint64> sums = runningSums(all, 1);
+    QHash<qint64, qint64> balance;
+    balance.reserve(all.rowCount());
+    for (int i = 0; i < all.rowCount(); ++i)
+        balance.insert(all.value(i, 0).toLongLong(), sums.at(i));
+
+    Rows rows = rowsOf(r);
+    rows.fields << QStringLiteral("sanyu");
+    const int id = rows.index(QStringLiteral("ID"));
+    for (QVariantList& row : rows.rows)
+        row << balance.value(row.at(id).toLongLong());
+    return rows;
+}
+
+void countRow(int ricutype, qint64 sui, qint64 q, qint64& in, qint64& out)
+{
+    switch (ricutype) {
+    case 0:
+    case 1:
+    case 7:
+        in += sui;
+        break;
+    case 6:
+        in += q;
+        break;
+    case 2:
+        out -= sui;
+        break;
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+        out += q;
+        break;
+    default:
+        break;
+    }
+}
+
+qint64 carryOver(const QString& name, int year)
+{
+    const QString last = QString::number(year - 1);
+    qint64 rest = 0;
+    DataModule1->transaction([&] {
+        const ResultSet cached = DataModule1->query(
+            QStringLiteral("select sanyu from oldshenyu where cname = ? and strftime('%Y', zdate) = ? order by ID limit 1"),
+            {name, last});
+        if (!cached.isEmpty()) {
+            rest = cached.value(0, 0).toLongLong();
+            return;
+        }
+        rest = DataModule1
+                   ->query(QStringLiteral("select coalesce(sum(su), 0) from rikau_n where cname = ? "
+                                          "and cast(strftime('%Y', rikaudate) as integer) <= ?"),
+                           {name, year - 1})
+                   .value(0, 0)
+                   .toLongLong();
+        const QDate zdate(year - 1, sysclock::today().month(), 1);
+        insertRow(QStringLiteral("oldshenyu"), {{QStringLiteral("cname"), name},
+                                                {QStringLiteral("sanyu"), rest},
+                                                {QStringLiteral("zdate"), dateText(zdate)},
+                                                {QStringLiteral("wanli"), LoginDisplayName},
+                                                {QStringLiteral("bazu"), QStringLiteral("-")}});
+    });
+    return rest;
+}
+
+}  // namespace journal
+
+// ---- window -----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kRowsPerPage = 16;
+constexpr float kBandTop = 1.55f;
+constexpr float kBand = 0.35f;
+
+struct HeaderColumn {
+    float rule;       // left rule; 0 for none
+    bool fromGroup;   // the rule starts under a group title, at y 1.19
+    float x;
+    std::vector<std::pair<const char*, float>> lines;
+};
+
+const std::vector<HeaderColumn>& headerColumns()
+{
+    static const std::vector<HeaderColumn> cols{
+        {0.66f, false, 0.80f, {{"日期", 1.16f}}},
+        {1.10f, false, 1.20f, {{"疫", 0.88f}, {"苗", 1.04f}, {"属", 1.21f}, {"性", 1.38f}}},
+        {1.50f, false, 1.70f, {{"生产", 1.04f}, {"企业", 1.21f}}},
+        {2.20f, false, 2.40f, {{"疫", 0.88f}, {"苗", 1.04f}, {"剂", 1.21f}, {"型", 1.38f}}},
+        {2.70f, false, 2.90f, {{"规", 1.04f}, {"格", 1.21f}}},
+        {3.20f, false, 3.40f, {{"疫苗", 1.04f}, {"批号", 1.21f}}},
+        {3.78f, false, 3.98f, {{"失", 0.92f}, {"效", 1.07f}, {"期", 1.24f}}},
+        {4.28f, false, 4.38f, {{"批准", 1.04f}, {"文号", 1.21f}}},
+        {4.92f, false, 5.02f, {{"批签发", 0.92f}, {"/进口", 1.07f}, {"编号", 1.24f}}},
+        {5.52f, false, 5.62f, {{"进出库", 1.04f}, {"类型", 1.21f}}},
+        {6.12f, false, 6.27f, {{"进库", 1.04f}, {"数量", 1.21f}}},
+        {6.62f, false, 6.77f, {{"出库", 1.04f}, {"数量", 1.21f}}},
+        {7.22f, false, 7.32f, {{"来源/", 0.92f}, {"去向", 1.07f}, {"单位", 1.24f}}},
+        {7.82f, false, 7.97f, {{"剩余", 1.04f}, {"库存", 1.21f}}},
+        {8.42f, false, 8.52f, {{"进库", 1.32f}}},
+        {9.02f, true, 9.12f, {{"出库", 1.32f}}},
+        {9.62f, false, 9.75f, {{"对方", 1.23f}, {"单位", 1.38f}}},
+        {10.22f, true, 10.30f, {{"本单位", 1.32f}}},
+        {10.82f, false, 10.84f, {{"备注", 1.16f}}},
+    };
+    return cols;
+}
+
+const char* const kInstructions[] = {
+    "填写说明：1、疫苗按品种、生产企业和批号管理；2、要求每类疫苗按每批号出库填报进出库登记表，同时按每类疫苗（不同批号）填报进出库登记表；3、“疫苗",
+    "属性”；填“1”为第一类，填“2”为第二类；4：“疫苗剂型”：填“1”为液体，“2”冻干,“3”丸剂，“4”其它。5、批号按疫苗标明的实际批号填写；6、“批",
+    "签发/进口编号“：填批签发合格证明编号和或进口通关编号；7、”进出库类型“填写：”领取/购进、下级退回、下发/售出、报废、退回上级；8、“来源/去向单位“",
+    "填写:进库填来源单位，出库填去向单位；9、数量单位：乙肝疫苗、无细胞百白破疫苗数量单位为”支“，其余疫苗单位为”人份“。",
+};
+
+// "3.12"; January reads "元.5".
+QString registerDate(const QVariant& v)
+{
+    const QDate d = dateOf(v);
+    if (!d.isValid())
+        return {};
+    const QString month = d.month() == 1 ? QStringLiteral("元") : QString::number(d.month());
+    return month + QLatin1Char('.') + QString::number(d.day());
+}
+
+}  // namespace
+
+TyimaoyaoForm1::TyimaoyaoForm1(QWidget* parent) : QDialog(parent), MWPrintObject1(new TMWPrintObject(this))
+{
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    MWPrintObject1->setObjectName(QStringLiteral("MWPrintObject1"));
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(StatusBar1);
+        panel->setFixedWidth(150);
+        panel->setFrameShape(QFrame::StyledPanel);
+        StatusBar1->addWidget(panel);
+        StatusPanels << panel;
+    }
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({200, 1000});
+    // Node texts are never edited in place.
+    yicuTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    connect(yicuTreeView1, &QTreeWidget::itemClicked, this, [this] { yicuTreeView1Click(); });
+    connect(printerButton1, &QAbstractButton::clicked, this, &TyimaoyaoForm1::printerButton1Click);
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Click(); });
+    connect(NewSpeedButton1, &QAbstractButton::clicked, this, &TyimaoyaoForm1::NewSpeedButton1Click);
+    FormCreate();
+}
+
+void TyimaoyaoForm1::FormCreate()
+{
+    using dbgrid::col;
+    setWindowState(windowState() | Qt::WindowMaximized);
+    DateTimePicker1->setDate(sysclock::today());
+    applyGridLook(yicudbgrid1);
+    yicudbgrid1->setColumns(
+        {dbgrid::textCol("rikaudate", "进出库时间", "小计", 84), col("yesnomain", "疫苗属性", 60),
+         col("ridanwei", "生产企业", 120), col("yiji", "疫苗剂型", 60), col("weigei", "规格", 70),
+         col("yibinho", "疫苗批号", 90), col("jisixio", "失效期", 84), col("ricutype", "进出库类型", 70),
+         col("sui", "进库数量", 64), col("suo", "出库数量", 64), dbgrid::sumCol("su", "进出库数量", 70),
+         col("rucudawei", "来源/去向单位", 110), col("sanyu", "剩余数量", 64), col("cuwanli", "对方管理员", 70),
+         col("wanli", "本单位管理员", 80), col("bazu", "备注", 90)});
+    useWordsOf(yicudbgrid1, QStringLiteral("yaozanQuery1"));
+    fillPrinterList();
+    try {
+        buildVaccineTree();
+    } catch (const DbError& e) {
+        ui::info(this, e.message());
+    }
+}
+
+void TyimaoyaoForm1::setStatus(int panel, const QString& text)
+{
+    if (QLabel* l = StatusPanels.value(panel))
+        l->setText(text);
+}
+
+void TyimaoyaoForm1::buildVaccineTree()
+{
+    QTreeWidgetItem* root = fillVaccineTree(yicuTreeView1, QStringLiteral("进库疫苗"), CategoryState::Class);
+    root->setExpanded(true);
+    if (root->childCount() > 0) {
+        QTreeWidgetItem* last = root->child(root->childCount() - 1);
+        yicuTreeView1->setCurrentItem(last);
+        last->setExpanded(true);
+    } else {
+        yicuTreeView1->setCurrentItem(nullptr);
+    }
+}
+
+void TyimaoyaoForm1::addVaccineNodes(QTreeWidgetItem* category, const QString& categoryName)
+{
+    stockviews::addVaccineNodes(category, categoryName);
+}
+
+void TyimaoyaoForm1::fillPrinterList() { printerchoice::fillPrinterList(ComboBox1); }
+
+void TyimaoyaoForm1::ComboBox1Click() { printerchoice::pickPrinter(ComboBox1); }
+
+void TyimaoyaoForm1::yicuTreeView1Click()
+{
+    QTreeWidgetItem* node = selectedNode(yicuTreeView1);
+    if (!node)
+        return;
+    setStatus(0, QString::number(stateIndex(node)));
+    printerButton1->setEnabled(false);
+    const int level = nodeLevel(node);
+    if (level == 0) {
+        Fjournal = {};
+        yicudbgrid1->clearRows();
+        return;
+    }
+    if (level != 2)
+        return;
+    const int year = RadioButton1->isChecked() ? DateTimePicker1->date().year() : 0;
+    try {
+        Fjournal = journal::vaccineJournal(node->text(0), year, CheckBox1->isChecked(), CheckBox3->isChecked());
+    } catch (const DbError& e) {
+        Fjournal = {};
+        yicudbgrid1->clearRows();
+        ui::info(this, e.message());
+        return;
+    }
+    yicudbgrid1->setRows(Fjournal.fields, Fjournal.rows);
+    printerButton1->setEnabled(!CheckBox1->isChecked() && !CheckBox3->isChecked());
+    setStatus(3, QStringLiteral("共有：") + QString::number(Fjournal.rows.size()) + QStringLiteral(" 条记录"));
+}
+
+void TyimaoyaoForm1::printerButton1Click()
+{
+    QTreeWidgetItem* node = selectedNode(yicuTreeView1);
+    if (!node)
+        return;
+    printJournal(node->text(0));
+}
+
+void TyimaoyaoForm1::printPageSetup() { printjob::printPageSetup(*MWPrintObject1, BottomMargin); }
+
+void TyimaoyaoForm1::printJournal(const QString& name)
+{
+    Fyear = sysclock::today().year();
+    try {
+        journal::carryOver(name, Fyear);
+    } catch (const DbError& e) {
+        ui::info(this, e.message());
+        return;
+    }
+    BottomMargin = printjob::kNoteBottomMargin;
+    TMWPrintObject& p = *MWPrintObject1;
+    if (printjob::startJob(p, preewCheckBox->isChecked(), BottomMargin, poLandscape)) {
+        Fcursor = 0;
+        const int n = int(Fjournal.rows.size());
+        const int pages = n / kRowsPerPage + (n % kRowsPerPage > 0 ? 1 : 0);
+        qint64 in = 0, out = 0;
+        try {
+            for (int page = 0; page < pages; ++page)
+                printJournalPage(page, in, out);
+        } catch (...) {
+            yicudbgrid1->setUpdatesEnabled(true);
+            p.Abort();  // one job at a time: never leave it running
+            throw;
+        }
+        p.Quit();
+    }
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+}
+
+void TyimaoyaoForm1::printJournalPage(int page, qint64& inCount, qint64& outCount)
+{
+    TMWPrintObject& p = *MWPrintObject1;
+    beginNotePage(p, page, BottomMargin);
+    setNoteFont(p, 14, fsBold);
+    const QString name = Fjournal.value(Fcursor, QStringLiteral("cname")).toString().trimmed();
+    p.WriteLineCenter(0.51f, QString(23, QLatin1Char(' ')) + QString::number(Fyear) + QStringLiteral("年 ") + name +
+                                 QStringLiteral("进出库登记表"));
+    p.NextLine();
+    p.Increment();
+
+    p.DrawLine(0.66f, 0.86f, 11.2f, 0.86f, 1);
+    for (int k = 0; k <= kRowsPerPage; ++k) {
+        const float y = kBandTop + kBand * float(k);
+        p.DrawLine(0.66f, y, 11.2f, y, 1);
+    }
+    setNoteFont(p, 11);
+    for (const HeaderColumn& c : headerColumns()) {
+        p.DrawLine(c.rule, c.fromGroup ? 1.19f : 0.86f, c.rule, 7.16f, 1);
+        for (const auto& [text, y] : c.lines)
+            p.WriteLine(c.x, y, QString::fromUtf8(text));
+    }
+    p.DrawLine(8.42f, 1.19f, 10.82f, 1.19f, 1);
+    p.DrawLine(11.19f, 0.86f, 11.19f, 7.13f, 1);
+    p.WriteLine(8.72f, 0.94f, QStringLiteral("年度累计"));
+    p.WriteLine(10.00f, 0.94f, QStringLiteral("经手人"));
+
+    setNoteFont(p, 9);
+    yicudbgrid1->setUpdatesEnabled(false);
+    for (int r = 0; r < kRowsPerPage && Fjournal.has(Fcursor); ++r, ++Fcursor) {
+        const float b = kBandTop + kBand * float(r);
+        const float one = b + 0.1f, first = b + 0.06f, second = b + 0.2f;
+        auto v = [this](const char* f) { return Fjournal.value(Fcursor, QLatin1String(f)); };
+        // A text that is split after `keep` characters once it reaches `split` characters.
+        auto cell = [&](float x, float xLong, const QString& text, int split, int keep) {
+            if (text.size() >= split) {
+                p.WriteLine(xLong, first, text.left(keep));
+                p.WriteLine(xLong, second, text.mid(keep));
+            } else {
+                p.WriteLine(x, one, text);
+            }
+        };
+        auto optional = [&](float x, const char* f) {
+            const QString t = v(f).toString();
+            if (!t.isEmpty())
+                p.WriteLine(x, one, t);
+        };
+
+        p.WriteLine(0.76f, one, registerDate(v("rikaudate")));
+        p.WriteLine(1.20f, one, intOf(v("yesnomain")) == 0 ? QStringLiteral("1") : QStringLiteral("2"));
+        p.WriteLine(1.60f, one, v("ridanwei").toString().left(4));
+        p.WriteLine(2.30f, one, displayTexts::yijiText(v("yiji")));
+        cell(2.73f, 2.75f, v("weigei").toString(), 7, 6);
+        cell(3.30f, 3.25f, v("yibinho").toString(), 7, 6);
+        const QDate expiry = dateOf(v("jisixio"));
+        if (expiry.isValid()) {
+            p.WriteLine(3.83f, first, QStringLiteral("%1-%2").arg(expiry.year()).arg(expiry.month()));
+            p.WriteLine(3.98f, second, QStringLiteral("-%1").arg(expiry.day()));
+        }
+        optional(4.30f, "biweiho");
+        optional(4.94f, "bijianfa");
+
+        const qint64 sui = v("sui").toLongLong();
+        const qint64 q = -v("suo").toLongLong();
+        journal::countRow(intOf(v("ricutype")), sui, q, inCount, outCount);
+        p.WriteLine(5.62f, one, displayTexts::ricutypeText(v("ricutype")));
+        p.WriteLine(6.22f, one, QString::number(sui));
+        p.WriteLine(6.82f, one, QString::number(q));
+        const QString unit = v("rucudawei").toString();
+        if (!unit.isEmpty())
+            cell(7.25f, 7.27f, unit, 5, 4);
+        p.WriteLine(7.92f, one, QString::number(v("sanyu").toLongLong()));
+        p.WriteLine(8.52f, one, QString::number(inCount));
+        p.WriteLine(9.12f, one, QString::number(outCount));
+        optional(9.72f, "cuwanli");
+        optional(10.32f, "wanli");
+        cell(10.85f, 10.87f, v("bazu").toString(), 7, 6);
+    }
+    yicudbgrid1->setUpdatesEnabled(true);
+
+    setNoteFont(p, 10);
+    float y = 7.2f;
+    for (const char* line : kInstructions) {
+        p.WriteLine(0.66f, y, QString::fromUtf8(line));
+        y += 0.2f;
+    }
+    p.WriteLineRight(8.1f, QString::number(page + 1) + QStringLiteral(" 页"));
+}
