@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "app/cukuPage.h"
+#include "app/deihoPage.h"
 #include "app/dialoglook.h"
 #include "app/inputpassUnit2.h"
 #include "app/notePrint.h"
@@ -67,6 +68,8 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     Label4 = cukuPage->Label4;
     tableCheckBox = cukuPage->tableCheckBox;
     preewCheckBox = cukuPage->preewCheckBox;
+    deihoPage = new TdeihoPage(ui->TabSheet4);
+    ui->returnsLayout->addWidget(deihoPage);
     sudixingListView2 = ui->sudixingListView2;
     caosiListView1 = ui->caosiListView1;
     StatusBar1 = ui->StatusBar1;
@@ -110,6 +113,7 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     MWPrintObject1->ShowCancelBtn = false;
     MWPrintObject1->setMeasurement(mtInches);
     MWPrintObject1->AutoPageFeed = true;
+    deihoPage->setHost({FstatusPanels, NewSpeedButton6, cukuPage->SpeedButton12, preewCheckBox, MWPrintObject1, &Fdeisutext});
 
     // After the controls made here, so that they take it too.
     dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 14);
@@ -169,6 +173,8 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     connect(cukuPage->N40, &QAction::triggered, this, &TmainForm1::N40Click);
     connect(preewCheckBox, &QAbstractButton::clicked, this, &TmainForm1::preewCheckBoxClick);
     connect(tableCheckBox, &QAbstractButton::clicked, this, &TmainForm1::tableCheckBoxClick);
+    // The returns page's box runs the same handler, which stores the stock-out page's box.
+    connect(deihoPage->CheckBox3, &QAbstractButton::clicked, this, &TmainForm1::tableCheckBoxClick);
 }
 
 TmainForm1::~TmainForm1()
@@ -350,8 +356,7 @@ void TmainForm1::TabSheet1Show() { NewSpeedButton6->setEnabled(false); }
 
 void TmainForm1::TabSheet3Show() { cukuPage->TabSheet3Show(); }
 
-// The returns workspace fills page 2 when it is shown.
-void TmainForm1::TabSheet4Show() {}
+void TmainForm1::TabSheet4Show() { deihoPage->TabSheet4Show(); }
 
 void TmainForm1::toolBarCommand(const std::function<void()>& run)
 {
