@@ -21,7 +21,6 @@ using namespace stockviews;
 
 namespace {
 
-const QString kNoRight = QStringLiteral("您没有权限，您不能操作！");
 const QString kDeleteQuestion = QStringLiteral("真的要删除吗？删除后不能恢复！小心！！！！");
 const QString kModule = QStringLiteral("退货管理");
 const QString kNotWhole = QStringLiteral("退货数量“%1”不是有效的整数！");
@@ -209,14 +208,6 @@ void TdeihoPage::setupGrids()
 
 // ---- helpers ------------------------------------------------------------------------------------
 
-bool TdeihoPage::hasRight(quint32 right)
-{
-    if ((LoginRights & right) != 0)
-        return true;
-    ui::info(this, kNoRight);
-    return false;
-}
-
 void TdeihoPage::showDbError(const QString& message)
 {
     ui::info(this, message);
@@ -224,14 +215,7 @@ void TdeihoPage::showDbError(const QString& message)
 
 void TdeihoPage::setStatus(int panel, const QString& text)
 {
-    if (QLabel* l = Fhost.StatusBar1.value(panel))
-        l->setText(text);
-}
-
-void TdeihoPage::enable(QAbstractButton* b, bool on)
-{
-    if (b)
-        b->setEnabled(on);
+    setPanelText(Fhost.StatusBar1, panel, text);
 }
 
 void TdeihoPage::openStagingList()
@@ -349,7 +333,7 @@ template <class Form>
 void TdeihoPage::stageReturnLine(int type, const QString& caption)
 {
     constexpr bool fromLower = std::is_same_v<Form, TxianweiiForm2>;
-    if (!hasRight(kRightStockOut))
+    if (!hasRight(this, kRightStockOut))
         return;
     try {
         makeNoteNumber();
@@ -538,7 +522,7 @@ void TdeihoPage::NewSpeedButton18Click()
 
 void TdeihoPage::NewSpeedButton8Click()
 {
-    if (!hasRight(kRightStockOut))
+    if (!hasRight(this, kRightStockOut))
         return;
     if (Fstaged.rows.isEmpty()) {
         ui::info(this, QStringLiteral("出库表中没有数据，如何出库？"));
@@ -633,7 +617,7 @@ void TdeihoPage::NewSpeedButton9Click()
     const int r = deihoyesGridEh2->currentDataRow();
     if (!Fconfirmed.has(r))
         return;
-    if (!hasRight(kRightOutEdit))
+    if (!hasRight(this, kRightOutEdit))
         return;
     if (!ui::warningYesNo(this, kDeleteQuestion))
         return;

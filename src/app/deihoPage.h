@@ -73,10 +73,8 @@ private:
     // The batch's stock once every staged line of it is written.
     qint64 stockAfterStaged(const QString& name, const QString& batch);
 
-    bool hasRight(quint32 right);
     void showDbError(const QString& message);
     void setStatus(int panel, const QString& text);
-    static void enable(QAbstractButton* b, bool on);
 
     TdeihoHost Fhost;
     Rows Fstaged;     // deihoListiQuery1

@@ -11,8 +11,11 @@
 #include <QVector>
 #include <utility>
 
+class QAbstractButton;
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 class ResultSet;
 namespace dbgrid {
 class DbGrid;
@@ -103,5 +106,14 @@ void insertRow(const QString& table, const Values& values);
 void applyGridLook(dbgrid::DbGrid* g);
 // Words of coded columns as the grids of one shared query object show them.
 void useWordsOf(dbgrid::DbGrid* g, const QString& queryObject);
+
+// ---- commands ------------------------------------------------------------------------------
+
+// True when the current user holds the right; else "您没有权限，您不能操作！" is shown.
+bool hasRight(QWidget* parent, quint32 right);
+// Text of a status bar panel; a missing panel is passed over.
+void setPanelText(const QList<QLabel*>& panels, int panel, const QString& text);
+// A button the page may not have.
+void enable(QAbstractButton* b, bool on);
 
 }  // namespace stockviews
