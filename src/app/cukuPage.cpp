@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/danrenUnit1.h"
+#include "app/deliveryPrint.h"
 #include "app/inputricuUnit2.h"
 #include "app/yicuUnit2.h"
 #include "db/dataModuleUnit1.h"
@@ -27,11 +28,6 @@ const QString kDeleteQuestion = QStringLiteral("真的要删除吗？删除后�
 const QString kPaidNoDelete = QStringLiteral("已收费的疫苗不能删除！");
 const QString kQuantityNotPositive = QStringLiteral("出库数量必须是大于0的整数!");
 const QString kModule = QStringLiteral("出货管理");
-
-// A staged line whose quantity would add stock instead of taking it out.
-struct LineRefused {
-    QString message;
-};
 
 // The first column of the first row, 0 when there is none.
 int firstInt(const QString& sql, const QVariant& value)
@@ -391,10 +387,19 @@ void TcukuPage::zuDBGridEh1CellClick()
 
 void TcukuPage::yicuLisiridEh1CellClick()
 {
-    const bool line = present(Fstaged.value(yicuLisiridEh1->currentDataRow(), QStringLiteral("cname")));
+    const int r = yicuLisiridEh1->currentDataRow();
+    const bool line = present(Fstaged.value(r, QStringLiteral("cname")));
     enable(SpeedButton10, line);
     enable(SpeedButton11, line);
-    // The packing text of the staged quantity comes with the delivery note; panel 0 stays until then.
+    const qint64 cusu = Fstaged.value(r, QStringLiteral("cusu")).toLongLong();
+    if (cusu <= 0)
+        return;
+    try {
+        setStatus(0, getPackText(Fstaged.value(r, QStringLiteral("cname")).toString(),
+                                 Fstaged.value(r, QStringLiteral("yibinho")).toString(), double(cusu)));
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
 }
 
 void TcukuPage::cuGridEh1CellClick()
@@ -436,7 +441,7 @@ int TcukuPage::unitIndex(const QString& unit)
 
 int TcukuPage::subtypeIndex(const QString& name)
 {
-    return firstInt(QStringLiteral("select clindex from sanbintype_zi where cname = ? order by ID limit 1"), name);
+    return vaccineOrder(name);
 }
 
 int TcukuPage::counterpartFlag(const QString& person)
@@ -681,44 +686,32 @@ void TcukuPage::SpeedButton13Click()
     }
     if (!ui::warningYesNo(this, QStringLiteral("一旦确认出库，将不能更改，确定要出库吗？")))
         return;
-    const QString number = Label4->text();
     const QString today = dateText(sysclock::today());
+    StagedNote note;
+    note.stagingTable = QStringLiteral("zuxianqikau");
+    note.quantityField = QStringLiteral("cusu");
+    note.refusedText = QStringLiteral("出库表中有出库数量不大于0的疫苗（%1 %2），不能出库！");
+    note.numbersTable = QStringLiteral("cuDanHo");
+    note.number = Label4->text();
+    note.journalRow = [&today](const ResultSet& st, int r, qint64 q) {
+        auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
+        Values journal;
+        for (const char* f : {"yesnomain", "cname", "barcode", "yibinho", "ridanwei", "sofei", "cuwanli", "rucudawei",
+                              "wanli", "jihofei", "wendu", "bazu", "yesfei", "xainzhenyindex", "yindex", "cuyaoji",
+                              "yesxian", "yesshaoed", "rikaudate", "jisixio"})
+            journal.append({QLatin1String(f), v(f)});
+        journal.append({QStringLiteral("ricutype"), 3});
+        journal.append({QStringLiteral("su"), -q});
+        journal.append({QStringLiteral("ricudanho"), v("cudanho")});
+        journal.append({QStringLiteral("Postdate"), today});
+        return journal;
+    };
+    note.batchDate = [&today](const ResultSet& st, int r) {
+        const QVariant dates = st.value(r, QStringLiteral("dates"));
+        return present(dates) ? dates : QVariant(today);
+    };
     try {
-        DataModule1->transaction([&] {
-            const ResultSet st = DataModule1->query(QStringLiteral("select * from zuxianqikau order by ID"));
-            for (int r = 0; r < st.rowCount(); ++r) {
-                auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
-                bool ok = false;
-                const qint64 q = v("cusu").toLongLong(&ok);
-                if (!ok || q <= 0)
-                    throw LineRefused{QStringLiteral("出库表中有出库数量不大于0的疫苗（%1 %2），不能出库！")
-                                          .arg(v("cname").toString(), v("yibinho").toString())};
-                Values journal;
-                for (const char* f : {"yesnomain", "cname", "barcode", "yibinho", "ridanwei", "sofei", "cuwanli",
-                                      "rucudawei", "wanli", "jihofei", "wendu", "bazu", "yesfei", "xainzhenyindex",
-                                      "yindex", "cuyaoji", "yesxian", "yesshaoed", "rikaudate", "jisixio"})
-                    journal.append({QLatin1String(f), v(f)});
-                journal.append({QStringLiteral("ricutype"), 3});
-                journal.append({QStringLiteral("su"), -q});
-                journal.append({QStringLiteral("ricudanho"), v("cudanho")});
-                journal.append({QStringLiteral("Postdate"), today});
-                insertRow(QStringLiteral("rikau_n"), journal);
-
-                const ResultSet known = DataModule1->query(
-                    QStringLiteral("select 1 from rikau_ci where cname = ? and yibinho = ? limit 1"),
-                    {v("cname"), v("yibinho")});
-                if (known.isEmpty()) {
-                    Values batch;
-                    for (const char* f : {"cname", "barcode", "ridanwei", "yiji", "weigei", "yibinho", "biweiho",
-                                          "bijianfa", "danwei", "bazu", "zi", "xiaohe", "dahe", "daxian"})
-                        batch.append({QLatin1String(f), v(f)});
-                    batch.append({QStringLiteral("dates"), present(v("dates")) ? v("dates") : QVariant(today)});
-                    insertRow(QStringLiteral("rikau_ci"), batch);
-                }
-            }
-            DataModule1->exec(QStringLiteral("delete from zuxianqikau"));
-            DataModule1->exec(QStringLiteral("insert into cuDanHo (DanHo) values (?)"), {number});
-        });
+        confirmStagedNote(note);
     } catch (const LineRefused& e) {
         ui::info(this, e.message);
         return;
@@ -768,9 +761,7 @@ void TcukuPage::deleteJournalRow(DbGrid* grid, Rows& rows, QAbstractButton* butt
         showDbError(e.message());
         return;
     }
-    rows.rows.removeAt(r);
-    showRows(grid, rows);
-    grid->setCurrentDataRow(qMin(r, int(rows.rows.size()) - 1));
+    dropRow(grid, rows, r);
 }
 
 void TcukuPage::NewSpeedButton14Click()

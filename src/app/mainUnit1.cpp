@@ -16,22 +16,28 @@
 
 #include "app/cukuPage.h"
 #include "app/deihoPage.h"
+#include "app/deliveryPrint.h"
 #include "app/dialoglook.h"
+#include "app/homeLists.h"
 #include "app/inputpassUnit2.h"
 #include "app/notePrint.h"
 #include "app/StyUnit1.h"
 #include "app/remimaUnit1.h"
 #include "app/rendataUnit1.h"
+#include "app/rihoUnit1.h"
+#include "app/setUnit2.h"
 #include "app/sysdatetimeUnit1.h"
 #include "db/backupUnit.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
+#include "platform/clock.h"
 #include "platform/dateformats.h"
 #include "platform/devmode.h"
 #include "platform/ui.h"
 #include "print/PrintDrv.h"
 #include "print/mypanelUnit2.h"
 #include "reports/fwebUnit1.h"
+#include "reports/sanyuoutkauUnit1.h"
 #include "ui_mainUnit1.h"
 
 TmainForm1* mainForm1 = nullptr;
@@ -166,11 +172,19 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     connect(ui->N22, &QAction::triggered, this, &TmainForm1::N22Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TmainForm1::pageChanged);
 
-    // The out-bound note prints here; the page's other print commands stay its own.
+    // The page's notes print here.
     disconnect(cukuPage->SpeedButton14, &QAbstractButton::clicked, cukuPage, &TcukuPage::SpeedButton14Click);
     disconnect(cukuPage->N40, &QAction::triggered, cukuPage, &TcukuPage::SpeedButton14Click);
+    disconnect(cukuPage->SpeedButton15, &QAbstractButton::clicked, cukuPage, &TcukuPage::SpeedButton15Click);
+    disconnect(cukuPage->N42, &QAction::triggered, cukuPage, &TcukuPage::SpeedButton15Click);
+    disconnect(cukuPage->NewSpeedButton19, &QAbstractButton::clicked, cukuPage, &TcukuPage::NewSpeedButton19Click);
+    disconnect(cukuPage->NewSpeedButton20, &QAbstractButton::clicked, cukuPage, &TcukuPage::NewSpeedButton20Click);
     connect(cukuPage->SpeedButton14, &QAbstractButton::clicked, this, &TmainForm1::SpeedButton14Click);
     connect(cukuPage->N40, &QAction::triggered, this, &TmainForm1::N40Click);
+    connect(cukuPage->SpeedButton15, &QAbstractButton::clicked, this, &TmainForm1::SpeedButton15Click);
+    connect(cukuPage->N42, &QAction::triggered, this, &TmainForm1::N42Click);
+    connect(cukuPage->NewSpeedButton19, &QAbstractButton::clicked, this, &TmainForm1::NewSpeedButton19Click);
+    connect(cukuPage->NewSpeedButton20, &QAbstractButton::clicked, this, &TmainForm1::NewSpeedButton20Click);
     connect(preewCheckBox, &QAbstractButton::clicked, this, &TmainForm1::preewCheckBoxClick);
     connect(tableCheckBox, &QAbstractButton::clicked, this, &TmainForm1::tableCheckBoxClick);
     // The returns page's box runs the same handler, which stores the stock-out page's box.
@@ -201,6 +215,8 @@ bool TmainForm1::FormCreate()
         return false;
 
     Label4->clear();
+    ui->loginTimeLabel->setText(QStringLiteral("登录时间：") + sysclock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    fillHomeLists();
     setWindowTitle(Fcaption + QStringLiteral("2013-V1.379") + QStringLiteral("------管理员：") + LoginDisplayName);
     FHTMLDir = ProgramDir + QStringLiteral("qmROOT");
     if (trayAvailable())
@@ -352,7 +368,20 @@ void TmainForm1::pageChanged(int index)
     }
 }
 
-void TmainForm1::TabSheet1Show() { NewSpeedButton6->setEnabled(false); }
+void TmainForm1::TabSheet1Show()
+{
+    NewSpeedButton6->setEnabled(false);
+    fillHomeLists();
+}
+
+void TmainForm1::fillHomeLists()
+{
+    try {
+        homelists::fill(sudixingListView2, caosiListView1, sysclock::today(), Fyimaodate);
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
 
 void TmainForm1::TabSheet3Show() { cukuPage->TabSheet3Show(); }
 
@@ -377,7 +406,7 @@ void TmainForm1::SpeedButtona2Click()
             refuse();
             return;
         }
-        windowNotBuilt();  // the stock-in workspace
+        openStockIn();
     });
 }
 
@@ -438,14 +467,20 @@ void TmainForm1::menuCommand(QAction* item, quint32 right, bool logged, const st
 
 void TmainForm1::X1Click() { close(); }
 
+void TmainForm1::openStockIn()
+{
+    TrihoForm1 w(this);
+    ui::exec(&w);
+}
+
 void TmainForm1::N38Click()
 {
-    menuCommand(ui->N38, rights::kStockIn, false, [this] { windowNotBuilt(); });  // stock-in workspace
+    menuCommand(ui->N38, rights::kStockIn, false, [this] { openStockIn(); });
 }
 
 void TmainForm1::N52Click()
 {
-    menuCommand(ui->N52, 0, false, [this] { windowNotBuilt(); });  // per-batch window, kept
+    menuCommand(ui->N52, 0, false, [this] { TsanyuoutkauForm1::showKept(this); });
 }
 
 void TmainForm1::N11Click()
@@ -475,7 +510,7 @@ void TmainForm1::N6Click()
 
 void TmainForm1::N1Click()
 {
-    menuCommand(ui->N1, rights::kSetSystem, true, [this] { windowNotBuilt(); });  // settings, page 0
+    menuCommand(ui->N1, rights::kSetSystem, true, [this] { TsetForm2::showOn(this, TsetForm2::GeneralPage); });
 }
 
 void TmainForm1::N3Click()
@@ -536,7 +571,7 @@ void TmainForm1::backupDatabase()
 
 void TmainForm1::N5Click()
 {
-    menuCommand(ui->N5, rights::kSetSystem, true, [this] { windowNotBuilt(); });  // settings, page 2
+    menuCommand(ui->N5, rights::kSetSystem, true, [this] { TsetForm2::showOn(this, TsetForm2::ContactsPage); });
 }
 
 void TmainForm1::N37Click()
@@ -638,17 +673,23 @@ bool TmainForm1::autoBackup()
 
 // ---- printing -------------------------------------------------------------------------------
 
+NoteJob TmainForm1::noteJob(const QString& title)
+{
+    NoteJob job;
+    job.title = title;
+    job.ruled = tableCheckBox->isChecked();
+    job.preview = preewCheckBox->isChecked();
+    BottomMargin = printjob::kNoteBottomMargin;
+    job.BottomMargin = BottomMargin;
+    return job;
+}
+
 void TmainForm1::SpeedButton14Click()
 {
     // The note whose rows the issued grid holds; all of them carry its number.
     const DbGrid* issued = cukuPage->cuGridEh1;
     const QString noteNo = issued->rowCount() > 0 ? issued->value(0, QStringLiteral("ricudanho")).toString() : QString();
-    NoteJob job;
-    job.title = Fcusutext;
-    job.ruled = tableCheckBox->isChecked();
-    job.preview = preewCheckBox->isChecked();
-    BottomMargin = printjob::kNoteBottomMargin;
-    job.BottomMargin = BottomMargin;
+    const NoteJob job = noteJob(Fcusutext);
     try {
         if (noteNo.isEmpty())
             printNoteRows(*MWPrintObject1, {}, false, job);  // a note without rows: one empty page
@@ -660,6 +701,45 @@ void TmainForm1::SpeedButton14Click()
 }
 
 void TmainForm1::N40Click() { SpeedButton14Click(); }
+
+void TmainForm1::NewSpeedButton19Click() { printDeliveryList(tableCheckBox->isChecked()); }
+
+void TmainForm1::NewSpeedButton20Click() { printDeliveryNote(tableCheckBox->isChecked()); }
+
+void TmainForm1::printDeliveryList(bool ruled)
+{
+    NoteJob job = noteJob(deliveryListTitle());
+    job.ruled = ruled;
+    try {
+        printDeliveryRows(*MWPrintObject1, loadStagedDeliveryRows(), job);
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
+
+void TmainForm1::printDeliveryNote(bool ruled)
+{
+    NoteJob job = noteJob(deliveryNoteTitle());
+    job.ruled = ruled;
+    try {
+        // The rows as the note tree loaded them: a note's, or a month's.
+        printDeliveryRows(*MWPrintObject1, deliveryRowsOf(noteRowsOfGrid(*cukuPage->cuGridEh1)), job);
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
+
+void TmainForm1::SpeedButton15Click()
+{
+    const NoteJob job = noteJob(QString());
+    try {
+        printTransportRecord(*MWPrintObject1, noteRowsOfGrid(*cukuPage->cuGridEh1), Fyutext, job);
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
+
+void TmainForm1::N42Click() { SpeedButton15Click(); }
 
 void TmainForm1::preewCheckBoxClick() { printjob::writePreviewChoice(preewCheckBox->isChecked()); }
 

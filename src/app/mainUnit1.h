@@ -26,6 +26,7 @@ class TdeihoPage;
 class TMWPrintObject;
 class TmyRzPanel;
 class DbError;
+struct NoteJob;
 class SqliteDb;
 
 namespace Ui {
@@ -142,9 +143,14 @@ public slots:
     void N44Click();
     void N24Click();
     void Timer1Timer();
-    // Printing of the stock-out page: the out-bound note and the two stored choices.
+    // Printing of the stock-out page: the out-bound note, the delivery notes, the transport
+    // record and the two stored choices.
     void SpeedButton14Click();
     void N40Click();
+    void NewSpeedButton19Click();
+    void NewSpeedButton20Click();
+    void SpeedButton15Click();
+    void N42Click();
     void preewCheckBoxClick();
     void tableCheckBoxClick();
 
@@ -159,6 +165,8 @@ private:
     void switchServerOn();
 
     void TabSheet1Show();
+    // The home page's low-stock and expiry lists.
+    void fillHomeLists();
     void TabSheet3Show();
     void TabSheet4Show();
     void pageChanged(int index);
@@ -167,6 +175,12 @@ private:
     bool autoBackup();
     // The full backup into a file the operator names.
     void backupDatabase();
+
+    // The print choices of the stock-out page for a job with that title; sets BottomMargin.
+    NoteJob noteJob(const QString& title);
+    // The delivery note of the staged lines and of the confirmed rows the page shows.
+    void printDeliveryList(bool ruled);
+    void printDeliveryNote(bool ruled);
 
     bool hasRight(quint32 right) const;
     // Runs a menu command: the right first, then the command, then the operation log.
@@ -177,6 +191,8 @@ private:
     void logMenuCommand(const QString& caption);
     void refuse();
     void windowNotBuilt();
+    // The stock-in workspace, modal, freed when it closes.
+    void openStockIn();
     void showDbError(const DbError& e);
 
     void hideToTray();

@@ -43,16 +43,11 @@ QString noteDateText(const QString& stored)
         bool y = false, m = false, d = false;
         const QDate date(parts[0].toInt(&y), parts[1].toInt(&m), parts[2].toInt(&d));
         if (y && m && d && date.isValid())
-            return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+            return chineseDateText(date);
     }
     return stored;
 }
 
-QString todayText()
-{
-    const QDate t = sysclock::today();
-    return QStringLiteral("%1年%2月%3日").arg(t.year()).arg(t.month()).arg(t.day());
-}
 
 QString returnSuffix(int ricutype)
 {
@@ -91,7 +86,7 @@ constexpr float kRuleOffsets[] = {0, 1.1f, 2.3f, 3.2f, 4.1f, 4.95f, 5.68f, 6.48f
 
 const char* const kSelectNote =
     "select a.rikaudate, a.ricudanho, a.rucudawei, a.ricutype, a.wanli, a.yesnomain, a.cname, a.ridanwei, "
-    "b.bijianfa, a.yibinho, a.jisixio, a.su, b.danwei, a.wendu, a.sofei "
+    "b.bijianfa, a.yibinho, a.jisixio, a.su, b.danwei, a.wendu, a.sofei, b.weigei "
     "from rikau_n a inner join rikau_ci b on b.cname = a.cname and b.yibinho = a.yibinho ";
 
 }  // namespace
@@ -196,7 +191,7 @@ std::vector<NoteRow> noteRowsFromResult(const ResultSet& r)
               cLot = r.columnIndex(QStringLiteral("bijianfa")), cBatch = r.columnIndex(QStringLiteral("yibinho")),
               cExpiry = r.columnIndex(QStringLiteral("jisixio")), cSu = r.columnIndex(QStringLiteral("su")),
               cDanwei = r.columnIndex(QStringLiteral("danwei")), cWendu = r.columnIndex(QStringLiteral("wendu")),
-              cPrice = r.columnIndex(QStringLiteral("sofei"));
+              cPrice = r.columnIndex(QStringLiteral("sofei")), cSpec = r.columnIndex(QStringLiteral("weigei"));
     std::vector<NoteRow> rows;
     rows.reserve(size_t(r.rowCount()));
     for (int i = 0; i < r.rowCount(); ++i) {
@@ -216,6 +211,7 @@ std::vector<NoteRow> noteRowsFromResult(const ResultSet& r)
         n.danwei = r.value(i, cDanwei);
         n.wendu = r.value(i, cWendu);
         n.sofei = r.value(i, cPrice);
+        n.weigei = r.value(i, cSpec);
         rows.push_back(std::move(n));
     }
     return rows;
@@ -244,25 +240,49 @@ NotePrinter::NotePrinter(TMWPrintObject& p, const std::vector<NoteRow>& rows, bo
 {
 }
 
-void NotePrinter::setFont(int size, TFontStyles style)
+QString chineseDateText(const QDate& d) { return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day()); }
+
+void setNoteFont(TMWPrintObject& p, int size, TFontStyles style)
 {
-    p_.SetFontInfo(TFont{QStringLiteral("宋体"), size, style, clBlack});
+    p.SetFontInfo(TFont{QStringLiteral("宋体"), size, style, clBlack});
+}
+
+void beginNotePage(TMWPrintObject& p, int pageIndex, double BottomMargin)
+{
+    if (pageIndex > 0) {
+        p.NewPage();
+        printjob::printPageSetup(p, BottomMargin);
+    }
+    p.ProgressBarInc = 2;
+    p.UpdateBar(0);
+    p.AutomaticPaging = false;
+    p.SetAutoPaging(false);
+    p.SetMeasure(mtInches);
+    setNoteFont(p, 16, fsBold);
+}
+
+bool runNoteJob(TMWPrintObject& p, bool preview, double BottomMargin, const std::function<void()>& pages)
+{
+    if (!printjob::startJob(p, preview, BottomMargin))
+        return false;
+    try {
+        pages();
+    } catch (const AmountError& e) {
+        p.Abort();
+        ui::info(nullptr, e.message());
+        return false;
+    } catch (...) {
+        p.Abort();  // the engine runs one job at a time: never leave it running
+        throw;
+    }
+    return p.Quit();
 }
 
 QString NotePrinter::pageBeginning(int pageIndex)
 {
-    if (pageIndex > 0) {
-        p_.NewPage();
-        printjob::printPageSetup(p_, bottomMargin_);
-    }
-    p_.ProgressBarInc = 2;
-    p_.UpdateBar(0);
-    p_.AutomaticPaging = false;
-    p_.SetAutoPaging(false);
-    p_.SetMeasure(mtInches);
-    setFont(16, fsBold);
+    beginNotePage(p_, pageIndex, bottomMargin_);
     const NoteRow* row = current();
-    QString date = row ? noteDateText(row->rikaudate) : todayText();
+    QString date = row ? noteDateText(row->rikaudate) : chineseDateText(sysclock::today());
     if (returnNote_ && row)
         date += returnSuffix(row->ricutype);
     return date;
@@ -326,11 +346,11 @@ void NotePrinter::printNotePageRuled(int pageIndex, int pageCount)
     const NoteRow* first = current();
     p_.WriteLineCenter(0.25f, title_);
 
-    setFont(9);
+    setNoteFont(p_, 9);
     p_.WriteLineCenter(0.54f, QStringLiteral("单据编号：") + (first ? first->ricudanho : QString()) + QString(7, QLatin1Char(' ')));
     p_.WriteLineRight(0.54f, QStringLiteral("第%1页/共%2页").arg(pageIndex + 1).arg(pageCount) + QString(13, QLatin1Char(' ')));
 
-    setFont(12);
+    setNoteFont(p_, 12);
     p_.NextLine();
     p_.Increment();
     p_.WriteLine(0.35f, 0.72f, QStringLiteral("购物日期："));
@@ -338,7 +358,7 @@ void NotePrinter::printNotePageRuled(int pageIndex, int pageCount)
     if (first)
         p_.WriteLine(4.05f, 0.72f, QStringLiteral("购物单位：") + first->rucudawei);
 
-    setFont(11);
+    setNoteFont(p_, 11);
     p_.DrawLine(0.35f, 0.95f, 7.84f, 0.95f, 1);
     drawNoteRowRules(0.35f, 0.95f, 1.20f);
     static const struct {
@@ -349,7 +369,7 @@ void NotePrinter::printNotePageRuled(int pageIndex, int pageCount)
     for (const auto& t : titles)
         p_.WriteLine(t.x, 1.00f, QString::fromUtf8(t.text));
 
-    setFont(9);
+    setNoteFont(p_, 9);
     QString signer;
     float bandBottom = 1.20f;
     const qint64 total = takePageRows(kRuledColumns, 1.23f, 0.25f, &signer, [&](float v) {
@@ -377,7 +397,7 @@ void NotePrinter::printNotePagePlain(int pageIndex)
     const QString date = pageBeginning(pageIndex);
     const NoteRow* first = current();
 
-    setFont(12);
+    setNoteFont(p_, 12);
     p_.NextLine();
     p_.Increment();
     p_.WriteLine(1.25f, 0.72f, date);
@@ -386,7 +406,7 @@ void NotePrinter::printNotePagePlain(int pageIndex)
         p_.WriteLineRight(0.72f, QStringLiteral("出库单号：") + first->ricudanho + QStringLiteral("  "));
     }
 
-    setFont(9);
+    setNoteFont(p_, 9);
     // The pre-printed form's first row is slot 1.
     const qint64 total = takePageRows(kPlainColumns, 1.16f + 0.29f, 0.29f, nullptr, [](float) {});
     p_.WriteLine(5.99f, 5.00f, fenText(total));
@@ -394,9 +414,7 @@ void NotePrinter::printNotePagePlain(int pageIndex)
 
 bool printNoteRows(TMWPrintObject& p, const std::vector<NoteRow>& rows, bool returnNote, const NoteJob& job)
 {
-    if (!printjob::startJob(p, job.preview, job.BottomMargin))
-        return false;
-    try {
+    return runNoteJob(p, job.preview, job.BottomMargin, [&] {
         NotePrinter pages(p, rows, returnNote, job.title, job.BottomMargin);
         const int n = notePageCount(int(rows.size()));
         for (int i = 0; i < n; ++i) {
@@ -405,15 +423,7 @@ bool printNoteRows(TMWPrintObject& p, const std::vector<NoteRow>& rows, bool ret
             else
                 pages.printNotePagePlain(i);
         }
-    } catch (const AmountError& e) {
-        p.Abort();
-        ui::info(nullptr, e.message());
-        return false;
-    } catch (...) {
-        p.Abort();  // the engine runs one job at a time: never leave it running
-        throw;
-    }
-    return p.Quit();
+    });
 }
 
 bool printOutboundNote(TMWPrintObject& p, const QString& noteNo, const NoteJob& job)

@@ -1,6 +1,7 @@
 #pragma once
 // The printed out-bound note (出库单) and return note (退货单): their rows, the amount in
 // capital numerals, and the two page layouts (ruled for blank paper, plain for pre-printed forms).
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -44,6 +45,7 @@ struct NoteRow {
     QVariant danwei;
     QVariant wendu;
     QVariant sofei;
+    QVariant weigei;  // the batch's specification
 
     // Positive for out-going movements, negative for returns from lower units.
     qint64 quantity() const { return -su; }
@@ -52,14 +54,26 @@ struct NoteRow {
     bool syringe() const { return yesnomain == 2 || yesnomain == 3; }
 };
 
-// The rows of a result that holds the journal columns and rikau_ci's bijianfa and danwei
-// (where a name occurs twice, the journal's column is read).
+// The rows of a result that holds the journal columns and rikau_ci's bijianfa, danwei and weigei
+// (where a name occurs twice, the journal's column is read; a missing weigei reads as null).
 std::vector<NoteRow> noteRowsFromResult(const ResultSet& r);
 // The out-bound movements (type 3) of a confirmed out-bound note, in journal order; rows
 // without a batch master row are left out. Throws DbError.
 std::vector<NoteRow> loadOutboundNoteRows(const QString& noteNo);
 // Every journal row of a confirmed return note, joined likewise. Throws DbError.
 std::vector<NoteRow> loadReturnNoteRows(const QString& noteNo);
+
+// "2024年3月5日": the numbers without leading zeros.
+QString chineseDateText(const QDate& d);
+// The notes' font "宋体" in black.
+void setNoteFont(TMWPrintObject& p, int size, TFontStyles style = 0);
+// What every page of the main window's notes begins with: when not the first page a new page
+// and its set-up, then progress, automatic paging off, inches and the 16-point bold font.
+void beginNotePage(TMWPrintObject& p, int pageIndex, double BottomMargin);
+// Starts the job, runs the page routines and ends the job (preview or print). False when the
+// job did not start or an amount was too large (the message is shown and the job ends without
+// output); else what the engine's Quit returns. Any other failure aborts the job and passes on.
+bool runNoteJob(TMWPrintObject& p, bool preview, double BottomMargin, const std::function<void()>& pages);
 
 // Page count of a note: 12 places a page.
 int notePageCount(int rowCount);
@@ -88,7 +102,6 @@ private:
     const NoteRow* current() const { return cursor_ < rows_.size() ? &rows_[cursor_] : nullptr; }
     // New page when not the first, progress, paging off, inches, title font; the date line text.
     QString pageBeginning(int pageIndex);
-    void setFont(int size, TFontStyles style = 0);
     // Takes the page's 12 places: prints each row but syringes in consecutive slots from
     // firstBase, calls afterRow with each printed row's base, and returns the page total in fen.
     // signer, when given, receives the last manager name of the rows taken ("-" for none).

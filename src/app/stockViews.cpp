@@ -82,13 +82,23 @@ QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int state
     return item;
 }
 
+QIcon categoryIcon()
+{
+    return standardIcon(QStyle::SP_DirIcon);
+}
+
+QIcon vaccineIcon()
+{
+    return standardIcon(QStyle::SP_FileIcon);
+}
+
 QTreeWidgetItem* fillVaccineTree(QTreeWidget* tree, const QString& rootText, CategoryState state)
 {
     const ResultSet cats = DataModule1->query(QStringLiteral("select * from sanbintype order by clindex, ID"));
     tree->clear();
     auto* root = new QTreeWidgetItem(tree, QStringList{rootText});
     root->setData(0, kStateRole, 0);
-    const QIcon icon = standardIcon(QStyle::SP_DirIcon);
+    const QIcon icon = categoryIcon();
     const QString stateField = state == CategoryState::Class ? QStringLiteral("ctype") : QStringLiteral("ID");
     for (int r = 0; r < cats.rowCount(); ++r) {
         const QString name = cats.value(r, QStringLiteral("yimztye")).toString();
@@ -102,7 +112,7 @@ void addVaccineNodes(QTreeWidgetItem* category, const QString& categoryName)
 {
     const ResultSet types = DataModule1->query(
         QStringLiteral("select * from sanbintype_zi where yimztye = ? order by clindex, ID"), {categoryName});
-    const QIcon icon = standardIcon(QStyle::SP_FileIcon);
+    const QIcon icon = vaccineIcon();
     for (int r = 0; r < types.rowCount(); ++r)
         addNode(category, types.value(r, QStringLiteral("cname")).toString(),
                 intOf(types.value(r, QStringLiteral("ID"))), icon);
@@ -122,7 +132,7 @@ void fillNoteTree(QTreeWidget* tree, const QString& rootText, const QList<int>& 
     tree->clear();
     auto* root = new QTreeWidgetItem(tree, QStringList{rootText});
     root->setData(0, kStateRole, 0);
-    const QIcon yearIcon = standardIcon(QStyle::SP_DirIcon);
+    const QIcon yearIcon = categoryIcon();
     QTreeWidgetItem* lastNote = nullptr;
     for (int r = 0; r < notes.rowCount(); ++r) {
         const QVariant y = notes.value(r, QStringLiteral("y"));
@@ -239,6 +249,13 @@ QString getPackText(const QString& name, const QString& batch, double quantity)
                        intOf(r.value(0, 3)));
 }
 
+int vaccineOrder(const QString& name)
+{
+    return intOf(DataModule1->query(QStringLiteral("select clindex from sanbintype_zi where cname = ? order by ID limit 1"),
+                                    {name})
+                     .value(0, 0));
+}
+
 // ---- rows and grids ------------------------------------------------------------------------
 
 int Rows::index(const QString& field) const
@@ -273,6 +290,44 @@ void insertRow(const QString& table, const Values& values)
     }
     DataModule1->exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, names.join(','), marks.join(',')),
                       params);
+}
+
+void dropRow(DbGrid* grid, Rows& rows, int row)
+{
+    if (!rows.has(row))
+        return;
+    rows.rows.removeAt(row);
+    grid->setRows(rows.fields, rows.rows);
+    grid->setCurrentDataRow(qMin(row, int(rows.rows.size()) - 1));
+}
+
+void confirmStagedNote(const StagedNote& note)
+{
+    DataModule1->transaction([&] {
+        const ResultSet st = DataModule1->query(QStringLiteral("select * from %1 order by ID").arg(note.stagingTable));
+        for (int r = 0; r < st.rowCount(); ++r) {
+            auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
+            bool ok = false;
+            const qint64 q = st.value(r, note.quantityField).toLongLong(&ok);
+            if (!ok || q <= 0)
+                throw LineRefused{note.refusedText.arg(v("cname").toString(), v("yibinho").toString())};
+            insertRow(QStringLiteral("rikau_n"), note.journalRow(st, r, q));
+
+            const ResultSet known = DataModule1->query(
+                QStringLiteral("select 1 from rikau_ci where cname = ? and yibinho = ? limit 1"),
+                {v("cname"), v("yibinho")});
+            if (known.isEmpty()) {
+                Values batch;
+                for (const char* f : {"cname", "barcode", "ridanwei", "yiji", "weigei", "yibinho", "biweiho",
+                                      "bijianfa", "danwei", "bazu", "zi", "xiaohe", "dahe", "daxian"})
+                    batch.append({QLatin1String(f), v(f)});
+                batch.append({QStringLiteral("dates"), note.batchDate(st, r)});
+                insertRow(QStringLiteral("rikau_ci"), batch);
+            }
+        }
+        DataModule1->exec(QStringLiteral("delete from %1").arg(note.stagingTable));
+        DataModule1->exec(QStringLiteral("insert into %1 (DanHo) values (?)").arg(note.numbersTable), {note.number});
+    });
 }
 
 void applyGridLook(DbGrid* g)

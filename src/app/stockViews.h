@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <utility>
 
 class QAbstractButton;
@@ -40,6 +41,8 @@ int stateIndex(const QTreeWidgetItem* item);
 // The current node when it is also selected, else null.
 QTreeWidgetItem* selectedNode(QTreeWidget* tree);
 QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int state, const QIcon& icon = {});
+QIcon categoryIcon();
+QIcon vaccineIcon();
 
 // What a category node carries as its state index.
 enum class CategoryState { Class, Id };
@@ -85,6 +88,9 @@ QString newNoteNumber(const QString& prefix, const QString& numbersTable);
 // "-" without either.
 QString getPackText(const QString& name, const QString& batch, double quantity);
 
+// The order (clindex) of a vaccine type by its name; 0 when there is none.
+int vaccineOrder(const QString& name);
+
 // ---- rows and grids ------------------------------------------------------------------------
 
 // Rows of a grid as a window keeps them, so that a row can be dropped without a reload.
@@ -100,6 +106,33 @@ Rows rowsOf(const ResultSet& r);
 // A column list and its values as one insert statement with bound values.
 using Values = QVector<std::pair<QString, QVariant>>;
 void insertRow(const QString& table, const Values& values);
+
+// Drops one row from the rows a grid shows and keeps the current row near it.
+void dropRow(dbgrid::DbGrid* grid, Rows& rows, int row);
+
+// ---- confirmation of a staged note ----------------------------------------------------------
+
+// A staged line whose quantity is not above 0; the whole note is refused.
+struct LineRefused {
+    QString message;
+};
+
+struct StagedNote {
+    QString stagingTable;   // zuxianqikau, riLisikau
+    QString quantityField;  // the staged quantity, which must be a whole number above 0
+    QString refusedText;    // "%1" the vaccine, "%2" the batch
+    QString numbersTable;   // cuDanHo, riDanHo
+    QString number;         // the pending note number
+    // The journal row of a staged row with its quantity.
+    std::function<Values(const ResultSet& staged, int row, qint64 quantity)> journalRow;
+    // The production date of a new batch row.
+    std::function<QVariant(const ResultSet& staged, int row)> batchDate;
+};
+
+// In one transaction: every staged row, in ID order, becomes a journal row, and its batch a row of
+// rikau_ci when that vaccine has none of that batch yet; then the staging table is emptied and the
+// number recorded. Throws LineRefused or DbError, and then nothing is written.
+void confirmStagedNote(const StagedNote& note);
 
 // Flat, no border, sortable titles, alternate rows and fixed cells in the stock colours,
 // a footer row, whole-row selection.

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "db/myinifiles.h"
 #include "db/pbkdf2.h"
 #include "db/textcodec.h"
@@ -114,11 +116,15 @@ bool parseStoredHash(const QString& stored, StoredHash* out)
 
 }  // namespace
 
-TDataModule1::TDataModule1() = default;
+TDataModule1::TDataModule1()
+{
+    noteChange();
+}
 
 TDataModule1::~TDataModule1()
 {
     std::lock_guard<std::recursive_mutex> g(mutex_);
+    noteChange();
     db_.close();
     if (DataModule1 == this)
         DataModule1 = nullptr;
@@ -171,6 +177,7 @@ void TDataModule1::connect()
     const QString path = databasePath();
     if (!QFileInfo::exists(path))
         throw DbError(QStringLiteral("the database file %1 does not exist").arg(path));
+    noteChange();
     try {
         db_.open(path, key_, false);
     } catch (const DbError& e) {
@@ -181,6 +188,7 @@ void TDataModule1::connect()
 void TDataModule1::disconnect()
 {
     std::lock_guard<std::recursive_mutex> g(mutex_);
+    noteChange();
     db_.close();
 }
 
@@ -201,24 +209,50 @@ void TDataModule1::rollbackQuietly()
 
 // ---- statements ---------------------------------------------------------------------------
 
-ResultSet TDataModule1::query(const QString& sql, const QVariantList& params)
+namespace {
+
+// Rows changed on the connection since it was opened.
+int totalChanges(const SqliteDb& db)
+{
+    return db.isOpen() ? sqlite3_total_changes(db.handle()) : 0;
+}
+
+}  // namespace
+
+// A select that changed rows nevertheless (a statement with side effects) counts as a change.
+template <class Params>
+ResultSet TDataModule1::queryCounted(const QString& sql, const Params& params)
 {
     std::lock_guard<std::recursive_mutex> g(mutex_);
     ensureConnected();
+    const int before = totalChanges(db_);
+    struct Check {
+        TDataModule1& dm;
+        int before;
+        ~Check()
+        {
+            if (totalChanges(dm.db_) != before)
+                noteChange();
+        }
+    } check{*this, before};
     return db_.query(sql, params);
+}
+
+ResultSet TDataModule1::query(const QString& sql, const QVariantList& params)
+{
+    return queryCounted(sql, params);
 }
 
 ResultSet TDataModule1::query(const QString& sql, const QVariantMap& params)
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
-    ensureConnected();
-    return db_.query(sql, params);
+    return queryCounted(sql, params);
 }
 
 void TDataModule1::exec(const QString& sql, const QVariantList& params)
 {
     std::lock_guard<std::recursive_mutex> g(mutex_);
     ensureConnected();
+    noteChange();
     db_.exec(sql, params);
 }
 
@@ -226,6 +260,7 @@ void TDataModule1::exec(const QString& sql, const QVariantMap& params)
 {
     std::lock_guard<std::recursive_mutex> g(mutex_);
     ensureConnected();
+    noteChange();
     db_.exec(sql, params);
 }
 
@@ -268,6 +303,7 @@ bool TDataModule1::JVUibQuexe1(const QString& sql, bool vv)
 bool TDataModule1::JVUibQuexe1(const QString& sql, const QVariantList& params)
 {
     std::lock_guard<std::recursive_mutex> g(mutex_);
+    noteChange();
     return runLogged(*this, [&] {
         ensureConnected();
         db_.exec(sql, params);
@@ -277,6 +313,7 @@ bool TDataModule1::JVUibQuexe1(const QString& sql, const QVariantList& params)
 bool TDataModule1::JVUibQuexe1(const QString& sql, const QVariantMap& params)
 {
     std::lock_guard<std::recursive_mutex> g(mutex_);
+    noteChange();
     return runLogged(*this, [&] {
         ensureConnected();
         db_.exec(sql, params);
@@ -286,6 +323,7 @@ bool TDataModule1::JVUibQuexe1(const QString& sql, const QVariantMap& params)
 bool TDataModule1::runOn(SqliteDb& db, const QString& sql, const QVariantList& params)
 {
     std::lock_guard<std::recursive_mutex> g(mutex_);
+    noteChange();
     return runLogged(*this, [&] { db.exec(sql, params); });
 }
 

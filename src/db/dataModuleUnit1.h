@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <mutex>
 
 #include "db/sqlitedb.h"
@@ -33,13 +34,26 @@ public:
     // ---- connection and lock ------------------------------------------------------------
     // The one re-entrant lock; every statement below takes it.
     std::recursive_mutex& lock() { return mutex_; }
-    SqliteDb& BenDataBase() { return db_; }
+    // The raw connection; handing it out counts as a change (see changeCount). Hold lock() around its use.
+    SqliteDb& BenDataBase()
+    {
+        noteChange();
+        return db_;
+    }
     // The working database file, ProgramDir + "data/qmjyi.dat".
     static QString databasePath();
     // Opens the working database with the installation's key; throws DbError. Never creates the file.
     void connect();
     void disconnect();
     bool connected() const { return db_.isOpen(); }
+
+    // ---- change counter ------------------------------------------------------------------
+    // Moves, under the lock, before every exec and runner statement (JVUibQuexe1, runOn), after a
+    // query that changed rows, at every commit or rollback of transaction(), at every connect and
+    // disconnect, and when a data module is made or freed; a read never moves it. One count for
+    // the whole process, so a new data module never repeats a value an earlier one gave out.
+    // Equal values mean the database has not changed in between (what may be cached stays valid).
+    static quint64 changeCount() { return changes_.load(); }
 
     // ---- statements (connect first when closed; throw DbError) --------------------------
     ResultSet query(const QString& sql, const QVariantList& params = {});
@@ -63,8 +77,10 @@ public:
         try {
             f();
             db_.exec(QStringLiteral("COMMIT"));
+            noteChange();
         } catch (...) {
             rollbackQuietly();
+            noteChange();
             throw;
         }
     }
@@ -136,12 +152,16 @@ public:
     QString keyText() const { return QString::fromLatin1(key_); }
 
 private:
+    static void noteChange() { ++changes_; }
+    template <class Params>
+    ResultSet queryCounted(const QString& sql, const Params& params);
     void ensureConnected();
     void rollbackQuietly();
     static QString TrimOrDash(const QString& s);  // private twin of the shared helper
     void writeErrorLogLocked(const QString& msg);
     void backfillRidanwei();
 
+    static inline std::atomic<quint64> changes_{0};
     std::recursive_mutex mutex_;
     SqliteDb db_;
     QByteArray key_;

@@ -370,6 +370,27 @@ QVariant Model::data(const QModelIndex& index, int role) const
     }
 }
 
+Qt::ItemFlags Model::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && editHook_ && colField_.value(index.column(), -1) >= 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool Model::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const int r = dataRow(index.row());
+    const int f = colField_[index.column()];
+    if (r < 0 || f >= rows_[r].size() || !editHook_(r, fields_[f], value))
+        return false;
+    rows_[r][f] = value;
+    emit dataChanged(index, index);
+    return true;
+}
+
 QVariant Model::headerData(int section, Qt::Orientation o, int role) const
 {
     if (role != Qt::DisplayRole)
@@ -506,6 +527,15 @@ void DbGrid::setDisplayTexts(IsCoded isCoded, CodeText text)
     const int cur = currentDataRow();
     keepWidths([&] { model_->setDisplayTexts(std::move(isCoded), std::move(text)); });
     setCurrentDataRow(cur);
+}
+
+void DbGrid::setEditHook(EditHook hook)
+{
+    const bool on = bool(hook);
+    model_->setEditHook(std::move(hook));
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
 }
 
 void DbGrid::setFooterVisible(bool on)

@@ -41,6 +41,8 @@ QString plainText(const QVariant& v);
 // Tells whether a field is coded and gives the word of a value; the db layer's display texts.
 using IsCoded = std::function<bool(const QString& field)>;
 using CodeText = std::function<QString(const QString& field, const QVariant& value)>;
+// Stores a cell edited in place (a row of the data set, its field, the new value); true when it took it.
+using EditHook = std::function<bool(int dataRow, const QString& field, const QVariant& value)>;
 
 class Model : public QAbstractTableModel {
     Q_OBJECT
@@ -53,6 +55,9 @@ public:
     Column& column(int c) { return columns_[c]; }
     void setRows(const QStringList& fields, const QVector<QVariantList>& rows);
     void setDisplayTexts(IsCoded isCoded, CodeText text);
+    // Cells of shown fields become editable; an empty hook makes them read-only again.
+    void setEditHook(EditHook hook) { editHook_ = std::move(hook); }
+    bool editable() const { return bool(editHook_); }
     void setEvenRowColor(const QColor& c) { evenColor_ = c; }
 
     const QStringList& fields() const { return fields_; }
@@ -78,6 +83,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
 
 private:
@@ -93,6 +100,7 @@ private:
     QVector<int> position_;  // data row -> view row
     IsCoded isCoded_;
     CodeText codeText_;
+    EditHook editHook_;
     QColor evenColor_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
@@ -120,6 +128,8 @@ public:
     int rowCount() const { return model_->dataRowCount(); }
     // Words of coded columns, for example the db layer's displayTexts::isCodedColumn and columnText.
     void setDisplayTexts(IsCoded isCoded, CodeText text);
+    // Editing in place: the hook stores each edited cell; an empty hook makes the grid read-only.
+    void setEditHook(EditHook hook);
 
     // One footer row under the rows.
     void setFooterVisible(bool on);

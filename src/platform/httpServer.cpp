@@ -23,6 +23,9 @@ namespace {
 
 // Requests never carry a body worth reading; a larger one is refused by the library (413).
 constexpr size_t kMaxBody = 64 * 1024;
+// Requests one keep-alive connection may carry; the library's default of 5 would make browsers and
+// clients connect anew (and a connection thread start) for every fifth request.
+constexpr size_t kKeepAliveRequests = 1000;
 
 struct Connections {
     std::mutex m;
@@ -148,7 +151,17 @@ struct HttpServer::Impl {
         if (type.isEmpty())
             type = "application/octet-stream";
         res.status = out.status;
-        res.set_content(out.body.constData(), size_t(out.body.size()), type.constData());
+        if (out.body.isEmpty()) {
+            res.set_content(std::string(), type.constData());
+            return;
+        }
+        // Sent from the answer's own bytes, as they are: the library would compress a text body for
+        // every browser that accepts it, at a cost far above that of building the page.
+        const QByteArray body = out.body;
+        res.set_content_provider(size_t(body.size()), type.constData(),
+                                 [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     return sink.write(body.constData() + offset, length);
+                                 });
     }
 };
 
@@ -181,6 +194,7 @@ bool HttpServer::start(const QString& host, int port, QString* error)
     });
     svr->set_tcp_nodelay(true);
     svr->set_keep_alive_timeout(d_->keepAliveSeconds);
+    svr->set_keep_alive_max_count(kKeepAliveRequests);
     svr->set_payload_max_length(kMaxBody);
     Impl* impl = d_.get();
     // Requests without a body are answered before routing; those with one are read first

@@ -3,12 +3,16 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 #include <QVariant>
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <list>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -156,39 +160,190 @@ void answerNotFound(httpserver::Response& res, const QString& document)
                           QStringLiteral(" was not found on this server."));
 }
 
-// Builds a page under the data module's lock, from the writer's first statement until its file
-// (for a page that keeps one) is in place. False when the writer wrote nothing.
-bool buildPage(Writer writer, const QString& query, const QString& keepAs, QByteArray& bytes)
+// The page files of the web root with the answer each holds, so that a reused answer rewrites
+// a file only when the file holds another one.
+class PageFiles {
+public:
+    void save(const QString& name, const QByteArray& bytes, quint64 serial)
+    {
+        std::lock_guard<std::mutex> g(m_);
+        saveLocked(name, bytes, serial);
+    }
+    void ensure(const QString& name, const QByteArray& bytes, quint64 serial)
+    {
+        std::lock_guard<std::mutex> g(m_);
+        if (holds_.value(webRoot() + name) != serial)
+            saveLocked(name, bytes, serial);
+    }
+
+private:
+    void saveLocked(const QString& name, const QByteArray& bytes, quint64 serial)
+    {
+        const QString path = webRoot() + name;
+        holds_.remove(path);
+        saveInWebRoot(name, bytes);
+        holds_.insert(path, serial);
+    }
+
+    std::mutex m_;
+    QHash<QString, quint64> holds_;  // 0 or missing: unknown
+};
+
+// Built answers by document and raw query, valid while the change count of the data module and
+// the day stay as they were when the answers were built; least recently used first out.
+class PageCache {
+public:
+    struct Generation {
+        quint64 changes = 0;
+        QDate day;
+        bool operator==(const Generation&) const = default;
+    };
+    struct Answer {
+        QByteArray bytes;
+        quint64 serial = 0;
+    };
+
+    bool find(const QByteArray& key, const Generation& gen, Answer& out)
+    {
+        std::lock_guard<std::mutex> g(m_);
+        if (!(gen == gen_))
+            return false;
+        const auto it = index_.find(key);
+        if (it == index_.end())
+            return false;
+        lru_.splice(lru_.begin(), lru_, it->second);
+        out = it->second->answer;
+        ++hits_;
+        return true;
+    }
+
+    void store(const QByteArray& key, const Generation& gen, const Answer& answer)
+    {
+        std::lock_guard<std::mutex> g(m_);
+        ++builds_;
+        if (!(gen == gen_)) {
+            // Answers of another generation are never valid again.
+            lru_.clear();
+            index_.clear();
+            bytes_ = 0;
+            gen_ = gen;
+        }
+        if (const auto it = index_.find(key); it != index_.end())
+            drop(it->second);
+        const qint64 cost = key.size() + answer.bytes.size();
+        if (cost > kPageCacheEntryBytes)
+            return;
+        while (!lru_.empty() && (int(lru_.size()) >= kPageCacheEntries || bytes_ + cost > kPageCacheBytes))
+            drop(std::prev(lru_.end()));
+        lru_.push_front({key, answer});
+        index_.emplace(key, lru_.begin());
+        bytes_ += cost;
+    }
+
+    PageCacheStats stats()
+    {
+        std::lock_guard<std::mutex> g(m_);
+        return {int(lru_.size()), bytes_, hits_, builds_};
+    }
+
+private:
+    struct Entry {
+        QByteArray key;
+        Answer answer;
+    };
+    using Iter = std::list<Entry>::iterator;
+
+    void drop(Iter it)
+    {
+        bytes_ -= it->key.size() + it->answer.bytes.size();
+        index_.erase(it->key);
+        lru_.erase(it);
+    }
+
+    std::mutex m_;
+    Generation gen_;
+    std::list<Entry> lru_;  // most recently used first
+    std::unordered_map<QByteArray, Iter> index_;
+    qint64 bytes_ = 0;
+    quint64 hits_ = 0, builds_ = 0;
+};
+
+PageCache& pageCache()
+{
+    static PageCache c;
+    return c;
+}
+
+PageFiles& pageFiles()
+{
+    static PageFiles f;
+    return f;
+}
+
+std::atomic<quint64> lastSerial{0};
+
+PageCache::Generation currentGeneration()
+{
+    return {TDataModule1::changeCount(), sysclock::today()};
+}
+
+// The answer of a page: reused while nothing has changed, else built under the data module's lock,
+// from the writer's first statement until its file (for a page that keeps one) is in place.
+// False when the writer wrote nothing.
+bool answerPage(Writer writer, const QString& name, const QByteArray& rawQuery, const QString& keepAs,
+                QByteArray& bytes)
 {
     if (!DataModule1)
         throw std::runtime_error("no data module");
-    TWebPage page;
-    {
-        std::lock_guard<std::recursive_mutex> hold(DataModule1->lock());
-        bool written = false;
-        try {
-            written = writer(page, query);
-        } catch (...) {
-            // What was written so far stays, as the page's file would.
-            if (!keepAs.isEmpty())
-                saveInWebRoot(keepAs, page.bytes());
-            throw;
-        }
-        if (!written)
+    const QByteArray nameBytes = name.toUtf8();
+    const QByteArray key = QByteArray::number(nameBytes.size()) + ':' + nameBytes + rawQuery;
+    const auto reuse = [&](const PageCache::Generation& gen) {
+        PageCache::Answer hit;
+        if (!pageCache().find(key, gen, hit))
             return false;
-        if (!keepAs.isEmpty()) {
-            bytes = page.bytes();
-            saveInWebRoot(keepAs, bytes);
-            return true;
-        }
+        if (!keepAs.isEmpty())
+            pageFiles().ensure(keepAs, hit.bytes, hit.serial);
+        bytes = hit.bytes;
+        return true;
+    };
+    if (reuse(currentGeneration()))
+        return true;
+
+    std::lock_guard<std::recursive_mutex> hold(DataModule1->lock());
+    // Changes happen only under the lock: this generation holds for the whole build.
+    const PageCache::Generation gen = currentGeneration();
+    if (reuse(gen))  // built by another request while this one waited
+        return true;
+    const quint64 serial = ++lastSerial;
+    TWebPage page;
+    bool written = false;
+    try {
+        written = writer(page, textcodec::fromCodePage936(rawQuery));
+    } catch (...) {
+        // What was written so far stays, as the page's file would.
+        if (!keepAs.isEmpty())
+            pageFiles().save(keepAs, page.bytes(), 0);
+        throw;
     }
+    if (!written)
+        return false;
     bytes = page.bytes();
+    if (!keepAs.isEmpty())
+        pageFiles().save(keepAs, bytes, serial);
+    if (currentGeneration() == gen)
+        pageCache().store(key, gen, {bytes, serial});
     return true;
 }
 
 QString text(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
+}
+
+// A database value as page text: markup characters become character references.
+QString html(const QVariant& v)
+{
+    return htmlEscape(text(v));
 }
 
 // A whole number as the pages read their keys: optional sign, then decimal digits only.
@@ -262,13 +417,17 @@ QString webRoot()
     return ProgramDir + QStringLiteral("qmROOT/");
 }
 
+PageCacheStats pageCacheStats()
+{
+    return pageCache().stats();
+}
+
 // ---- the handler -----------------------------------------------------------------------
 
 void server1CommandGet(const httpserver::Request& request, httpserver::Response& response)
 {
     response.charSet = "gb2312";
     response.contentType = "text/html;Charset=gb2312";
-    const QString query = textcodec::fromCodePage936(request.rawQuery);
     const QString document = decodeDocument(request.path);
     QString name = document == QLatin1String("/") ? QStringLiteral("index.htm") : document;
     name = upperAscii(name);
@@ -280,7 +439,7 @@ void server1CommandGet(const httpserver::Request& request, httpserver::Response&
 
     if (const Writer writer = writerFor(name)) {
         QByteArray bytes;
-        if (!buildPage(writer, query, keepsFile(name) ? name : QString(), bytes))
+        if (!answerPage(writer, name, request.rawQuery, keepsFile(name) ? name : QString(), bytes))
             return answerNotFound(response, document);
         response.status = 200;
         response.body = bytes;
@@ -397,7 +556,7 @@ void writeCategoryMenu(TWebPage& page)
     for (int r = 0; r < cats.rowCount(); ++r) {
         const QString category = text(cats.value(r, QStringLiteral("yimztye")));
         page.writeln(3, QStringLiteral("<tr>"));
-        page.writeln(4, QStringLiteral("<td colspan=\"2\">") + category + QStringLiteral("</td>"));
+        page.writeln(4, QStringLiteral("<td colspan=\"2\">") + htmlEscape(category) + QStringLiteral("</td>"));
         page.writeln(3, QStringLiteral("</tr>"));
         writeVaccineLinks(page, category);
     }
@@ -411,7 +570,7 @@ void writeVaccineLinks(TWebPage& page, const QString& category)
         page.writeln(3, QStringLiteral("<tr>"));
         page.writeln(4, QStringLiteral("<td width=\"17%\"></td>"));
         page.writeln(4, QStringLiteral("<td width=\"83%\"><a href=\"yaomo.htm?yimioname=") +
-                            text(types.value(r, 0)) + QStringLiteral("\">") + text(types.value(r, 1)) +
+                            html(types.value(r, 0)) + QStringLiteral("\">") + html(types.value(r, 1)) +
                             QStringLiteral("</a></td>"));
         page.writeln(3, QStringLiteral("</tr>"));
     }
@@ -523,7 +682,7 @@ void writeLedgerBody(TWebPage& page, const QString& key)
     writeContentCellStart(page);
     writeContentTableStart(page);
     page.writeln(3, QStringLiteral("<tr>"));
-    page.writeln(4, QStringLiteral("<td colspan=\"19\">") + name + QStringLiteral("流水帐：(其中去年剩余:") +
+    page.writeln(4, QStringLiteral("<td colspan=\"19\">") + htmlEscape(name) + QStringLiteral("流水帐：(其中去年剩余:") +
                         QString::number(rest) + QStringLiteral(")</td>"));
     page.writeln(3, QStringLiteral("</tr>"));
     static const char* const header[] = {
@@ -554,25 +713,25 @@ void writeLedgerBody(TWebPage& page, const QString& key)
         if (maker.size() > 4)
             maker.truncate(4);
         writeCells(page, cellColour(t),
-                   {dateText(v.at(0), QStringLiteral("MM-dd")) + kIdeographicSpace,
+                   {htmlEscape(dateText(v.at(0), QStringLiteral("MM-dd"))) + kIdeographicSpace,
                     QString::number(v.at(2).toLongLong()),
-                    maker,
+                    htmlEscape(maker),
                     wordOf(displayTexts::yijiText, v.at(4)),
-                    text(v.at(5)),
-                    text(v.at(6)),
-                    dateText(v.at(7), QStringLiteral("yyyy-MM-dd")),
-                    text(v.at(8)),
-                    text(v.at(9)),
+                    html(v.at(5)),
+                    html(v.at(6)),
+                    htmlEscape(dateText(v.at(7), QStringLiteral("yyyy-MM-dd"))),
+                    html(v.at(8)),
+                    html(v.at(9)),
                     wordOf(displayTexts::ricutypeText, v.at(1)),
                     incoming ? QString::number(su) : QStringLiteral("0"),
                     incoming ? QStringLiteral("0") : QString::number(su),
-                    v.at(11).isNull() ? QStringLiteral(" ") : text(v.at(11)),
+                    v.at(11).isNull() ? QStringLiteral(" ") : html(v.at(11)),
                     QString::number(run.balance),
                     QString::number(run.in),
                     QString::number(run.out),
-                    text(v.at(12)),
-                    text(v.at(13)),
-                    text(v.at(14))});
+                    html(v.at(12)),
+                    html(v.at(13)),
+                    html(v.at(14))});
         page.writeln(3, QStringLiteral("</tr>"));
     }
     page.writeln(3, QStringLiteral("</table>"));
@@ -641,7 +800,7 @@ bool writeStockReminderPage(TWebPage& page, const QString& query)
             continue;
         page.writeln(3, QStringLiteral("<tr>"));
         writeCells(page, QStringLiteral("<td width=\"5%\">"),
-                   {name, QString::number(reminder), QString::number(sanyu)});
+                   {htmlEscape(name), QString::number(reminder), QString::number(sanyu)});
         page.writeln(3, QStringLiteral("</tr>"));
     }
     writeLayoutEnd(page);

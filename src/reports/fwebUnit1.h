@@ -25,6 +25,19 @@ private:
 // ProgramDir + "qmROOT/".
 QString webRoot();
 
+// Built pages are kept for reuse, by upper-cased name and raw query, while the data module's change
+// count and the day stay the same: at most this many answers, none larger and none more in all.
+constexpr int kPageCacheEntries = 64;
+constexpr qint64 kPageCacheEntryBytes = 4 << 20;
+constexpr qint64 kPageCacheBytes = 32 << 20;
+struct PageCacheStats {
+    int entries = 0;
+    qint64 bytes = 0;
+    quint64 hits = 0;    // answers reused since the start
+    quint64 builds = 0;  // pages built and offered to the cache since the start
+};
+PageCacheStats pageCacheStats();
+
 // The handler of every request (any method), run on the request's connection thread.
 void server1CommandGet(const httpserver::Request& request, httpserver::Response& response);
 

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
@@ -16,6 +17,13 @@
 #include "platform/devmode.h"
 #include "platform/scriptedui.h"
 #include "support/tempprogram.h"
+
+// A file of the documentation's pictures folder (made when missing).
+inline QString docsPath(const QString& name)
+{
+    QDir().mkpath(QStringLiteral(QM_SOURCE_DIR "/docs"));
+    return QStringLiteral(QM_SOURCE_DIR "/docs/") + name;
+}
 
 class AppTest : public ::testing::Test {
 protected:

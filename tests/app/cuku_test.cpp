@@ -23,13 +23,12 @@
 #include "db/myinifiles.h"
 #include "platform/clock.h"
 #include "platform/scriptedui.h"
+#include "stocktest.h"
 #include "support/tempprogram.h"
 
 namespace {
 
-using pageclicks::child;
-using pageclicks::clickNode;
-using pageclicks::clickRow;
+using namespace stocktest;
 
 const QString kHepB = QStringLiteral("乙肝疫苗");
 const QString kDtp = QStringLiteral("百白破");
@@ -61,31 +60,12 @@ struct FakeHost {
     }
 };
 
-int count(const QString& sql, const QVariantList& params = {})
-{
-    return DataModule1->query(sql, params).value(0, 0).toInt();
-}
-
-ResultSet rows(const QString& sql, const QVariantList& params = {})
-{
-    return DataModule1->query(sql, params);
-}
-
-class CukuTest : public ::testing::Test {
+class CukuTest : public StockTest {
 protected:
-    void SetUp() override
-    {
-        prog = std::make_unique<TempProgramDir>(TempProgramDir::Start::Schema);
-        LoginName = QStringLiteral("Admin");
-        LoginDisplayName = QStringLiteral("张三");
-        LoginRights = 0x1ffffbf;
-    }
     void TearDown() override
     {
         page.reset();
-        LoginName.clear();
-        LoginDisplayName.clear();
-        LoginRights = 0;
+        StockTest::TearDown();
     }
 
     // Two free vaccines and a charged one, in the default categories.
@@ -130,62 +110,15 @@ protected:
         page->TabSheet3Show();
     }
 
-    QTreeWidgetItem* vaccineNode(const QString& name)
-    {
-        QTreeWidgetItem* root = page->yicuTreeView1->topLevelItem(0);
-        for (int i = 0; i < root->childCount(); ++i)
-            if (QTreeWidgetItem* v = child(root->child(i), name))
-                return v;
-        return nullptr;
-    }
-    static QStringList childTexts(const QTreeWidgetItem* item)
-    {
-        QStringList out;
-        for (int i = 0; item && i < item->childCount(); ++i)
-            out << item->child(i)->text(0);
-        return out;
-    }
-
-    void clickVaccine(const QString& name) { clickNode(page->yicuTreeView1, vaccineNode(name)); }
-    void clickNote(const QStringList& path)
-    {
-        QTreeWidgetItem* item = page->cudanTreeView1->topLevelItem(0);
-        for (const QString& p : path)
-            item = child(item, p);
-        clickNode(page->cudanTreeView1, item);
-    }
-    static int rowOfId(DbGrid* grid, qint64 id)
-    {
-        for (int r = 0; r < grid->rowCount(); ++r)
-            if (grid->value(r, QStringLiteral("ID")).toLongLong() == id)
-                return r;
-        return -1;
-    }
-    QStringList columnTexts(DbGrid* grid, int column)
-    {
-        QStringList out;
-        for (int r = 0; r < grid->rowCount(); ++r)
-            out << grid->cellText(r, column);
-        return out;
-    }
+    void clickVaccine(const QString& name) { clickNode(page->yicuTreeView1, vaccineNode(page->yicuTreeView1, name)); }
+    void clickNote(const QStringList& path) { clickNode(page->cudanTreeView1, nodeAt(page->cudanTreeView1, path)); }
     QString status(int i) const { return fake.panels[i].text(); }
 
     // Answers the next dialog of type Form: shows it, lets `edit` see and change it, then OK (or cancel).
     template <class Form>
     void answer(std::function<void(Form&)> edit, bool ok = true)
     {
-        sb.onDialog([edit, ok](QDialog* d) {
-            auto* f = qobject_cast<Form*>(d);
-            EXPECT_NE(f, nullptr);
-            if (!f)
-                return int(QDialog::Rejected);
-            f->show();
-            if (edit)
-                edit(*f);
-            (ok ? f->BitBtn1 : f->BitBtn2)->click();
-            f->hide();
-            return f->result();
-        });
+        pageclicks::answerDialog<Form>(sb, std::move(edit), ok);
     }
     // The line dialog, with its batch list filled as leaving the name box fills it.
     void answerLine(std::function<void(TyicuForm2&)> edit, bool ok = true)
@@ -214,9 +147,6 @@ protected:
         page->SpeedButton12->click();
     }
 
-    sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 0))};
-    std::unique_ptr<TempProgramDir> prog;
-    ui::ScriptedBackend sb;
     FakeHost fake;
     std::unique_ptr<TcukuPage> page;
     qint64 hepbId = 0, dtpId = 0, fluId = 0;

@@ -20,8 +20,8 @@
 #include "app/appinit.h"
 #include "app/cukuPage.h"
 #include "app/yicuUnit2.h"
-#include "apptest.h"
 #include "pageclicks.h"
+#include "stockoutprint.h"
 #include "print/PrintDr1Preview.h"
 #include "print/PrintDr2.h"
 #include "print/print_fixture.h"
@@ -36,21 +36,12 @@ using pageclicks::clickRow;
 const QString kVaccine = QStringLiteral("甲型肝炎疫苗");
 const QString kNote = QStringLiteral("CU2024020100");
 const QString kSaleNote = QStringLiteral("CU2024022000");
-const QString kNotBuilt = QStringLiteral("该功能尚未完成。");
 
-class MainCukuTest : public AppTest {
+class MainCukuTest : public StockOutPrintTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(pdfDir.isValid());
-        auto& pr = printers::Printer();
-        pr.SetSystemPrinters(false);
-        pr.RemovePdfPrinters();
-        pr.AddPdfPrinter(QStringLiteral("PDF file"), pdfPath());
-        pr.SetPrinterIndex(-1);
-        realPrintWindows();
-
+        StockOutPrintTest::SetUp();
         vaccineId = addVaccineType(QStringLiteral("一类疫苗"), kVaccine);
         // Last year's rest 100; this year 50 in and a confirmed note of 30 out.
         addJournalRow(JournalRow().name(kVaccine).date(QStringLiteral("2023-11-01")).type(0).qty(100));
@@ -69,44 +60,11 @@ protected:
         addUnit(QStringLiteral("城东乡"), QStringLiteral("王五"), 1);
         addUnit(QStringLiteral("城关镇"), QStringLiteral("李四"), 2);
     }
-    void TearDown() override
-    {
-        realPrintWindows();
-        printers::Printer().RemovePdfPrinters();
-        printers::Printer().SetSystemPrinters(true);
-        AppTest::TearDown();
-    }
-    static void realPrintWindows()
-    {
-        TMWPrintObject::setPreviewHook(ShowPreviewForm);
-        TMWPrintObject::setProgressFactory(CreatePrintBarForm);
-        TMWPrintObject::setPrintDialogHook(SetPrintOptions);
-    }
     static void addUnit(const QString& unit, const QString& person, int yindex)
     {
         DataModule1->exec(QStringLiteral("insert into danweiname (cname, danweiName, yindex) values (?,?,?)"),
                           {person, unit, yindex});
     }
-    QString pdfPath() const { return pdfDir.filePath(QStringLiteral("note.pdf")); }
-    // Every text of the printed file, in reading order.
-    QString pdfText() const
-    {
-        QStringList out;
-        for (const PdfWord& w : pdfWords(pdfPath()))
-            out << w.text;
-        return out.join(QLatin1Char(' '));
-    }
-
-    // The logged-in window, shown, on the stock-out page.
-    void openStockOut()
-    {
-        w = loggedIn();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        w->SpeedButtona5->click();
-        page = w->cukuPage;
-    }
-
     void clickVaccine()
     {
         QTreeWidgetItem* root = page->yicuTreeView1->topLevelItem(0);
@@ -121,9 +79,6 @@ protected:
     }
     QString status(int i) const { return w->statusPanel(i)->text(); }
 
-    QTemporaryDir pdfDir;
-    std::unique_ptr<TmainForm1> w;
-    TcukuPage* page = nullptr;
     qint64 vaccineId = 0;
 };
 
@@ -289,14 +244,6 @@ TEST_F(MainCukuTest, ConfirmedNotePrintsToThePrinterInTheChosenLayout)
     page->SpeedButton14->click();
     EXPECT_EQ(pdfInfo(pdfPath()).pages, 1);
     EXPECT_TRUE(pdfText().isEmpty()) << pdfText().toStdString();
-
-    // The delivery note and the transport record are not built yet.
-    sb.messages.clear();
-    page->SpeedButton15->click();
-    page->N42->trigger();
-    page->NewSpeedButton20->click();
-    page->NewSpeedButton19->click();
-    EXPECT_EQ(sb.texts(), QStringList(4, kNotBuilt));
 }
 
 TEST_F(MainCukuTest, WithPreviewTheNoteOpensInThePreviewWindow)
@@ -304,22 +251,10 @@ TEST_F(MainCukuTest, WithPreviewTheNoteOpensInThePreviewWindow)
     openStockOut();
     ASSERT_TRUE(w->preewCheckBox->isChecked());
     clickNote(kNote);
-    bool seen = false;
-    sb.onDialog([&](QDialog* d) {
-        auto* f = qobject_cast<TPreviewForm*>(d);
-        EXPECT_NE(f, nullptr);
-        if (!f)
-            return int(QDialog::Rejected);
-        f->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-        seen = true;
-        EXPECT_EQ(f->PageCount(), 1);
-        EXPECT_EQ(f->findChild<QComboBox*>(QStringLiteral("ZoomFactor"))->currentText(), QStringLiteral("70 %"));
-        f->findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
-        return f->result();
-    });
+    int pages = 0;
+    closePreviewWhenShown(&pages);
     page->SpeedButton14->click();
-    EXPECT_TRUE(seen);
+    EXPECT_EQ(pages, 1);
     EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("打印上机卡预览：")});
     EXPECT_FALSE(QFile::exists(pdfPath())) << "closing the preview prints nothing";
     EXPECT_EQ(PreviewForm(), nullptr);

@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, LayoutOfTheWindow)
         labels << l->text();
     EXPECT_TRUE(labels.contains(QStringLiteral("低于规定库存数的疫苗")));
     EXPECT_TRUE(labels.contains(QStringLiteral("即将过期的疫苗")));
-    EXPECT_TRUE(labels.contains(QStringLiteral("登录时间：")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("登录时间：2024-03-15 10:20:30")));  // the login's time
 
     QList<int> widths;
     for (int i = 0; i < 5; ++i)
@@ -176,8 +176,14 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
         a->trigger();
         if (QLatin1String(m.action) == QLatin1String("N37"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("修改密码：")});  // cancelled by the double
+        else if (QLatin1String(m.action) == QLatin1String("N38"))
+            EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("进出货流水账：")});
+        else if (QLatin1String(m.action) == QLatin1String("N52"))
+            EXPECT_TRUE(sb.texts().isEmpty() && sb.dialogTitles.isEmpty());  // the kept window, not modal
         else if (QLatin1String(m.action) == QLatin1String("N3"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("皮肤设置")});  // no skin files in this folder
+        else if (QLatin1String(m.action) == QLatin1String("N1") || QLatin1String(m.action) == QLatin1String("N5"))
+            EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("设置系统")});
         else
             EXPECT_EQ(sb.texts(), QStringList{kNotBuilt});
         ASSERT_EQ(logRows(), before + (m.logged ? 1 : 0));
@@ -196,9 +202,11 @@ TEST_F(MainWindowTest, StockInButtonNeedsItsRightAndIsNotLogged)
     LoginRights = rights::kAll & ~0x100u;
     w->SpeedButtona2->click();
     EXPECT_EQ(sb.texts(), QStringList{kRefused});
+    EXPECT_TRUE(sb.dialogTitles.isEmpty());
     LoginRights = 0x100;
     w->SpeedButtona2->click();
-    EXPECT_EQ(sb.texts(), (QStringList{kRefused, kNotBuilt}));
+    EXPECT_EQ(sb.texts(), QStringList{kRefused});
+    EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("进出货流水账：")});
     EXPECT_EQ(logRows(), 0);
 }
 

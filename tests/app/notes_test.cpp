@@ -3,17 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QFontMetricsF>
-#include <cmath>
 
 #include "app/notePrint.h"
 #include "app/printJob.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
+#include "pdfcheck.h"
 #include "print/print_fixture.h"
 #include "support/tempprogram.h"
 
 namespace {
+
+using namespace pdfcheck;
 
 // ---- amounts ------------------------------------------------------------------------------
 
@@ -96,55 +97,8 @@ TEST(AmountFen, RoundsTheDecimalTextAndPrintsAtMostTwoDecimals)
 const QString kNote = QStringLiteral("CU2024031501");
 const QString kReturnNote = QStringLiteral("DEI202403180");
 
-// pdftotext boxes a word by the ascent of its first glyph's face: a CJK face reaches higher than
-// the Latin face whose ascent makes the top of the line.
-double wordTop(const QString& text, double yInches, int size)
-{
-    if (text.isEmpty() || text.at(0).unicode() < 0x2E80)
-        return yInches * 72;
-    QFont latin(QStringLiteral("DejaVu Serif")), cjk(QStringLiteral("Noto Serif CJK SC"));
-    latin.setPixelSize(1000);
-    cjk.setPixelSize(1000);
-    return yInches * 72 - (QFontMetricsF(cjk).ascent() - QFontMetricsF(latin).ascent()) / 1000.0 * size;
-}
-
-// Radical forms pdftotext gives back for some glyphs of the CJK face.
-QString fold(QString s)
-{
-    s = s.normalized(QString::NormalizationForm_KC);
-    s.replace(QChar(0x2EDA), QChar(0x9875));  // 页
-    s.replace(QChar(0x2EA0), QChar(0x6C11));  // 民
-    s.replace(QChar(0x2EC6), QChar(0x89D2));  // 角
-    return s;
-}
-
-// Width in points of a text in a print font at the PDF printer's resolution.
-double widthPoints(const QString& text, int size)
-{
-    const int dpi = 600;
-    const QFont f = printQFont(TFont{QStringLiteral("宋体"), size, 0, clBlack}, size * dpi / 72);
-    return QFontMetricsF(f).horizontalAdvance(text) / dpi * 72;
-}
-
-struct Placed {
-    QString text;
-    int page;
-    double x, y;  // inches: left edge and top of the line
-    int size;
-};
-
-class NotesTest : public PrintTest {
+class NotesTest : public NotePrintTest {
 protected:
-    void SetUp() override
-    {
-        PrintTest::SetUp();
-        LoginDisplayName = QStringLiteral("张三");
-    }
-    void TearDown() override
-    {
-        LoginDisplayName.clear();
-        PrintTest::TearDown();
-    }
 
     static void batch(const QString& cname, const QString& yibinho, const QString& bijianfa, const QString& danwei)
     {
@@ -191,45 +145,6 @@ protected:
         addJournalRow(issue(5, 1).type(4));
     }
 
-    std::vector<PdfWord> printedWords()
-    {
-        std::vector<PdfWord> words = pdfWords(pdfPath());
-        for (PdfWord& w : words)
-            w.text = fold(w.text);
-        return words;
-    }
-
-    // Each text stands where the layout puts it, within 2 points.
-    static void expectPlaced(const std::vector<PdfWord>& words, const std::vector<Placed>& expected)
-    {
-        for (const Placed& e : expected) {
-            SCOPED_TRACE(QStringLiteral("%1 page %2").arg(e.text).arg(e.page).toStdString());
-            const double x = e.x * 72, y = wordTop(e.text, e.y, e.size);
-            const QString text = fold(e.text);
-            const PdfWord* best = nullptr;
-            for (const PdfWord& w : words)
-                if (w.page == e.page && w.text == text &&
-                    (!best || std::hypot(w.xMin - x, w.yMin - y) < std::hypot(best->xMin - x, best->yMin - y)))
-                    best = &w;
-            ASSERT_NE(best, nullptr) << "not printed";
-            EXPECT_NEAR(best->xMin, x, 2);
-            EXPECT_NEAR(best->yMin, y, 2);
-        }
-    }
-    static int count(const std::vector<PdfWord>& words, const QString& text, int page = 0)
-    {
-        int n = 0;
-        for (const PdfWord& w : words)
-            n += w.text.contains(fold(text)) && (page == 0 || w.page == page);
-        return n;
-    }
-    static const PdfWord* word(const std::vector<PdfWord>& words, const QString& text, int page)
-    {
-        for (const PdfWord& w : words)
-            if (w.text == fold(text) && w.page == page)
-                return &w;
-        return nullptr;
-    }
 
     NoteJob job(bool ruled = true)
     {
@@ -250,18 +165,6 @@ protected:
         EXPECT_TRUE(printNoteRows(p, rows, returnNote, j));
         return shown;
     }
-
-    static QStringList texts(const QStringList& page)
-    {
-        QStringList out;
-        for (const QString& c : page)
-            if (c.startsWith(QLatin1String("Text ")) || c.startsWith(QLatin1String("WriteRight ")))
-                out << c;
-        return out;
-    }
-
-    TempProgramDir prog;
-    sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 20), QTime(9, 0))};
 };
 
 // ---- job pattern and page set-up ----------------------------------------------------------
@@ -464,15 +367,7 @@ TEST_F(NotesTest, RuledOutboundNoteOfTwoPagesPrintsEveryTextWhereTheFormHasIt)
     EXPECT_EQ(count(words, QStringLiteral("1支"), 1), 9);
     EXPECT_EQ(count(words, QStringLiteral("第3页")), 0);
 
-    const QString png = qEnvironmentVariable("QM_NOTE_PNG");
-    if (!png.isEmpty()) {
-        QString base = png;
-        base.chop(4);
-        runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-png"),
-                                             QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
-                                             QStringLiteral("-l"), QStringLiteral("1"), pdfPath(), base});
-        EXPECT_TRUE(QFile::exists(png));
-    }
+    pngOnDemand("QM_NOTE_PNG", pdfPath());
 }
 
 TEST_F(NotesTest, PlainOutboundNotePrintsTheValuesOnlyForThePrePrintedForm)

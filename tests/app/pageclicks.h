@@ -1,12 +1,16 @@
 #pragma once
-// Clicks on the nodes of a tree and the rows of a grid, as the operator makes them.
+// Clicks on the nodes of a tree and the rows of a grid, as the operator makes them, and answers
+// to the row dialogs they open.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QStringList>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 
 #include "platform/dbgrid.h"
+#include "platform/scriptedui.h"
 
 namespace pageclicks {
 
@@ -35,6 +39,25 @@ inline void clickRow(DbGrid* grid, int dataRow)
     const QModelIndex idx = grid->model()->index(grid->gridModel()->viewRow(dataRow), 1);
     grid->scrollTo(idx);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(idx).center());
+}
+
+// Answers the next dialog of type Form: shows it, lets `edit` see and change it, then OK
+// (BitBtn1) or cancel (BitBtn2).
+template <class Form>
+void answerDialog(ui::ScriptedBackend& sb, std::function<void(Form&)> edit, bool ok = true)
+{
+    sb.onDialog([edit, ok](QDialog* d) {
+        auto* f = qobject_cast<Form*>(d);
+        EXPECT_NE(f, nullptr);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->show();
+        if (edit)
+            edit(*f);
+        (ok ? f->BitBtn1 : f->BitBtn2)->click();
+        f->hide();
+        return f->result();
+    });
 }
 
 }  // namespace pageclicks

@@ -1,6 +1,6 @@
-// Web pages under load: 8 concurrent keep-alive clients (wrk) for 10 s against the start page and
-// a vaccine ledger page built from a 1M-row journal, beside nginx serving the same page files
-// statically. Needs wrk and nginx on the PATH (Debian packages wrk, nginx-light); run on demand:
+// Web pages under load: 8 concurrent keep-alive clients (wrk, accepting compressed answers as
+// browsers do) for 10 s against the start page and a vaccine ledger page built from a 1M-row
+// journal, beside nginx serving the same page files statically. Needs wrk and nginx on the PATH (Debian packages wrk, nginx-light); run on demand:
 //   build/bench/qm_bench --benchmark_filter=Web
 #include <benchmark/benchmark.h>
 
@@ -157,7 +157,9 @@ double wrk(const QString& url, QString* out)
     if (exe.isEmpty())
         return -1;
     QProcess p;
-    p.start(exe, {QStringLiteral("-t%1").arg(kClients), QStringLiteral("-c%1").arg(kClients), QStringLiteral("-d10s"), url});
+    // Asked as a browser asks, accepting compressed answers.
+    p.start(exe, {QStringLiteral("-t%1").arg(kClients), QStringLiteral("-c%1").arg(kClients), QStringLiteral("-d10s"),
+                  QStringLiteral("-H"), QStringLiteral("Accept-Encoding: gzip, deflate, br"), url});
     p.waitForFinished(60000);
     *out = QString::fromLocal8Bit(p.readAllStandardOutput());
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Requests/sec:\\s+([0-9.]+)")).match(*out);

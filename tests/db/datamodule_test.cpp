@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -248,6 +249,64 @@ TEST(Transaction, CommitsOrRollsBackAsAWhole)
     }),
                  DbError);
     EXPECT_EQ(count(QStringLiteral("select count(*) from cuDanHo")), 2);
+}
+
+// ---- the change counter ----------------------------------------------------------------------
+
+TEST(ChangeCount, MovesOnEveryChangeAndNeverOnARead)
+{
+    TempProgramDir p;
+    auto& dm = p.dm();
+    const QString ins = QStringLiteral("insert into cuDanHo (DanHo) values (?)");
+    SqliteDb other;
+    other.open(p.path(QStringLiteral("data/other.dat")), "1234", true);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"select", [&] { dm.query(QStringLiteral("select count(*) from cuDanHo")); }, false},
+        {"select with named values", [&] { dm.query(QStringLiteral("select * from cuDanHo where DanHo=:d"),
+                                                    QVariantMap{{QStringLiteral("d"), QStringLiteral("x")}}); }, false},
+        {"exec", [&] { dm.exec(ins, {QStringLiteral("CU1")}); }, true},
+        {"exec that changes no row", [&] { dm.exec(QStringLiteral("delete from cuDanHo where 0")); }, true},
+        {"failing exec", [&] { EXPECT_THROW(dm.exec(QStringLiteral("insert into nosuch values (1)")), DbError); }, true},
+        {"exec with named values", [&] { dm.exec(QStringLiteral("insert into cuDanHo (DanHo) values (:d)"),
+                                                 QVariantMap{{QStringLiteral("d"), QStringLiteral("CU2")}}); }, true},
+        {"runner", [&] { EXPECT_TRUE(dm.JVUibQuexe1(QStringLiteral("delete from cuDanHo where DanHo='CU2'"))); }, true},
+        {"failing runner", [&] { EXPECT_FALSE(dm.JVUibQuexe1(QStringLiteral("no sql"))); }, true},
+        {"runner with values", [&] { EXPECT_TRUE(dm.JVUibQuexe1(ins, QVariantList{QStringLiteral("CU3")})); }, true},
+        {"runner on another connection", [&] { EXPECT_TRUE(dm.runOn(other, QStringLiteral("create table t (a)"))); }, true},
+        {"a query that changes rows", [&] { dm.query(QStringLiteral("insert into cuDanHo (DanHo) values ('CU4')")); }, true},
+        {"empty transaction", [&] { dm.transaction([] {}); }, true},
+        {"transaction rolled back", [&] { EXPECT_THROW(dm.transaction([] { throw std::runtime_error("no"); }),
+                                                       std::runtime_error); }, true},
+        {"disconnect", [&] { dm.disconnect(); }, true},
+        {"reconnect by the next read", [&] { dm.query(QStringLiteral("select 1")); }, true},
+        {"raw connection handed out", [&] { dm.BenDataBase(); }, true},
+        {"password check", [&] { TDataModule1::passwordMatches(QStringLiteral("-"), QString()); }, false},
+    };
+    for (const Case& c : cases) {
+        const quint64 before = TDataModule1::changeCount();
+        c.run();
+        EXPECT_EQ(TDataModule1::changeCount() != before, c.moves) << c.what;
+    }
+
+    // Every statement inside a transaction moves it, and the commit once more after them.
+    quint64 inside = 0;
+    const quint64 before = TDataModule1::changeCount();
+    dm.transaction([&] {
+        dm.exec(ins, {QStringLiteral("CU5")});
+        inside = TDataModule1::changeCount();
+        EXPECT_GT(inside, before);
+    });
+    EXPECT_GT(TDataModule1::changeCount(), inside);
+
+    // A data module made anew never repeats a count.
+    const quint64 last = TDataModule1::changeCount();
+    p.recreateModule();
+    EXPECT_GT(TDataModule1::changeCount(), last);
 }
 
 // ---- the error log --------------------------------------------------------------------------

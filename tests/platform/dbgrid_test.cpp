@@ -262,3 +262,30 @@ TEST_F(GridTest, EvenRowsAndFixedColours)
     const QImage shot = g.grab().toImage();
     EXPECT_FALSE(shot.isNull());
 }
+
+TEST_F(GridTest, EditHookStoresEditedCellsOfTheDataRow)
+{
+    QAbstractItemModel* m = g.model();
+    EXPECT_FALSE(m->flags(m->index(0, 5)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->setData(m->index(0, 5), s("改")));
+
+    QList<std::tuple<int, QString, QVariant>> stored;
+    g.setEditHook([&](int row, const QString& field, const QVariant& v) {
+        stored.append({row, field, v});
+        return v.toString() != QLatin1String("refused");
+    });
+    EXPECT_NE(g.editTriggers(), QAbstractItemView::NoEditTriggers);
+    g.sortByColumn(0, Qt::DescendingOrder);  // view row 0 is data row 4
+    EXPECT_TRUE(m->setData(m->index(0, 5), s("改")));
+    EXPECT_EQ(g.cellText(0, 5), QStringLiteral("改"));
+    EXPECT_EQ(g.value(4, "bazu"), s("改"));
+    EXPECT_FALSE(m->setData(m->index(1, 5), s("refused")));
+    EXPECT_EQ(g.value(3, "bazu"), s("-"));
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(std::get<0>(stored[0]), 4);
+    EXPECT_EQ(std::get<1>(stored[0]), QStringLiteral("bazu"));
+
+    g.setEditHook({});
+    EXPECT_FALSE(m->flags(m->index(0, 5)) & Qt::ItemIsEditable);
+    EXPECT_EQ(g.editTriggers(), QAbstractItemView::NoEditTriggers);
+}

@@ -86,6 +86,32 @@ TEST_F(ServerTest, HeadAnswersHeadersWithoutBody)
     EXPECT_EQ(seen.requests[0].method, "HEAD");
 }
 
+// A browser accepts compressed answers; pages still go out as the handler made them.
+TEST_F(ServerTest, BodiesGoOutAsTheyAreWhateverTheClientAccepts)
+{
+    for (const QByteArray accepts : {QByteArray("gzip, deflate, br"), QByteArray("gzip"), QByteArray("br")}) {
+        const QList<rawhttp::Answer> a = rawhttp::parse(rawhttp::exchange(
+            port, "GET /page.htm?" + accepts.left(2) + " HTTP/1.1\r\nHost: h\r\nAccept-Encoding: " + accepts +
+                      "\r\nConnection: close\r\n\r\n"));
+        ASSERT_EQ(a.size(), 1) << accepts.constData();
+        EXPECT_EQ(a[0].status, 200);
+        EXPECT_EQ(a[0].header("Content-Encoding"), QByteArray()) << accepts.constData();
+        EXPECT_EQ(a[0].body, "GET /page.htm?" + accepts.left(2)) << accepts.constData();
+    }
+}
+
+TEST_F(ServerTest, OneKeepAliveConnectionCarriesManyRequests)
+{
+    rawhttp::Connection c(port);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(c.send("GET /k" + QByteArray::number(i) + ".htm HTTP/1.1\r\nHost: h\r\n\r\n")) << i;
+        const QList<rawhttp::Answer> a = rawhttp::parse(c.receiveAnswer());
+        ASSERT_EQ(a.size(), 1) << i;
+        EXPECT_EQ(a[0].body, "GET /k" + QByteArray::number(i) + ".htm?");
+        EXPECT_NE(a[0].header("Connection").toLower(), "close") << i;
+    }
+}
+
 TEST_F(ServerTest, BodyOfOneRequestIsNotTakenForTheNext)
 {
     const QByteArray body = "GET /smuggled.htm HTTP/1.1\r\n\r\n";

@@ -9,7 +9,11 @@
 #include <QSet>
 #include <array>
 #include <atomic>
+#include <functional>
+#include <future>
 #include <thread>
+
+#include <sys/stat.h>
 
 #include "db/textcodec.h"
 #include "platform/clock.h"
@@ -66,6 +70,13 @@ QList<QStringList> ledgerRows(const QString& page)
     return rows;
 }
 
+// Inode of a file (0 when missing): a page file written anew through a rename gets a new one.
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 QString checkLine(const QString& page)
 {
     for (const QString& l : page.split(QStringLiteral("\r\n")))
@@ -98,12 +109,14 @@ protected:
         return l;
     }
 
-    // Two free vaccines and one charged under the two default categories (IDs 1, 2, 3).
+    // Two free vaccines and one charged under the two default categories (IDs 1, 2, 3), and a
+    // free one whose name holds markup characters (ID 4).
     static void addMenuTypes()
     {
         addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("乙肝疫苗"), 1, 50);
         addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("卡介苗"), 0, 0);
         addVaccineType(QStringLiteral("二类疫苗"), QStringLiteral("狂犬疫苗"), 0, 10, 1);
+        addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("流感<&>\"疫苗"), 2, 0);
     }
 
     // The journal of the ledger golden page: a rest of 100 from 2023 and six movements of 2024.
@@ -137,7 +150,7 @@ protected:
         addJournalRow(JournalRow().name(hb).type(6).qty(-8).date(QStringLiteral("2024-03-20")).batch(QStringLiteral("B002"))
                           .expiry(QStringLiteral("2025-06-30")).unit(QStringLiteral("上级疾控")));
         addJournalRow(JournalRow().name(hb).type(1).qty(30).date(QStringLiteral("2024-04-01")).kind(1)
-                          .maker(QStringLiteral("上海")));
+                          .maker(QStringLiteral("上海")).remark(QStringLiteral("<&>\"")));
         // Neither another vaccine's rows nor next year's belong on the page.
         addJournalRow(JournalRow().name(QStringLiteral("卡介苗")).type(0).qty(7).date(QStringLiteral("2024-02-02")));
         addJournalRow(JournalRow().name(hb).type(0).qty(9).date(QStringLiteral("2025-01-02")));
@@ -250,6 +263,41 @@ TEST_F(WebTest, CharactersTheCodePageCannotHoldBecomeOneQuestionMarkEach)
     addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("乙肝\U0001F600\u0980苗"));
     const QByteArray body = get("/").body;
     EXPECT_TRUE(body.contains(cp936(QStringLiteral(">乙肝??苗</a>")))) << body.constData();
+}
+
+// Markup in any database value arrives in the browser as text.
+TEST_F(WebTest, DatabaseTextsAreEscaped)
+{
+    const QString bad = QStringLiteral("<i>&\"x");
+    const QString shown = QStringLiteral("&lt;i&gt;&amp;&quot;x");
+    exec(QStringLiteral("insert into sanbintype (yimztye,clindex,ctype) values (?,2,0)"), {bad});
+    const qint64 id = addVaccineType(bad, bad);
+    exec(QStringLiteral("insert into rikau_ci (cname,yibinho,weigei,biweiho,bijianfa) values (?,?,?,?,?)"),
+         {bad, bad, bad, bad, bad});
+    const qint64 row = addJournalRow(JournalRow().name(bad).batch(bad).expiry(bad).maker(bad).unit(bad).remark(bad)
+                                         .type(0).qty(5).date(QStringLiteral("2024-03-01")));
+    exec(QStringLiteral("update rikau_n set cuwanli=?, wanli=? where ID=?"), {bad, bad, row});
+    exec(QStringLiteral("insert into outkau (cname, sanyu, lancusu, yesnomain) values (?,-1,1,0)"), {bad});
+
+    struct Case {
+        QByteArray target;
+        int escaped;  // whole values shown
+    };
+    const Case cases[] = {
+        {"/index.htm", 2},  // category and vaccine link
+        // menu (2), title row, batch, expiry, unit, spec, approval, lot release, receiver, handler, remark
+        {"/yaomo.htm?yimioname=" + QByteArray::number(id), 12},
+        {"/sanyu.htm?yimioname=1", 1},
+    };
+    for (const Case& c : cases) {
+        const QString page = getText(c.target);
+        EXPECT_FALSE(page.contains(QStringLiteral("<i>"))) << c.target.constData();
+        EXPECT_EQ(page.count(shown), c.escaped) << c.target.constData();
+        EXPECT_EQ(page.count(QStringLiteral("&\"")), 0) << c.target.constData();
+    }
+    // The maker is cut to four characters before it is escaped.
+    EXPECT_TRUE(getText("/yaomo.htm?yimioname=" + QByteArray::number(id))
+                    .contains(QStringLiteral("<td bgcolor=\"#FF0000\">&lt;i&gt;&amp;</td>")));
 }
 
 TEST_F(WebTest, FailedBuildAnswers500AndLeavesThePartPageClosed)
@@ -436,6 +484,162 @@ TEST_F(WebTest, StockReminderWithoutANumberFails)
     EXPECT_EQ(get("/sanyu.htm?yimioname=-3").status, 200);
 }
 
+// ---- reused answers --------------------------------------------------------------------
+
+TEST_F(WebTest, AReusedAnswerNeedsNoLockAndKeepsItsBytesAndHeaders)
+{
+    addMenuTypes();
+    addLedgerJournal();
+    const QByteArray expected = goldenPage("web_ledger_golden.txt");
+    ASSERT_EQ(get("/yaomo.htm?yimioname=1").body, expected);
+    const fweb::PageCacheStats before = fweb::pageCacheStats();
+    rawhttp::Answer a;
+    {
+        std::unique_lock<std::recursive_mutex> windowThread(DataModule1->lock());
+        auto answer = std::async(std::launch::async, [&] { return get("/YAOMO.HTM?yimioname=1"); });
+        const bool answeredWhileLocked = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        windowThread.unlock();
+        EXPECT_TRUE(answeredWhileLocked);
+        a = answer.get();
+    }
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.header("Content-Type"), kHtmlType);
+    EXPECT_EQ(a.body, expected);
+    const fweb::PageCacheStats after = fweb::pageCacheStats();
+    EXPECT_EQ(after.hits, before.hits + 1);
+    EXPECT_EQ(after.builds, before.builds);
+    // Another raw query is another answer.
+    get("/yaomo.htm?yimioname=01");
+    EXPECT_EQ(fweb::pageCacheStats().builds, after.builds + 1);
+}
+
+TEST_F(WebTest, EveryChangeThroughTheDataModuleShowsOnTheNextRequest)
+{
+    const qint64 id = addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("甲"));
+    const QByteArray target = "/yaomo.htm?yimioname=" + QByteArray::number(id);
+    const QString ins = QStringLiteral("insert into rikau_n (cname,yibinho,ricutype,su,rikaudate) values (?,?,0,?,?)");
+    struct Way {
+        const char* what;
+        std::function<void(const QVariantList&)> add;
+    };
+    const Way ways[] = {
+        {"exec", [&](const QVariantList& v) { DataModule1->exec(ins, v); }},
+        {"transaction", [&](const QVariantList& v) { DataModule1->transaction([&] { DataModule1->exec(ins, v); }); }},
+        {"runner", [&](const QVariantList& v) { EXPECT_TRUE(DataModule1->JVUibQuexe1(ins, v)); }},
+        {"runner between begin and COMMIT",
+         [&](const QVariantList& v) {
+             std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+             EXPECT_TRUE(DataModule1->JVUibQuexe1(QStringLiteral("begin")));
+             EXPECT_TRUE(DataModule1->JVUibQuexe1(ins, v));
+             EXPECT_TRUE(DataModule1->JVUibQuexe1(QStringLiteral("COMMIT")));
+         }},
+    };
+    int rows = 0;
+    for (const Way& w : ways) {
+        ASSERT_EQ(ledgerRows(getText(target)).size(), rows) << w.what;  // the answer is kept now
+        w.add({QStringLiteral("甲"), QStringLiteral("P"), 100 + rows, QStringLiteral("2024-03-01")});
+        const QList<QStringList> shown = ledgerRows(getText(target));
+        ASSERT_EQ(shown.size(), ++rows) << w.what;
+        EXPECT_EQ(shown.last().value(10), QString::number(100 + rows - 1)) << w.what;
+    }
+    DataModule1->exec(QStringLiteral("update rikau_n set su=7 where cname=?"), {QStringLiteral("甲")});
+    EXPECT_EQ(ledgerRows(getText(target)).first().value(10), QStringLiteral("7"));
+}
+
+TEST_F(WebTest, ANewDayBuildsThePageAnew)
+{
+    const qint64 id = addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("乙"));
+    const QByteArray target = "/yaomo.htm?yimioname=" + QByteArray::number(id);
+    clock.setNow(QDateTime(QDate(2024, 12, 31), QTime(23, 30)), nullptr);
+    addJournalRow(JournalRow().name(QStringLiteral("乙")).type(0).qty(40).date(QStringLiteral("2024-12-30")));
+    addJournalRow(JournalRow().name(QStringLiteral("乙")).type(0).qty(9).date(QStringLiteral("2025-01-01")));
+    const QString before = getText(target);
+    EXPECT_EQ(getText(target), before);
+    ASSERT_EQ(ledgerRows(before).size(), 1);
+    EXPECT_EQ(ledgerRows(before).first().value(10), QStringLiteral("40"));
+
+    const quint64 builds = fweb::pageCacheStats().builds;
+    clock.advance(60 * 60 * 1000);  // the data stay as they are
+    const QString after = getText(target);
+    EXPECT_EQ(fweb::pageCacheStats().builds, builds + 1);
+    ASSERT_EQ(ledgerRows(after).size(), 1);
+    EXPECT_EQ(ledgerRows(after).first().value(10), QStringLiteral("9"));
+    EXPECT_TRUE(after.contains(QStringLiteral("乙流水帐：(其中去年剩余:40)")));
+}
+
+TEST_F(WebTest, TheReusedAnswersKeepToTheirBounds)
+{
+    addMenuTypes();
+    // Many small answers: at most kPageCacheEntries are kept, the most recently used.
+    const auto target = [](int i) {
+        return i % 2 ? "/yaomo.htm?yimioname=1&n=" + QByteArray::number(i) : "/r" + QByteArray::number(i) + ".htm";
+    };
+    constexpr int kMany = 3 * fweb::kPageCacheEntries;
+    for (int i = 0; i < kMany; ++i) {
+        ASSERT_EQ(get(target(i)).status, 200);
+        const fweb::PageCacheStats s = fweb::pageCacheStats();
+        ASSERT_LE(s.entries, fweb::kPageCacheEntries) << i;
+        ASSERT_LE(s.bytes, fweb::kPageCacheBytes) << i;
+    }
+    EXPECT_EQ(fweb::pageCacheStats().entries, fweb::kPageCacheEntries);
+    fweb::PageCacheStats s = fweb::pageCacheStats();
+    for (int i = kMany - fweb::kPageCacheEntries; i < kMany; ++i)
+        get(target(i));
+    EXPECT_EQ(fweb::pageCacheStats().hits, s.hits + fweb::kPageCacheEntries);
+    EXPECT_EQ(fweb::pageCacheStats().builds, s.builds);
+    get(target(0));
+    EXPECT_EQ(fweb::pageCacheStats().builds, s.builds + 1);
+
+    // Large answers: never more than kPageCacheBytes in all, and none above kPageCacheEntryBytes.
+    const auto addRows = [](const QString& name, int n) {
+        DataModule1->transaction([&] {
+            for (int r = 0; r < n; ++r)
+                addJournalRow(JournalRow().name(name).type(0).qty(1).date(QStringLiteral("2024-03-01")));
+        });
+    };
+    const qint64 mid = addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("中"));
+    addRows(QStringLiteral("中"), 1500);
+    const qsizetype midBytes = get("/yaomo.htm?yimioname=" + QByteArray::number(mid)).body.size();
+    ASSERT_GT(midBytes, 200 * 1024);
+    const int fit = int(fweb::kPageCacheBytes / midBytes);
+    for (int i = 0; i < fit + 8; ++i) {
+        get("/yaomo.htm?n=" + QByteArray::number(i) + "&yimioname=" + QByteArray::number(mid));
+        s = fweb::pageCacheStats();
+        ASSERT_LE(s.bytes, fweb::kPageCacheBytes) << i;
+        ASSERT_LE(s.entries, fit) << i;
+    }
+    const qint64 big = addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("大"));
+    addRows(QStringLiteral("大"), int(1500 * fweb::kPageCacheEntryBytes / midBytes) + 500);
+    const QByteArray bigTarget = "/yaomo.htm?yimioname=" + QByteArray::number(big);
+    const QByteArray bigPage = get(bigTarget).body;
+    ASSERT_GT(bigPage.size(), fweb::kPageCacheEntryBytes);
+    s = fweb::pageCacheStats();
+    EXPECT_EQ(get(bigTarget).body, bigPage);
+    EXPECT_EQ(fweb::pageCacheStats().builds, s.builds + 1);
+    EXPECT_EQ(fweb::pageCacheStats().hits, s.hits);
+    EXPECT_EQ(fweb::pageCacheStats().entries, s.entries);
+}
+
+TEST_F(WebTest, APageFileHoldsTheLastAnswerOfItsName)
+{
+    addMenuTypes();
+    addLedgerJournal();
+    const QString file = prog.path(QStringLiteral("qmROOT/YAOMO.HTM"));
+    const QByteArray one = get("/yaomo.htm?yimioname=1").body;
+    const QByteArray three = get("/yaomo.htm?yimioname=3").body;
+    ASSERT_NE(one, three);
+    EXPECT_EQ(prog.readFile(QStringLiteral("qmROOT/YAOMO.HTM")), three);
+    const quint64 hits = fweb::pageCacheStats().hits;
+    EXPECT_EQ(get("/yaomo.htm?yimioname=1").body, one);
+    EXPECT_EQ(fweb::pageCacheStats().hits, hits + 1);
+    EXPECT_EQ(prog.readFile(QStringLiteral("qmROOT/YAOMO.HTM")), one);
+    // A file that holds the answer already is left as it is.
+    const ino_t inode = inodeOf(file);
+    EXPECT_EQ(get("/YAOMO.HTM?yimioname=1").body, one);
+    EXPECT_EQ(fweb::pageCacheStats().hits, hits + 2);
+    EXPECT_EQ(inodeOf(file), inode);
+}
+
 // ---- lock and threads ------------------------------------------------------------------
 
 TEST_F(WebTest, PageBuildWaitsForTheLockAndReleasesItBeforeTheAnswer)
@@ -515,6 +719,51 @@ TEST_F(WebTest, WindowThreadAndEightClientsNeverSeeEachOthersRows)
     watcher.join();
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(windowMismatches, 0);
+}
+
+// Clients reading reused and rebuilt pages while the window thread adds rows to their vaccines:
+// each sees only its own rows, never fewer than before, and at the end all of them.
+TEST_F(WebTest, EightClientsFollowTheWindowThreadsChanges)
+{
+    constexpr int kClients = 8;
+    constexpr int kAdded = 40;
+    std::vector<QByteArray> targets;
+    for (int v = 0; v < kClients; ++v) {
+        const QString name = QStringLiteral("并发%1").arg(v);
+        targets.push_back("/yaomo.htm?yimioname=" + QByteArray::number(addVaccineType(QStringLiteral("一类疫苗"), name)));
+        addJournalRow(JournalRow().name(name).batch(QStringLiteral("P%1").arg(v)).type(0).qty(1)
+                          .date(QStringLiteral("2024-02-01")));
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> foreign{0}, fewer{0};
+    std::vector<std::thread> clients;
+    for (int v = 0; v < kClients; ++v)
+        clients.emplace_back([&, v] {
+            const QString own = QStringLiteral("P%1").arg(v);
+            qsizetype seen = 0;
+            while (!done) {
+                const QList<QStringList> rows = ledgerRows(textcodec::fromCodePage936(get(targets[size_t(v)]).body));
+                for (const QStringList& r : rows)
+                    foreign += r.value(5) != own;
+                fewer += rows.size() < seen;
+                seen = std::max(seen, rows.size());
+            }
+        });
+    for (int i = 0; i < kAdded; ++i) {
+        const int v = i % kClients;
+        DataModule1->transaction([&] {
+            addJournalRow(JournalRow().name(QStringLiteral("并发%1").arg(v)).batch(QStringLiteral("P%1").arg(v)).type(0)
+                              .qty(1).date(QStringLiteral("2024-03-01")));
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    done = true;
+    for (auto& c : clients)
+        c.join();
+    EXPECT_EQ(foreign, 0);
+    EXPECT_EQ(fewer, 0);
+    for (int v = 0; v < kClients; ++v)
+        EXPECT_EQ(ledgerRows(getText(targets[size_t(v)])).size(), 1 + kAdded / kClients) << v;
 }
 
 // A few thousand requests a browser would not send: the server answers every one, writes

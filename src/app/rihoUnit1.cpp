@@ -1,0 +1,659 @@
+#include "app/rihoUnit1.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTreeWidgetItem>
+
+#include "app/inputricuUnit2.h"
+#include "app/rejiankeUnit1.h"
+#include "app/ztypesUnit1.h"
+#include "db/dataModuleUnit1.h"
+#include "db/myinifiles.h"
+#include "platform/clock.h"
+#include "platform/dbgrid.h"
+#include "platform/fieldevents.h"
+#include "platform/ui.h"
+
+using namespace stockviews;
+
+namespace {
+
+const QString kNoRight = QStringLiteral("您没有权限，您不能操作！");
+const QString kDeleteQuestion = QStringLiteral("真的要删除吗？删除后不能恢复！小心！！！！");
+const QString kNotNumbers = QStringLiteral("数量或价格不是有效的数字！");
+const QString kQuantityNotPositive = QStringLiteral("入库数量必须是大于0的整数!");
+
+// Movement type of the stock-in dialog's type box: "领取", "购进", "借苗".
+int movementTypeOf(int boxIndex)
+{
+    switch (boxIndex) {
+    case 1:
+        return 1;
+    case 2:
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+QString numberText(const QVariant& v)
+{
+    return fields::decimalText(v.toDouble());
+}
+
+// The journal row's batch row: of the same batch number, the vaccine's own first.
+const QString kBatchOfRow = QStringLiteral(
+    "left join rikau_ci c on c.ID = coalesce("
+    "(select min(c2.ID) from rikau_ci c2 where c2.yibinho = n.yibinho and c2.cname = n.cname), "
+    "(select min(c2.ID) from rikau_ci c2 where c2.yibinho = n.yibinho)) ");
+// The batch row's columns that the journal row lacks.
+const QString kBatchColumns = QStringLiteral(
+    "c.ID as batch_id_, c.dates, c.danwei, c.yiji, c.weigei, c.biweiho, c.bijianfa, "
+    "c.zi, c.xiaohe, c.dahe, c.daxian, c.baozhang");
+
+void setDate(QDateEdit* box, const QVariant& v)
+{
+    const QDate d = dateOf(v);
+    if (d.isValid())
+        box->setDate(d);
+}
+
+}  // namespace
+
+TrihoForm1::TrihoForm1(QWidget* parent) : QDialog(parent)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    for (int width : {150, 150, 250, 130, 150}) {
+        auto* panel = new QLabel(StatusBar1);
+        panel->setMinimumWidth(width);
+        if (StatusPanels.size() < 4)
+            panel->setMaximumWidth(width);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        StatusBar1->addWidget(panel, StatusPanels.size() == 4 ? 1 : 0);
+        StatusPanels << panel;
+    }
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({240, 960});
+    Splitter3->setStretchFactor(0, 3);
+    Splitter3->setStretchFactor(1, 2);
+
+    connect(ricuTreeView1, &QTreeWidget::itemClicked, this, [this] { ricuTreeView1Click(); });
+    connect(yiriGridEh1, &DbGrid::cellClick, this, [this] { yiriGridEh1CellClick(); });
+    connect(rilistDBGridEh2, &DbGrid::cellClick, this, [this] { rilistDBGridEh2CellClick(); });
+    connect(NewSpeedButton27, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton27Click);
+    connect(NewSpeedButton29, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton29Click);
+    connect(NewSpeedButton30, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton30Click);
+    connect(NewSpeedButton5, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton5Click);
+    connect(NewSpeedButton6, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton6Click);
+    connect(NewSpeedButton1, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton1Click);
+    connect(NewSpeedButton31, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton31Click);
+    FormCreate();
+}
+
+void TrihoForm1::FormCreate()
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    NewSpeedButton27->setEnabled(false);
+    PageControl3->tabBar()->hide();
+    PageControl3->setCurrentIndex(0);
+    setupGrids();
+    yiriGridEh1->clearRows();
+    Fjournal = {};
+    try {
+        buildVaccineTree();
+        buildDocTree();
+        openStagingList();
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    // A pending note number lives on in its staged rows.
+    Label11->setText(Fstaged.rows.isEmpty() ? QString() : Fstaged.value(0, QStringLiteral("ridanho")).toString());
+}
+
+void TrihoForm1::setupGrids()
+{
+    using dbgrid::col;
+    using dbgrid::sumCol;
+    using dbgrid::textCol;
+    for (DbGrid* g : {yiriGridEh1, rilistDBGridEh2})
+        applyGridLook(g);
+    yiriGridEh1->setColumns(
+        {textCol("rikaudate", "进出库时间", "小计", 84), col("ridanwei", "生产企业", 120), col("yiji", "疫苗剂型", 60),
+         col("weigei", "规格", 70), col("yibinho", "批号", 90), col("jisixio", "失效期", 84),
+         col("biweiho", "批准文号", 100), col("ricutype", "进出库类型", 70), sumCol("su", "进库数量", 64),
+         col("zhoncinpu1", "进出货累计", 70), col("danwei", "单位", 44), col("rucudawei", "来源", 100),
+         col("cuwanli", "对方管理员", 70), col("wanli", "本单位管理员", 80), col("sofei", "单价", 54),
+         col("bazu", "备注", 90), col("yesnomain", "类型", 44), sumCol("yesfei", "付款金额", 70),
+         col("yindex", "排列", 40), col("bijianfa", "批签发/进口编号", 110), col("ID", "ID", 50)});
+    useWordsOf(yiriGridEh1, QStringLiteral("ricuUniTable1"));
+    rilistDBGridEh2->setColumns(
+        {textCol("ID", "编号", "小计", 50), col("cname", "疫苗名称", 110), col("ridanwei", "生产企业", 120),
+         col("yiji", "疫苗剂型", 60), col("weigei", "规格", 70), col("yibinho", "批号", 90),
+         col("jisixio", "失效期", 84), col("biweiho", "批准文号", 100), col("ricutype", "进出库类型", 70),
+         col("su", "进库数量", 64), col("danwei", "单位", 44), col("rucudawei", "来源", 100),
+         col("cuwanli", "对方管理员", 70), col("wanli", "本单位管理员", 80), col("sofei", "单价", 54),
+         col("bazu", "备注", 90), col("yesnomain", "类型", 44), sumCol("xiji", "应付金额", 70),
+         sumCol("yesfei", "付款金额", 70), col("yindex", "排列", 40), col("bijianfa", "批签发/进口编号", 110)});
+}
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+bool TrihoForm1::hasRight(quint32 right)
+{
+    if ((LoginRights & right) != 0)
+        return true;
+    ui::info(this, kNoRight);
+    return false;
+}
+
+void TrihoForm1::showDbError(const QString& message)
+{
+    ui::info(this, message);
+}
+
+void TrihoForm1::setStatus(int panel, const QString& text)
+{
+    if (QLabel* l = StatusPanels.value(panel))
+        l->setText(text);
+}
+
+QString TrihoForm1::getPackText(const QString& name, const QString& batch, double quantity)
+{
+    return stockviews::getPackText(name, batch, quantity);
+}
+
+int TrihoForm1::getVaccineIndex(const QString& name)
+{
+    return vaccineOrder(name);
+}
+
+// ---- trees, journal and figures ---------------------------------------------------------------
+
+void TrihoForm1::buildVaccineTree()
+{
+    QTreeWidgetItem* root = fillVaccineTree(ricuTreeView1, QStringLiteral("进库疫苗"), CategoryState::Class);
+    ricuTreeView1->setCurrentItem(root);
+    root->setExpanded(true);
+    if (root->childCount() > 0)
+        root->child(root->childCount() - 1)->setExpanded(true);
+}
+
+void TrihoForm1::buildDocTree()
+{
+    fillNoteTree(ridanTreeView1, QStringLiteral("入库单"), {0, 1, 2, 7});
+}
+
+void TrihoForm1::openStagingList()
+{
+    Fstaged = rowsOf(DataModule1->query(QStringLiteral("select * from riLisikau")));
+    rilistDBGridEh2->setRows(Fstaged.fields, Fstaged.rows);
+}
+
+void TrihoForm1::showYearStats(const QString& name)
+{
+    setStatus(4, yearFiguresText(yearFigures(name, false)));
+}
+
+void TrihoForm1::ricuTreeView1Click()
+{
+    PageControl3->setCurrentIndex(0);
+    QTreeWidgetItem* node = selectedNode(ricuTreeView1);
+    if (!node)
+        return;
+    Panel6Caption->setText(node->text(0) + QStringLiteral(" 进货情况列表"));
+    setStatus(0, QString::number(stateIndex(node)));
+    for (QAbstractButton* b : {NewSpeedButton5, NewSpeedButton6, NewSpeedButton27})
+        b->setEnabled(false);
+    const int level = nodeLevel(node);
+    if (level == 0) {
+        Fjournal = {};
+        yiriGridEh1->clearRows();
+        return;
+    }
+    if (level != 2)
+        return;
+
+    NewSpeedButton27->setEnabled(true);
+    const QString name = node->text(0);
+    const int cls = stateIndex(node->parent());
+    try {
+        // Every row of the vaccine's class counts in the running balance; only rows with a batch
+        // row are listed.
+        const ResultSet r = DataModule1->query(
+            QStringLiteral("select n.*, ") + kBatchColumns + QStringLiteral(" from rikau_n n ") + kBatchOfRow +
+                QStringLiteral("where n.cname = ? and n.yesnomain in (?, ?) order by n.ID"),
+            {name, cls, cls + 2});
+        const QVector<qint64> balance = runningSums(r, r.columnIndex(QStringLiteral("su")));
+        const int batchCol = r.columnIndex(QStringLiteral("batch_id_"));
+        Rows j;
+        for (int c = 0; c < r.columnCount(); ++c)
+            if (c != batchCol)
+                j.fields << r.columns().at(c);
+        j.fields << QStringLiteral("zhoncinpu1");
+        for (int i = 0; i < r.rowCount(); ++i) {
+            if (r.value(i, batchCol).isNull())
+                continue;
+            QVariantList row = r.row(i);
+            row.removeAt(batchCol);
+            row << balance.at(i);
+            j.rows << row;
+        }
+        Fjournal = std::move(j);
+        yiriGridEh1->setRows(Fjournal.fields, Fjournal.rows);
+        showYearStats(name);
+        int old = 0;
+        DataModule1->getoldnian(name, old);
+        setStatus(1, QStringLiteral("去年剩余：") + QString::number(old));
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+}
+
+void TrihoForm1::yiriGridEh1CellClick()
+{
+    const int r = yiriGridEh1->currentDataRow();
+    const QVariant su = Fjournal.value(r, QStringLiteral("su"));
+    if (su.isNull())
+        return;
+    try {
+        if (su.toLongLong() > 0)
+            setStatus(0, QStringLiteral("ID:") + Fjournal.value(r, QStringLiteral("ID")).toString() +
+                             QStringLiteral("   ") +
+                             getPackText(Fjournal.value(r, QStringLiteral("cname")).toString(),
+                                         Fjournal.value(r, QStringLiteral("yibinho")).toString(), su.toDouble()));
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+    for (QAbstractButton* b : {NewSpeedButton6, NewSpeedButton5, NewSpeedButton1})
+        b->setEnabled(true);
+}
+
+void TrihoForm1::rilistDBGridEh2CellClick()
+{
+    const int r = rilistDBGridEh2->currentDataRow();
+    const QVariant su = Fstaged.value(r, QStringLiteral("su"));
+    if (su.isNull())
+        return;
+    try {
+        if (su.toLongLong() > 0)
+            setStatus(0, getPackText(Fstaged.value(r, QStringLiteral("cname")).toString(),
+                                     Fstaged.value(r, QStringLiteral("yibinho")).toString(), su.toDouble()));
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+    NewSpeedButton29->setEnabled(true);
+}
+
+// ---- staging ----------------------------------------------------------------------------------
+
+void TrihoForm1::listDeliverers(TinputcicuForm2& d)
+{
+    const ResultSet up = DataModule1->query(
+        QStringLiteral("select cname, danweiName from danweiname where stype = 2 order by ID desc"));
+    for (int r = 0; r < up.rowCount(); ++r) {
+        if (!up.value(r, 0).isNull())
+            d.Edit14->addItem(up.value(r, 0).toString());
+        if (!up.value(r, 1).isNull())
+            d.Edit15->addItem(up.value(r, 1).toString());
+    }
+}
+
+void TrihoForm1::NewSpeedButton27Click()
+{
+    if (!hasRight(kRightStockIn))
+        return;
+    const QDate today = sysclock::today();
+    try {
+        if (Label11->text().length() < 3)
+            Label11->setText(newNoteNumber(QStringLiteral("RI"), QStringLiteral("riDanHo")));
+        QTreeWidgetItem* node = selectedNode(ricuTreeView1);
+        if (!node || nodeLevel(node) != 2)
+            return;
+        const QString name = node->text(0);
+        const QString category = node->parent()->text(0);
+
+        TinputcicuForm2 d(this);
+        d.ComboBox4->setCurrentIndex(stateIndex(node->parent()) == 1 ? 1 : 0);
+        d.CheckBox1->hide();
+        const ResultSet names = DataModule1->query(
+            QStringLiteral("select cname from sanbintype_zi where yimztye = ? order by clindex, ID"), {category});
+        for (int r = 0; r < names.rowCount(); ++r)
+            d.Edit1->addItem(names.value(r, 0).toString());
+        d.Edit1->setEnabled(false);
+
+        const ResultSet last = DataModule1->query(
+            QStringLiteral("select n.*, ") + kBatchColumns + QStringLiteral(" from rikau_n n ") + kBatchOfRow +
+                QStringLiteral("where n.ricutype in (0, 1) and n.cname = ? and c.ID is not null order by n.ID desc "
+                               "limit 1"),
+            {name});
+        if (last.isEmpty()) {
+            d.Edit1->setEditText(name);
+        } else {
+            auto v = [&last](const char* f) { return last.field(QLatin1String(f)); };
+            auto text = [&v](const char* f) { return TrimOrDash(v(f).toString()); };
+            d.Edit1->setEditText(v("cname").toString());
+            d.Edit2->setText(text("barcode"));
+            d.Edit3->setText(text("ridanwei"));
+            d.Edit5->setText(text("weigei"));
+            d.Edit6->setText(text("yibinho"));
+            d.Edit7->setText(text("biweiho"));
+            d.Edit8->setText(text("bijianfa"));
+            d.ComboBox3->setEditText(text("danwei"));
+            d.ComboBox2->setCurrentIndex(intOf(v("yiji")));
+            setDate(d.DateTimePicker1, v("jisixio"));
+            d.ComboBox1->setCurrentIndex(intOf(v("ricutype")));
+            d.Edit9->setText(QStringLiteral("0"));
+            d.Edit13->setText(v("wendu").isNull() ? QStringLiteral("5℃") : text("wendu"));
+            d.Edit4->setText(numberText(v("sofei")));
+            d.Edit17->setText(numberText(v("jihofei")));
+            setDate(d.DateTimePicker2, v("dates"));
+            d.Edit10->setText(v("bazu").toString());
+            d.Edit16->setText(QString::number(getVaccineIndex(name)));
+            int zi = 0, xiaohe = 0, dahe = 0, daxian = 0;
+            DataModule1->setfasu_2(name, d.Edit6->text(), zi, xiaohe, dahe, daxian);
+            d.Edit11->setText(QString::number(zi));
+            d.Edit18->setText(QString::number(xiaohe));
+            d.Edit19->setText(QString::number(dahe));
+            d.Edit20->setText(QString::number(daxian));
+        }
+
+        listDeliverers(d);
+        d.Edit15->setEditText(QStringLiteral("-"));
+        d.Edit14->setEditText(QStringLiteral("-"));
+        if (!Fstaged.rows.isEmpty()) {
+            if (!Fstaged.value(0, QStringLiteral("rucudawei")).isNull())
+                d.Edit15->setEditText(Fstaged.value(0, QStringLiteral("rucudawei")).toString());
+            if (!Fstaged.value(0, QStringLiteral("cuwanli")).isNull())
+                d.Edit14->setEditText(Fstaged.value(0, QStringLiteral("cuwanli")).toString());
+        }
+
+        ui::exec(&d);
+        if (!d.yesOK)
+            return;
+
+        int q = 0;
+        double price = 0, cost = 0;
+        int order = 0;
+        if (!fields::readWhole(d.Edit9->text(), &q) || !fields::readDecimal(d.Edit4->text(), &price) ||
+            !fields::readDecimal(d.Edit17->text(), &cost) || !fields::readWhole(d.Edit16->text(), &order)) {
+            ui::info(this, kNotNumbers);
+            return;
+        }
+        if (q <= 0) {
+            ui::info(this, kQuantityNotPositive);
+            return;
+        }
+        const QString todayText = dateText(today);
+        insertRow(QStringLiteral("riLisikau"),
+                  {{"rikaudate", todayText},
+                   {"cname", d.Edit1->currentText()},
+                   {"barcode", QStringLiteral("-")},
+                   {"ridanwei", TrimOrDash(d.Edit3->text())},
+                   {"yiji", d.ComboBox2->currentIndex()},
+                   {"weigei", TrimOrDash(d.Edit5->text())},
+                   {"yibinho", TrimOrDash(d.Edit6->text())},
+                   {"jisixio", dateText(d.DateTimePicker1->date())},
+                   {"biweiho", TrimOrDash(d.Edit7->text())},
+                   {"bijianfa", TrimOrDash(d.Edit8->text())},
+                   {"ricutype", movementTypeOf(d.ComboBox1->currentIndex())},
+                   {"su", q},
+                   {"weifan", 0},
+                   {"danwei", TrimOrDash(d.ComboBox3->currentText())},
+                   {"jihofei", cost},
+                   {"sofei", price},
+                   {"yesfei", roundCents(q * cost)},
+                   {"yesnomain", d.ComboBox4->currentIndex()},
+                   {"dates", dateText(d.DateTimePicker2->date())},
+                   {"ricuyes", 0},
+                   {"lanrisu", 0},
+                   {"lancusu", 0},
+                   {"cusu", 0},
+                   {"rucudawei", TrimOrDash(d.Edit15->currentText())},
+                   {"wendu", TrimOrDash(d.Edit13->text())},
+                   {"ridanho", TrimOrDash(Label11->text())},
+                   {"cuwanli", TrimOrDash(d.Edit14->currentText())},
+                   {"wanli", TrimOrDash(LoginDisplayName)},
+                   {"bazu", TrimOrDash(d.Edit10->text())},
+                   {"yindex", order},
+                   {"Postdate", todayText},
+                   {"cuyaoji", 0},
+                   {"daxian", 0},
+                   {"dahe", 0},
+                   {"xiaohe", 0},
+                   {"zi", 0}});
+        openStagingList();
+        rilistDBGridEh2->last();
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+}
+
+void TrihoForm1::NewSpeedButton29Click()
+{
+    const int r = rilistDBGridEh2->currentDataRow();
+    if (!Fstaged.has(r))
+        return;
+    if (!ui::warningYesNo(this, kDeleteQuestion))
+        return;
+    NewSpeedButton29->setEnabled(false);
+    try {
+        DataModule1->exec(QStringLiteral("delete from riLisikau where ID = ?"), {Fstaged.value(r, QStringLiteral("ID"))});
+        openStagingList();
+        rilistDBGridEh2->setCurrentDataRow(qMin(r, int(Fstaged.rows.size()) - 1));
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+}
+
+void TrihoForm1::NewSpeedButton30Click()
+{
+    if (Fstaged.rows.isEmpty()) {
+        ui::info(this, QStringLiteral("出库表中没有数据，如何入库？"));
+        return;
+    }
+    if (!ui::warningYesNo(this, QStringLiteral("一旦确认入库，将不能更改，确定要入库吗？")))
+        return;
+    const QString today = dateText(sysclock::today());
+    StagedNote note;
+    note.stagingTable = QStringLiteral("riLisikau");
+    note.quantityField = QStringLiteral("su");
+    note.refusedText = QStringLiteral("入库表中有入库数量不大于0的疫苗（%1 %2），不能入库！");
+    note.numbersTable = QStringLiteral("riDanHo");
+    note.number = Label11->text();
+    note.journalRow = [&today](const ResultSet& st, int r, qint64 q) {
+        auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
+        Values journal;
+        for (const char* f : {"cname", "barcode", "yibinho", "ridanwei", "ricutype", "jihofei", "sofei", "yesfei",
+                              "yesnomain", "rucudawei", "cuwanli", "bazu", "yindex", "cuyaoji"})
+            journal.append({QLatin1String(f), v(f)});
+        journal.append({QStringLiteral("rikaudate"), dateText(dateOf(v("rikaudate")))});
+        journal.append({QStringLiteral("jisixio"), dateText(dateOf(v("jisixio")))});
+        journal.append({QStringLiteral("su"), q});
+        journal.append({QStringLiteral("wanli"), TrimOrDash(LoginDisplayName)});
+        journal.append({QStringLiteral("ricudanho"), v("ridanho")});
+        journal.append({QStringLiteral("Postdate"), today});
+        return journal;
+    };
+    note.batchDate = [](const ResultSet& st, int r) {
+        return QVariant(dateText(dateOf(st.value(r, QStringLiteral("dates")))));
+    };
+    try {
+        confirmStagedNote(note);
+    } catch (const LineRefused& e) {
+        ui::info(this, e.message);
+        return;
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    try {
+        openStagingList();
+        buildDocTree();
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+    ricuTreeView1Click();
+    Label11->clear();
+}
+
+// ---- corrections of journal rows ------------------------------------------------------------
+
+void TrihoForm1::NewSpeedButton5Click()
+{
+    if (!hasRight(kRightInEdit))
+        return;
+    const int r = yiriGridEh1->currentDataRow();
+    if (!Fjournal.has(r))
+        return;
+    auto v = [this, r](const char* f) { return Fjournal.value(r, QLatin1String(f)); };
+    const int type = intOf(v("ricutype"));
+    if (type != 0 && type != 1 && type != 7) {
+        ui::info(this, QStringLiteral("只能修改领取和购进的疫苗！"));
+        return;
+    }
+    NewSpeedButton5->setEnabled(false);
+    const QVariant name = v("cname");
+    const QVariant batch = v("yibinho");
+    try {
+        TinputcicuForm2 d(this);
+        d.setWindowTitle(QStringLiteral("入库修改："));
+        d.Edit1->addItem(name.toString());
+        d.Edit1->setCurrentIndex(0);
+        d.Edit1->setEnabled(false);
+        d.Edit6->setEnabled(false);
+        d.Edit2->setText(v("barcode").toString());
+        d.Edit3->setText(v("ridanwei").toString());
+        d.ComboBox2->setCurrentIndex(intOf(v("yiji")));
+        d.Edit5->setText(v("weigei").toString());
+        d.Edit6->setText(batch.toString());
+        setDate(d.DateTimePicker1, v("jisixio"));
+        d.Edit7->setText(v("biweiho").toString());
+        d.Edit8->setText(v("bijianfa").toString());
+        // A borrowing (type 7) has no item at its index and shows an empty type box.
+        if (!v("ricutype").isNull())
+            d.ComboBox1->setCurrentIndex(type < d.ComboBox1->count() ? type : -1);
+        d.Edit9->setText(QString::number(v("su").toLongLong()));
+        d.ComboBox3->setEditText(v("danwei").toString());
+        setDate(d.DateTimePicker2, v("dates"));
+        if (!v("wendu").isNull())
+            d.Edit13->setText(v("wendu").toString());
+        d.Edit4->setText(numberText(v("sofei")));
+        d.ComboBox4->setCurrentIndex(intOf(v("yesnomain")));
+        d.Edit10->setText(v("bazu").toString());
+        d.Edit17->setText(numberText(v("jihofei")));
+        d.re = true;
+        d.BitBtn1->setText(QStringLiteral("修改"));
+        d.CheckBox1->hide();
+        listDeliverers(d);
+        if (!v("rucudawei").isNull())
+            d.Edit15->setEditText(v("rucudawei").toString());
+        if (!v("cuwanli").isNull())
+            d.Edit14->setEditText(v("cuwanli").toString());
+
+        ui::exec(&d);
+        if (d.yesOK) {
+            const QString maker = TrimOrDash(d.Edit3->text());
+            const QString expiry = dateText(d.DateTimePicker1->date());
+            DataModule1->transaction([&] {
+                DataModule1->exec(
+                    QStringLiteral("update rikau_n set ridanwei = ?, jisixio = ? where yibinho = ? and cname = ?"),
+                    {maker, expiry, batch, name});
+                DataModule1->exec(QStringLiteral("update rikau_ci set yiji = ?, weigei = ?, dates = ?, ridanwei = ?, "
+                                                 "biweiho = ?, bijianfa = ?, danwei = ?, zi = 0, xiaohe = 0, dahe = 0, "
+                                                 "daxian = 0 where yibinho = ? and cname = ?"),
+                                  {d.ComboBox2->currentIndex(), TrimOrDash(d.Edit5->text()),
+                                   dateText(d.DateTimePicker2->date()), maker, TrimOrDash(d.Edit7->text()),
+                                   TrimOrDash(d.Edit8->text()), TrimOrDash(d.ComboBox3->currentText()), batch, name});
+            });
+        }
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+    ricuTreeView1Click();
+}
+
+void TrihoForm1::NewSpeedButton6Click()
+{
+    if (!hasRight(kRightInEdit))
+        return;
+    const int r = yiriGridEh1->currentDataRow();
+    if (!Fjournal.has(r))
+        return;
+    if (!ui::warningYesNo(this, kDeleteQuestion))
+        return;
+    NewSpeedButton6->setEnabled(false);
+    try {
+        if (intOf(Fjournal.value(r, QStringLiteral("ricutype"))) != 6 &&
+            !DataModule1
+                 ->query(QStringLiteral("select 1 from rikau_n where yibinho = ? and ricutype in (3, 4, 5, 6, 8) limit 1"),
+                         {Fjournal.value(r, QStringLiteral("yibinho"))})
+                 .isEmpty()) {
+            ui::info(this, QStringLiteral("该批号的疫苗已有出库，不能删除！"));
+            return;
+        }
+        DataModule1->exec(QStringLiteral("delete from rikau_n where ID = ?"), {Fjournal.value(r, QStringLiteral("ID"))});
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    dropRow(yiriGridEh1, Fjournal, r);
+}
+
+void TrihoForm1::NewSpeedButton1Click()
+{
+    if (!hasRight(kRightInEdit))
+        return;
+    const int r = yiriGridEh1->currentDataRow();
+    if (!Fjournal.has(r))
+        return;
+    NewSpeedButton1->setEnabled(false);
+    TjiankeForm1 d(this);
+    d.setWindowTitle(QStringLiteral("修改") + Fjournal.value(r, QStringLiteral("cname")).toString() +
+                     QStringLiteral("价格："));
+    d.Edit1->setText(numberText(Fjournal.value(r, QStringLiteral("sofei"))));
+    if (ui::exec(&d) != QDialog::Accepted)
+        return;
+    double price = 0;
+    if (!fields::readDecimal(d.Edit1->text(), &price))
+        return;
+    const QVariant id = Fjournal.value(r, QStringLiteral("ID"));
+    try {
+        // An out-going row's amount is its quantity at this price; a stock-in row's follows its purchase price.
+        DataModule1->exec(QStringLiteral("update rikau_n set sofei = ?, "
+                                         "yesfei = case when su < 0 then round(-su * ?, 2) else yesfei end "
+                                         "where ID = ?"),
+                          {price, price, id});
+        const ResultSet now =
+            DataModule1->query(QStringLiteral("select sofei, yesfei from rikau_n where ID = ?"), {id});
+        if (!now.isEmpty()) {
+            Fjournal.rows[r][Fjournal.index(QStringLiteral("sofei"))] = now.value(0, 0);
+            Fjournal.rows[r][Fjournal.index(QStringLiteral("yesfei"))] = now.value(0, 1);
+        }
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    yiriGridEh1->setRows(Fjournal.fields, Fjournal.rows);
+    yiriGridEh1->setCurrentDataRow(r);
+}
+
+void TrihoForm1::NewSpeedButton31Click()
+{
+    if (!hasRight(kRightTypes))
+        return;
+    {
+        TztypesForm1 d(this);
+        ui::exec(&d);
+    }
+    try {
+        buildVaccineTree();
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+}

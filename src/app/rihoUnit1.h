@@ -1,0 +1,59 @@
+#pragma once
+// The stock-in workspace "进出货流水账：": the category and vaccine tree, the tree of stock-in
+// notes, the chosen vaccine's journal with its running balance and yearly figures, the staged
+// lines of the pending stock-in note, their confirmation, and the corrections of journal rows.
+#include <QDialog>
+#include <QList>
+
+#include "app/stockViews.h"
+#include "ui_rihoUnit1.h"
+
+class QAbstractButton;
+class QLabel;
+class QTreeWidgetItem;
+class TinputcicuForm2;
+
+class TrihoForm1 : public QDialog, public Ui::TrihoForm1 {
+    Q_OBJECT
+public:
+    static constexpr quint32 kRightStockIn = 0x100;   // "疫苗入库"
+    static constexpr quint32 kRightInEdit = 0x8000;   // "进货修改删除"
+    static constexpr quint32 kRightTypes = 0x4000;    // "疫苗种类管理"
+
+    explicit TrihoForm1(QWidget* parent = nullptr);
+
+    // The status bar's five panels.
+    QList<QLabel*> StatusPanels;
+
+    void FormCreate();
+    void ricuTreeView1Click();
+    void yiriGridEh1CellClick();
+    void rilistDBGridEh2CellClick();
+    void NewSpeedButton27Click();  // "入库"
+    void NewSpeedButton29Click();  // "删除" of a staged line
+    void NewSpeedButton30Click();  // "确定入库"
+    void NewSpeedButton5Click();   // "修改" of a journal row
+    void NewSpeedButton6Click();   // "删除" of a journal row
+    void NewSpeedButton1Click();   // "改出货价"
+    void NewSpeedButton31Click();  // "疫苗种类设置"
+
+private:
+    using Rows = stockviews::Rows;
+
+    void setupGrids();
+    void buildVaccineTree();
+    void buildDocTree();
+    void openStagingList();
+    void showYearStats(const QString& name);
+    QString getPackText(const QString& name, const QString& batch, double quantity);
+    int getVaccineIndex(const QString& name);
+    // Upper-level units and persons into the dialog's delivering boxes, newest first.
+    void listDeliverers(TinputcicuForm2& d);
+
+    bool hasRight(quint32 right);
+    void showDbError(const QString& message);
+    void setStatus(int panel, const QString& text);
+
+    Rows Fjournal;  // ricuUniTable1
+    Rows Fstaged;   // riLisiQuery1
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The per-batch window "各批号疫苗情况": for the vaccine picked in the tree, the stock of each
+// batch and the movements of the vaccine or of one batch with a running balance; an entitled
+// operator deletes or corrects single journal rows here. Created once per owner and kept.
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <optional>
+
+#include "ui_sanyuoutkauUnit1.h"
+
+class TsanyuoutkauForm1 : public QWidget, public Ui::TsanyuoutkauForm1 {
+    Q_OBJECT
+public:
+    static constexpr quint32 kRightOutEdit = 0x10000;  // "出货修改删除"
+
+    explicit TsanyuoutkauForm1(QWidget* owner = nullptr);
+
+    // The owner's window: made (maximised) on the first call, kept, and shown without blocking.
+    static TsanyuoutkauForm1* showKept(QWidget* owner);
+
+    // Event handlers, public so that a caller or a test may run them as the form does.
+    void FormShow();
+    void meiTreeView1Click();
+    void DBGridEh1CellClick();
+    void NewSpeedButton3Click();  // "删除"
+    void NewSpeedButton4Click();  // "修改"
+    void Button1Click();          // old rows of sanyuoutkau
+
+    // The vaccine whose rows the grids show; empty before the first vaccine click.
+    const QString& shownVaccine() const { return Fcname; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void setupGrids();
+    // Batch totals of the vaccine (cursor on the last batch) and its journal rows, or those of
+    // one batch, with their running balance; a failure is shown and leaves both grids as they were.
+    bool showVaccine(const QString& name, const std::optional<QVariant>& batch);
+    // Both grids again for the vaccine shown, the lower one as it was (whole vaccine or batch).
+    void reload(int keepRow);
+    bool hasRight();
+
+    QString Fcname;                  // vaccine of the grids
+    std::optional<QVariant> Fbatch;  // batch of the lower grid, when one was picked
+};
