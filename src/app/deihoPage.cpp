@@ -27,11 +27,6 @@ const QString kNotWhole = QStringLiteral("退货数量“%1”不是有效的整
 const QString kNotPositive = QStringLiteral("退货数量必须是大于0的整数!");
 const QString kAboveStock = QStringLiteral("%1 批号%2 的剩余数量只有%3，退货数量不能大于剩余数量！");
 
-// A staged line that cannot be confirmed.
-struct LineRefused {
-    QString message;
-};
-
 // Outgoing returns take stock out; a return from a lower unit brings it back.
 bool outgoing(int type)
 {
@@ -83,18 +78,19 @@ Values pick(const QVariantMap& line, std::initializer_list<const char*> names)
     return out;
 }
 
-// Every staged line must move stock the way its type does, and the outgoing lines of a batch
-// together must not take more than the batch holds. Checked before anything is written.
-void refuseUnsoundLines(const ResultSet& st)
+// The quantity of a staged line when it moves stock the way its type does, else 0.
+qint64 returnedQuantity(const ResultSet& st, int r)
 {
-    for (int r = 0; r < st.rowCount(); ++r) {
-        const int type = intOf(st.value(r, QStringLiteral("ricutype")));
-        const qint64 su = st.value(r, QStringLiteral("su")).toLongLong();
-        if (!(type == 2 && su > 0) && !(outgoing(type) && su < 0))
-            throw LineRefused{QStringLiteral("退货表中有退货数量不对的疫苗（%1 %2），不能退货！")
-                                  .arg(st.value(r, QStringLiteral("cname")).toString(),
-                                       st.value(r, QStringLiteral("yibinho")).toString())};
-    }
+    const int type = intOf(st.value(r, QStringLiteral("ricutype")));
+    const qint64 su = st.value(r, QStringLiteral("su")).toLongLong();
+    if (type == 2 && su > 0)
+        return su;
+    return outgoing(type) && su < 0 ? -su : 0;
+}
+
+// The outgoing lines of a batch together must not take more than the batch holds.
+void refuseShortBatches()
+{
     const ResultSet short_ = DataModule1->query(QStringLiteral(
         "select s.cname, s.yibinho, (select coalesce(sum(n.su), 0) from rikau_n n "
         "where n.cname = s.cname and n.yibinho = s.yibinho) as stock from deihoLisikau s "
@@ -532,55 +528,52 @@ void TdeihoPage::NewSpeedButton8Click()
         return;
     const QString number = Label7->text();
     const QString today = dateText(sysclock::today());
+    // Texts as the journal's column buffers hold them; the vaccine and the batch stay whole,
+    // since they tie the row to its stock.
+    auto journalRow = [&today](const ResultSet& st, int r) {
+        auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
+        return QVariantMap{{"yesnomain", intOf(v("yesnomain"))},
+                           {"rikaudate", v("rikaudate")},
+                           {"cname", v("cname")},
+                           {"barcode", cutToWidth(v("barcode"), 32)},
+                           {"yibinho", v("yibinho")},
+                           {"jisixio", v("jisixio")},
+                           {"ridanwei", cutToWidth(v("ridanwei"), 50)},
+                           {"ricutype", intOf(v("ricutype"))},
+                           {"su", v("su").toLongLong()},
+                           {"sofei", numberOf(v("sofei"))},
+                           {"cuwanli", cutToWidth(v("cuwanli"), 30)},
+                           {"rucudawei", cutToWidth(v("rucudawei"), 30)},
+                           {"wanli", cutToWidth(v("wanli"), 30)},
+                           {"wendu", cutToWidth(v("wendu"), 20)},
+                           {"bazu", cutToWidth(v("bazu"), 50)},
+                           {"yesfei", numberOf(v("yesfei"))},
+                           {"ricudanho", cutToWidth(v("ridanho"), 50)},
+                           {"Postdate", today},
+                           {"yindex", intOf(v("yindex"))}};
+    };
+    StagedNote note;
+    note.stagingTable = QStringLiteral("deihoLisikau");
+    note.quantityOf = returnedQuantity;
+    note.refusedText = QStringLiteral("退货表中有退货数量不对的疫苗（%1 %2），不能退货！");
+    note.numbersTable = QStringLiteral("deihoDanHo");
+    note.number = number;
+    note.journalRow = [&journalRow](const ResultSet& st, int r, qint64) {
+        return pick(journalRow(st, r), {"yesnomain", "rikaudate", "cname", "barcode", "yibinho", "jisixio", "ridanwei",
+                                        "ricutype", "su", "sofei", "cuwanli", "rucudawei", "wanli", "wendu", "bazu",
+                                        "yesfei", "ricudanho", "Postdate", "yindex"});
+    };
+    note.batchDate = [&today](const ResultSet& st, int r) {
+        const QVariant dates = st.value(r, QStringLiteral("dates"));
+        return present(dates) ? dates : QVariant(today);
+    };
     try {
         DataModule1->transaction([&] {
+            refuseShortBatches();
             const ResultSet st = DataModule1->query(QStringLiteral("select * from deihoLisikau order by ID"));
-            refuseUnsoundLines(st);
-            for (int r = 0; r < st.rowCount(); ++r) {
-                auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
-                // Texts as the journal's column buffers hold them; the vaccine and the batch stay
-                // whole, since they tie the row to its stock.
-                QVariantMap line{{"yesnomain", intOf(v("yesnomain"))},
-                                 {"rikaudate", v("rikaudate")},
-                                 {"cname", v("cname")},
-                                 {"barcode", cutToWidth(v("barcode"), 32)},
-                                 {"yibinho", v("yibinho")},
-                                 {"jisixio", v("jisixio")},
-                                 {"ridanwei", cutToWidth(v("ridanwei"), 50)},
-                                 {"ricutype", intOf(v("ricutype"))},
-                                 {"su", v("su").toLongLong()},
-                                 {"sofei", numberOf(v("sofei"))},
-                                 {"cuwanli", cutToWidth(v("cuwanli"), 30)},
-                                 {"rucudawei", cutToWidth(v("rucudawei"), 30)},
-                                 {"wanli", cutToWidth(v("wanli"), 30)},
-                                 {"wendu", cutToWidth(v("wendu"), 20)},
-                                 {"bazu", cutToWidth(v("bazu"), 50)},
-                                 {"yesfei", numberOf(v("yesfei"))},
-                                 {"ricudanho", cutToWidth(v("ridanho"), 50)},
-                                 {"Postdate", today},
-                                 {"yindex", intOf(v("yindex"))}};
-                insertRow(QStringLiteral("rikau_n"), pick(line, {"yesnomain", "rikaudate", "cname", "barcode", "yibinho",
-                                                                 "jisixio", "ridanwei", "ricutype", "su", "sofei",
-                                                                 "cuwanli", "rucudawei", "wanli", "wendu", "bazu",
-                                                                 "yesfei", "ricudanho", "Postdate", "yindex"}));
-
-                // A batch that the master table does not know yet, so that the note prints it.
-                for (const char* f : {"yiji", "zi", "xiaohe", "dahe", "daxian"})
-                    line[QLatin1String(f)] = intOf(v(f));
-                for (const char* f : {"weigei", "biweiho", "bijianfa", "danwei"})
-                    line[QLatin1String(f)] = v(f);
-                line[QStringLiteral("dates")] = present(v("dates")) ? v("dates") : QVariant(today);
-                if (DataModule1
-                        ->query(QStringLiteral("select 1 from rikau_ci where cname = ? and yibinho = ? limit 1"),
-                                {line[QStringLiteral("cname")], line[QStringLiteral("yibinho")]})
-                        .isEmpty())
-                    insertRow(QStringLiteral("rikau_ci"),
-                              pick(line, {"cname", "barcode", "ridanwei", "yiji", "weigei", "yibinho", "biweiho",
-                                          "bijianfa", "danwei", "bazu", "zi", "xiaohe", "dahe", "daxian", "dates"}));
-                recordBatch(line, numberOf(v("jihofei")));
-            }
-            DataModule1->exec(QStringLiteral("delete from deihoLisikau"));
-            DataModule1->exec(QStringLiteral("insert into deihoDanHo (DanHo) values (?)"), {number});
+            confirmStagedNote(note);
+            for (int r = 0; r < st.rowCount(); ++r)
+                recordBatch(journalRow(st, r), numberOf(st.value(r, QStringLiteral("jihofei"))));
             DataModule1->jiluzhozorizi(kModule, QStringLiteral("退货：") + number);
         });
     } catch (const LineRefused& e) {
@@ -631,9 +624,7 @@ void TdeihoPage::NewSpeedButton9Click()
         showDbError(e.message());
         return;
     }
-    Fconfirmed.rows.removeAt(r);
-    deihoyesGridEh2->setRows(Fconfirmed.fields, Fconfirmed.rows);
-    deihoyesGridEh2->setCurrentDataRow(qMin(r, int(Fconfirmed.rows.size()) - 1));
+    dropRow(deihoyesGridEh2, Fconfirmed, r);
 }
 
 void TdeihoPage::NewSpeedButton5Click()

@@ -307,8 +307,8 @@ void confirmStagedNote(const StagedNote& note)
         const ResultSet st = DataModule1->query(QStringLiteral("select * from %1 order by ID").arg(note.stagingTable));
         for (int r = 0; r < st.rowCount(); ++r) {
             auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
-            bool ok = false;
-            const qint64 q = st.value(r, note.quantityField).toLongLong(&ok);
+            bool ok = true;
+            const qint64 q = note.quantityOf ? note.quantityOf(st, r) : st.value(r, note.quantityField).toLongLong(&ok);
             if (!ok || q <= 0)
                 throw LineRefused{note.refusedText.arg(v("cname").toString(), v("yibinho").toString())};
             insertRow(QStringLiteral("rikau_n"), note.journalRow(st, r, q));

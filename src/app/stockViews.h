@@ -120,6 +120,8 @@ struct LineRefused {
 struct StagedNote {
     QString stagingTable;   // zuxianqikau, riLisikau
     QString quantityField;  // the staged quantity, which must be a whole number above 0
+    // When set, gives the staged quantity in place of quantityField (0 refuses the line).
+    std::function<qint64(const ResultSet& staged, int row)> quantityOf;
     QString refusedText;    // "%1" the vaccine, "%2" the batch
     QString numbersTable;   // cuDanHo, riDanHo
     QString number;         // the pending note number

@@ -23,19 +23,18 @@
 #include "app/xianweiUnit2.h"
 #include "apptest.h"
 #include "db/myinifiles.h"
-#include "pageclicks.h"
-#include "platform/clock.h"
-#include "platform/scriptedui.h"
 #include "print/PrintDrv.h"
 #include "print/print_fixture.h"
-#include "print/printers.h"
-#include "support/tempprogram.h"
+#include "stocktest.h"
 
 namespace {
 
-using pageclicks::child;
-using pageclicks::clickNode;
-using pageclicks::clickRow;
+using pageclicks::answerDialog;
+using stocktest::child;
+using stocktest::clickNode;
+using stocktest::clickRow;
+using stocktest::count;
+using stocktest::rows;
 
 const QString kHepB = QStringLiteral("乙肝疫苗");
 const QString kFlu = QStringLiteral("流感疫苗");       // charged
@@ -70,36 +69,19 @@ struct FakeHost {
     }
 };
 
-int count(const QString& sql, const QVariantList& params = {})
-{
-    return DataModule1->query(sql, params).value(0, 0).toInt();
-}
-
-ResultSet rows(const QString& sql, const QVariantList& params = {})
-{
-    return DataModule1->query(sql, params);
-}
-
 void addUnit(const QString& unit, const QString& person, int yindex)
 {
     DataModule1->exec(QStringLiteral("insert into danweiname (cname, danweiName, yindex) values (?,?,?)"),
                       {person, unit, yindex});
 }
 
-class DeihoTest : public ::testing::Test {
+class DeihoTest : public stocktest::StockTest {
 protected:
     void SetUp() override
     {
-        prog = std::make_unique<TempProgramDir>(TempProgramDir::Start::Schema);
-        LoginName = QStringLiteral("Admin");
-        LoginDisplayName = QStringLiteral("张三");
-        LoginRights = 0x1ffffbf;
+        StockTest::SetUp();
         ASSERT_TRUE(pdfDir.isValid());
-        auto& pr = printers::Printer();
-        pr.SetSystemPrinters(false);
-        pr.RemovePdfPrinters();
-        pr.AddPdfPrinter(QStringLiteral("PDF file"), pdfPath());
-        pr.SetPrinterIndex(-1);
+        printOnlyTo(pdfPath());
         TMWPrintObject::setPreviewHook(nullptr);
         TMWPrintObject::setProgressFactory(nullptr);
         TMWPrintObject::setPrintDialogHook(nullptr);
@@ -139,11 +121,8 @@ protected:
     void TearDown() override
     {
         page.reset();
-        printers::Printer().RemovePdfPrinters();
-        printers::Printer().SetSystemPrinters(true);
-        LoginName.clear();
-        LoginDisplayName.clear();
-        LoginRights = 0;
+        restorePrinters();
+        StockTest::TearDown();
     }
 
     QString pdfPath() const { return pdfDir.filePath(QStringLiteral("note.pdf")); }
@@ -169,22 +148,10 @@ protected:
     }
     QString status(int i) const { return fake.panels[i].text(); }
 
-    // Answers the next dialog of type Form: shows it, lets `edit` see and change it, then OK (or cancel).
     template <class Form>
     void answer(std::function<void(Form&)> edit, bool ok = true)
     {
-        sb.onDialog([edit, ok](QDialog* d) {
-            auto* f = qobject_cast<Form*>(d);
-            EXPECT_NE(f, nullptr);
-            if (!f)
-                return int(QDialog::Rejected);
-            f->show();
-            if (edit)
-                edit(*f);
-            (ok ? f->BitBtn1 : f->BitBtn2)->click();
-            f->hide();
-            return f->result();
-        });
+        answerDialog<Form>(sb, edit, ok);
     }
     // Stages one line through the button: the quantity typed, unit and person chosen.
     template <class Form>
@@ -213,10 +180,7 @@ protected:
     ResultSet staged() { return rows(QStringLiteral("select * from deihoLisikau order by ID")); }
     int journalRows() { return count(QStringLiteral("select count(*) from rikau_n")); }
 
-    sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 0))};
-    std::unique_ptr<TempProgramDir> prog;
     QTemporaryDir pdfDir;
-    ui::ScriptedBackend sb;
     FakeHost fake;
     std::unique_ptr<TdeihoPage> page;
     qint64 hepbId = 0, fluId = 0;
