@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs every test through ctest on the offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh poppler-utils cups printer-driver-cups-pdf
+scripts/deps.sh poppler-utils cups printer-driver-cups-pdf unzip
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 cd build

@@ -19,13 +19,16 @@
 #include "app/deliveryPrint.h"
 #include "app/dialoglook.h"
 #include "app/homeLists.h"
+#include "app/findIDUnit1.h"
 #include "app/inputpassUnit2.h"
+#include "app/journalResort.h"
 #include "app/notePrint.h"
 #include "app/StyUnit1.h"
 #include "app/remimaUnit1.h"
 #include "app/rendataUnit1.h"
 #include "app/rihoUnit1.h"
 #include "app/setUnit2.h"
+#include "app/stockViews.h"
 #include "app/sysdatetimeUnit1.h"
 #include "db/backupUnit.h"
 #include "db/dataModuleUnit1.h"
@@ -36,8 +39,11 @@
 #include "platform/ui.h"
 #include "print/PrintDrv.h"
 #include "print/mypanelUnit2.h"
+#include "reports/SanfeiYimaoUnit1.h"
 #include "reports/fwebUnit1.h"
 #include "reports/sanyuoutkauUnit1.h"
+#include "reports/nianduUnit1.h"
+#include "reports/jinduUnit2.h"
 #include "ui_mainUnit1.h"
 
 TmainForm1* mainForm1 = nullptr;
@@ -155,6 +161,7 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     connect(SpeedButtona5, &QToolButton::clicked, this, &TmainForm1::SpeedButtona5Click);
     connect(SpeedButtona7, &QToolButton::clicked, this, &TmainForm1::SpeedButtona7Click);
     connect(SpeedButtona4, &QToolButton::clicked, this, &TmainForm1::SpeedButtona4Click);
+    connect(NewSpeedButton6, &QToolButton::clicked, this, &TmainForm1::NewSpeedButton6Click);
     connect(ui->X1, &QAction::triggered, this, &TmainForm1::X1Click);
     connect(ui->N38, &QAction::triggered, this, &TmainForm1::N38Click);
     connect(ui->N52, &QAction::triggered, this, &TmainForm1::N52Click);
@@ -429,6 +436,15 @@ void TmainForm1::SpeedButtona4Click()
     });
 }
 
+void TmainForm1::NewSpeedButton6Click()
+{
+    QTreeWidgetItem* node = stockviews::selectedNode(cukuPage->yicuTreeView1);
+    if (!node)
+        return;
+    if (journalresort::resortYear(node->text(0), sysclock::today().year()))
+        cukuPage->yicuTreeView1Click();
+}
+
 // ---- main menu ------------------------------------------------------------------------------
 
 bool TmainForm1::hasRight(quint32 right) const { return (LoginRights & right) != 0; }
@@ -490,7 +506,10 @@ void TmainForm1::N11Click()
 
 void TmainForm1::N9Click()
 {
-    menuCommand(ui->N9, 0, true, [this] { windowNotBuilt(); });  // monthly progress table
+    menuCommand(ui->N9, 0, true, [this] {
+        TjinduForm2 f(this, Fcaption);
+        ui::exec(&f);
+    });
 }
 
 void TmainForm1::N7Click()
@@ -500,12 +519,18 @@ void TmainForm1::N7Click()
 
 void TmainForm1::EXEC1Click()
 {
-    menuCommand(ui->EXEC1, 0, false, [this] { windowNotBuilt(); });  // fee-vaccine pivot
+    menuCommand(ui->EXEC1, 0, false, [this] {
+        TSanfeiYimaoForm1 f(this);
+        ui::exec(&f);
+    });
 }
 
 void TmainForm1::N6Click()
 {
-    menuCommand(ui->N6, 0, false, [this] { windowNotBuilt(); });  // statistics by year
+    menuCommand(ui->N6, 0, false, [this] {
+        TnianduForm1 f(this);
+        ui::exec(&f);
+    });
 }
 
 void TmainForm1::N1Click()
@@ -581,7 +606,10 @@ void TmainForm1::N37Click()
 
 void TmainForm1::N22Click()
 {
-    menuCommand(ui->N22, 0, false, [this] { windowNotBuilt(); });  // maintenance tool
+    menuCommand(ui->N22, 0, false, [this] {
+        TfindIDForm1 f(this);
+        ui::exec(&f);
+    });
 }
 
 void TmainForm1::changePassword()

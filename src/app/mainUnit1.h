@@ -123,6 +123,7 @@ public slots:
     void SpeedButtona5Click();
     void SpeedButtona7Click();
     void SpeedButtona4Click();
+    void NewSpeedButton6Click();  // "整理时间": the chosen vaccine's rows of this year in date order
     // Main menu.
     void X1Click();
     void N38Click();

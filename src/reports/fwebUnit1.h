@@ -2,6 +2,7 @@
 // The web report pages: the request handler with its dispatch, the page framework that every
 // page shares, and the page writers.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "platform/httpServer.h"
@@ -79,9 +80,26 @@ bool writeLedgerPage(TWebPage& page, const QString& query);
 bool writeVaccineLedgerPage(TWebPage& page, const QString& query);
 // sanyu.htm?yimioname=<1 free, any other number charged>: stock below the reminder quantity.
 bool writeStockReminderPage(TWebPage& page, const QString& query);
-// yimioreibo.htm: monthly report. Stub until the monthly report is built: writes nothing, returns false.
+// yimioreibo.htm?yimioname=<month 1 to 12 of the current year>: monthly report of the free vaccines.
 bool writeMonthlyReportPage(TWebPage& page, const QString& query);
-// xiandong.htm: issues per township. Stub until the township page is built: writes nothing, returns false.
+// xiandong.htm?XIAN=<township number>&TT1=<first day>&TT2=<last day>&DD1=<vaccine number>: one
+// township's receipts in a period.
 bool writeTownshipPage(TWebPage& page, const QString& query);
+
+// One free vaccine's figures for one month of the monthly report.
+struct MonthRow {
+    QString cname;
+    int lastRest = 0;      // 上次结余: rest at the end of the previous month
+    int monthIn = 0;       // 本次入库
+    int monthOut = 0;      // 本次出库
+    int yearIn = 0;        // 本年累计入库
+    int yearOut = 0;       // 本年累计出库, as the stock sums give it (negative)
+    qint64 rest = 0;       // 剩余库数: every row up to the month's last day, 0 when negative
+    int doses = 0;         // 本次接种人次
+    int yearDoses = 0;     // 本年累计人次
+    int plan = 0;          // 下期计划
+};
+// The rows of month 1 to 12 of the current year, one per free vaccine type; throws on another month.
+QList<MonthRow> buildMonthRows(int month);
 
 }  // namespace fweb

@@ -180,10 +180,18 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("进出货流水账：")});
         else if (QLatin1String(m.action) == QLatin1String("N52"))
             EXPECT_TRUE(sb.texts().isEmpty() && sb.dialogTitles.isEmpty());  // the kept window, not modal
+        else if (QLatin1String(m.action) == QLatin1String("N9"))
+            EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("疫苗进度表，本单位收费疫苗：")});
         else if (QLatin1String(m.action) == QLatin1String("N3"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("皮肤设置")});  // no skin files in this folder
+        else if (QLatin1String(m.action) == QLatin1String("N22"))
+            EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("findIDForm1")});
         else if (QLatin1String(m.action) == QLatin1String("N1") || QLatin1String(m.action) == QLatin1String("N5"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("设置系统")});
+        else if (QLatin1String(m.action) == QLatin1String("EXEC1"))
+            EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("收费疫苗表")});
+        else if (QLatin1String(m.action) == QLatin1String("N6"))
+            EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("按年度统计：")});
         else
             EXPECT_EQ(sb.texts(), QStringList{kNotBuilt});
         ASSERT_EQ(logRows(), before + (m.logged ? 1 : 0));

@@ -8,20 +8,12 @@
 
 #include "platform/meminifile.h"
 
+#include "support/filebytes.h"
+
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using filebytes::readAll;
+using filebytes::writeAll;
 
 class MemIniFileTest : public ::testing::Test {
 protected:

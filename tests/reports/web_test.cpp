@@ -21,6 +21,7 @@
 #include "reports/fwebUnit1.h"
 #include "support/rawhttp.h"
 #include "support/tempprogram.h"
+#include "support/webpages.h"
 
 namespace {
 
@@ -31,12 +32,12 @@ QByteArray cp936(const QString& s)
     return textcodec::toCodePage936(s);
 }
 
-// A golden page (UTF-8, LF) as the server sends it: CR LF, code page 936.
 QByteArray goldenPage(const char* file)
 {
-    QFile f(QStringLiteral(QM_SOURCE_DIR "/tests/reports/") + QLatin1String(file));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
-    return cp936(QString::fromUtf8(f.readAll()).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+    bool found = false;
+    const QByteArray page = webpages::golden(QLatin1String(file), &found);
+    EXPECT_TRUE(found) << file;
+    return page;
 }
 
 QByteArray notFoundText(const QString& document)
@@ -52,22 +53,7 @@ void exec(const QString& sql, const QVariantList& params = {})
 // The cells of the data rows of a ledger page (after its header row).
 QList<QStringList> ledgerRows(const QString& page)
 {
-    QList<QStringList> rows;
-    const QStringList lines = page.split(QStringLiteral("\r\n"));
-    qsizetype i = lines.indexOf(QStringLiteral("\t\t\t<tr bgcolor=\"#0099FF\">"));
-    if (i < 0)
-        return rows;
-    while (i < lines.size() && lines[i] != QLatin1String("\t\t\t</tr>"))
-        ++i;
-    for (++i; i < lines.size() && lines[i].startsWith(QLatin1String("\t\t\t<tr")); ++i) {
-        QStringList cells;
-        for (++i; i < lines.size() && lines[i] != QLatin1String("\t\t\t</tr>"); ++i) {
-            const QString& l = lines[i];
-            cells << l.mid(l.indexOf(QLatin1Char('>')) + 1).chopped(5);
-        }
-        rows << cells;
-    }
-    return rows;
+    return webpages::tableRows(page, QStringLiteral("\t\t\t<tr bgcolor=\"#0099FF\">"));
 }
 
 // Inode of a file (0 when missing): a page file written anew through a rename gets a new one.

@@ -1,0 +1,123 @@
+#include "reports/nianduUnit1.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QShowEvent>
+#include <QToolButton>
+
+#include "app/dialoglook.h"
+#include "db/dataModuleUnit1.h"
+#include "platform/clock.h"
+#include "platform/ui.h"
+#include "reports/cellHighlight.h"
+#include "reports/gridExport.h"
+#include "ui_nianduUnit1.h"
+
+namespace {
+
+const QString kAll = QStringLiteral("显示全部");
+
+}  // namespace
+
+TnianduForm1::TnianduForm1(QWidget* parent) : QDialog(parent), ui(new Ui::TnianduForm1)
+{
+    ui->setupUi(this);
+    DateTimePicker1 = ui->DateTimePicker1;
+    DateTimePicker2 = ui->DateTimePicker2;
+    ComboBox1 = ui->ComboBox1;
+    ComboBox2 = ui->ComboBox2;
+    SpeedButton1 = ui->SpeedButton1;
+    SpeedButton2 = ui->SpeedButton2;
+    DBGridEh1 = ui->DBGridEh1;
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 12);
+
+    DBGridEh1->setColumns({dbgrid::col(QStringLiteral("rucudawei"), QStringLiteral("单位"), 160),
+                           dbgrid::col(QStringLiteral("niandu"), QStringLiteral("年度"), 70),
+                           dbgrid::col(QStringLiteral("cname"), QStringLiteral("疫苗名称"), 180),
+                           dbgrid::col(QStringLiteral("ssu"), QStringLiteral("领取数量"), 90)});
+    highlight_ = new TCellHighlight(DBGridEh1);
+    DBGridEh1->setItemDelegate(highlight_);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TnianduForm1::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TnianduForm1::SpeedButton2Click);
+    connect(DBGridEh1, &DbGrid::cellClick, this, [this](int dataRow, int) { DBGridEh1CellClick(dataRow); });
+    FormCreate();
+}
+
+TnianduForm1::~TnianduForm1() = default;
+
+void TnianduForm1::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        dialoglook::centreOnScreen(this);
+}
+
+void TnianduForm1::fillFilter(QComboBox* box, const QString& sql, const QString& field)
+{
+    box->clear();
+    box->addItem(kAll);
+    try {
+        const ResultSet r = DataModule1->query(sql);
+        for (int i = 0; i < r.rowCount(); ++i)
+            box->addItem(r.value(i, field).toString());
+    } catch (const DbError& e) {
+        DataModule1->WriteErrorLog(QStringLiteral("TnianduForm1: ") + e.message());
+    }
+    box->setCurrentIndex(0);
+}
+
+void TnianduForm1::FormCreate()
+{
+    fstr.clear();
+    const QDate today = sysclock::today();
+    DateTimePicker1->setDate(QDate(today.year(), 1, 1));
+    DateTimePicker2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+    fillFilter(ComboBox1,
+               QStringLiteral("select rucudawei from rikau_n where ricutype>1 and yesnomain=1 GROUP BY rucudawei "
+                              "order by xainzhenyindex"),
+               QStringLiteral("rucudawei"));
+    fillFilter(ComboBox2,
+               QStringLiteral("select cname from rikau_n where ricutype>1 and yesnomain=1 GROUP BY cname"),
+               QStringLiteral("cname"));
+}
+
+void TnianduForm1::SpeedButton1Click()
+{
+    const QString unit = ComboBox1->currentText();
+    const QString vaccine = ComboBox2->currentText();
+    const QDate to = DateTimePicker2->date();
+    const QString from = QDate(DateTimePicker1->date().year(), 1, 1).toString(QStringLiteral("yyyyMMdd"));
+    const QString until = QDate(to.year(), to.month(), to.daysInMonth()).toString(QStringLiteral("yyyyMMdd"));
+
+    QString sql = QStringLiteral("select rucudawei, strftime('%Y',rikaudate) as niandu, cname, -sum(su) as ssu "
+                                 "from rikau_n where ricutype>1 and yesnomain=1 "
+                                 "and strftime('%Y%m%d',rikaudate) between ? and ?");
+    QVariantList params{from, until};
+    if (!unit.contains(QStringLiteral("全部"))) {
+        sql += QStringLiteral(" and rucudawei=?");
+        params.append(unit);
+    }
+    if (!vaccine.contains(QStringLiteral("全部"))) {
+        sql += QStringLiteral(" and cname=?");
+        params.append(vaccine);
+    }
+    sql += QStringLiteral(" group by cname, rucudawei, strftime('%Y',rikaudate) order by xainzhenyindex");
+    try {
+        DBGridEh1->setResult(DataModule1->query(sql, params));
+    } catch (const DbError& e) {
+        ui::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(),
+                    QMessageBox::Ok);
+    }
+}
+
+void TnianduForm1::SpeedButton2Click() { gridexport::exportToSpreadsheet(this, *DBGridEh1); }
+
+void TnianduForm1::DBGridEh1CellClick(int dataRow)
+{
+    fstr = DBGridEh1->value(dataRow, QStringLiteral("rucudawei")).toString();
+    highlight_->setText(fstr);
+    DBGridEh1->viewport()->update();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Statistics by year: per counterpart unit, year and charged vaccine, the quantities that went
+// out in a period, optionally for one unit or one vaccine; exported to a spreadsheet.
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+#include "platform/dbgrid.h"
+
+class QComboBox;
+class QDateEdit;
+class QToolButton;
+class TCellHighlight;
+
+namespace Ui {
+class TnianduForm1;
+}
+
+class TnianduForm1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TnianduForm1(QWidget* parent = nullptr);
+    ~TnianduForm1() override;
+
+    QDateEdit* DateTimePicker1;  // start of the period: only its year counts
+    QDateEdit* DateTimePicker2;  // end of the period: only its year and month count
+    QComboBox* ComboBox1;        // unit filter
+    QComboBox* ComboBox2;        // vaccine filter
+    QToolButton* SpeedButton1;   // "统计"
+    QToolButton* SpeedButton2;   // "导出Exec"
+    DbGrid* DBGridEh1;
+
+    // The unit of the grid row clicked last.
+    QString fstr;
+
+    void FormCreate();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void DBGridEh1CellClick(int dataRow);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void fillFilter(QComboBox* box, const QString& sql, const QString& field);
+
+    std::unique_ptr<Ui::TnianduForm1> ui;
+    TCellHighlight* highlight_;
+};
