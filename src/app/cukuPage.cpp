@@ -24,7 +24,6 @@ namespace {
 
 using namespace stockviews;
 
-const QString kNoRight = QStringLiteral("您没有权限，您不能操作！");
 const QString kDeleteQuestion = QStringLiteral("真的要删除吗？删除后不能恢复！小心！！！！");
 const QString kPaidNoDelete = QStringLiteral("已收费的疫苗不能删除！");
 const QString kQuantityNotPositive = QStringLiteral("出库数量必须是大于0的整数!");
@@ -168,10 +167,7 @@ int TcukuPage::stateIndex(const QTreeWidgetItem* item)
 
 bool TcukuPage::hasRight(quint32 right)
 {
-    if ((LoginRights & right) != 0)
-        return true;
-    ui::info(this, kNoRight);
-    return false;
+    return stockviews::hasRight(this, right);
 }
 
 void TcukuPage::showDbError(const QString& message)
@@ -186,14 +182,12 @@ void TcukuPage::notBuilt()
 
 void TcukuPage::setStatus(int panel, const QString& text)
 {
-    if (QLabel* l = Fhost.StatusBar1.value(panel))
-        l->setText(text);
+    setPanelText(Fhost.StatusBar1, panel, text);
 }
 
 void TcukuPage::enable(QAbstractButton* b, bool on)
 {
-    if (b)
-        b->setEnabled(on);
+    stockviews::enable(b, on);
 }
 
 void TcukuPage::enable(QAction* a, bool on)

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "app/cukuPage.h"
+#include "app/deihoPage.h"
 #include "app/deliveryPrint.h"
 #include "app/dialoglook.h"
 #include "app/homeLists.h"
@@ -81,6 +82,8 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     Label4 = cukuPage->Label4;
     tableCheckBox = cukuPage->tableCheckBox;
     preewCheckBox = cukuPage->preewCheckBox;
+    deihoPage = new TdeihoPage(ui->TabSheet4);
+    ui->returnsLayout->addWidget(deihoPage);
     sudixingListView2 = ui->sudixingListView2;
     caosiListView1 = ui->caosiListView1;
     StatusBar1 = ui->StatusBar1;
@@ -124,6 +127,7 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     MWPrintObject1->ShowCancelBtn = false;
     MWPrintObject1->setMeasurement(mtInches);
     MWPrintObject1->AutoPageFeed = true;
+    deihoPage->setHost({FstatusPanels, NewSpeedButton6, cukuPage->SpeedButton12, preewCheckBox, MWPrintObject1, &Fdeisutext});
 
     // After the controls made here, so that they take it too.
     dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 14);
@@ -192,6 +196,8 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     connect(cukuPage->NewSpeedButton20, &QAbstractButton::clicked, this, &TmainForm1::NewSpeedButton20Click);
     connect(preewCheckBox, &QAbstractButton::clicked, this, &TmainForm1::preewCheckBoxClick);
     connect(tableCheckBox, &QAbstractButton::clicked, this, &TmainForm1::tableCheckBoxClick);
+    // The returns page's box runs the same handler, which stores the stock-out page's box.
+    connect(deihoPage->CheckBox3, &QAbstractButton::clicked, this, &TmainForm1::tableCheckBoxClick);
 }
 
 TmainForm1::~TmainForm1()
@@ -388,8 +394,7 @@ void TmainForm1::fillHomeLists()
 
 void TmainForm1::TabSheet3Show() { cukuPage->TabSheet3Show(); }
 
-// The returns workspace fills page 2 when it is shown.
-void TmainForm1::TabSheet4Show() {}
+void TmainForm1::TabSheet4Show() { deihoPage->TabSheet4Show(); }
 
 void TmainForm1::toolBarCommand(const std::function<void()>& run)
 {

@@ -22,6 +22,7 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class TcukuPage;
+class TdeihoPage;
 class TMWPrintObject;
 class TmyRzPanel;
 class DbError;
@@ -87,6 +88,7 @@ public:
     QWidget* TabSheet3;
     QWidget* TabSheet4;
     TcukuPage* cukuPage;  // the stock-out workspace on TabSheet3
+    TdeihoPage* deihoPage;  // the returns workspace on TabSheet4
     // Controls of the stock-out page that the window reads and stores.
     QLabel* Label4;
     QCheckBox* tableCheckBox;

@@ -1,6 +1,8 @@
 #include "app/stockViews.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QStyle>
 #include <QTreeWidget>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include "db/myinifiles.h"
 #include "platform/clock.h"
 #include "platform/dbgrid.h"
+#include "platform/ui.h"
 
 namespace stockviews {
 
@@ -304,8 +307,8 @@ void confirmStagedNote(const StagedNote& note)
         const ResultSet st = DataModule1->query(QStringLiteral("select * from %1 order by ID").arg(note.stagingTable));
         for (int r = 0; r < st.rowCount(); ++r) {
             auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
-            bool ok = false;
-            const qint64 q = st.value(r, note.quantityField).toLongLong(&ok);
+            bool ok = true;
+            const qint64 q = note.quantityOf ? note.quantityOf(st, r) : st.value(r, note.quantityField).toLongLong(&ok);
             if (!ok || q <= 0)
                 throw LineRefused{note.refusedText.arg(v("cname").toString(), v("yibinho").toString())};
             insertRow(QStringLiteral("rikau_n"), note.journalRow(st, r, q));
@@ -342,6 +345,28 @@ void useWordsOf(DbGrid* g, const QString& queryObject)
     g->setDisplayTexts(
         [queryObject](const QString& f) { return displayTexts::fieldMap(queryObject, f) != displayTexts::WordMap::None; },
         [queryObject](const QString& f, const QVariant& v) { return displayTexts::fieldText(queryObject, f, v); });
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+bool hasRight(QWidget* parent, quint32 right)
+{
+    if ((LoginRights & right) != 0)
+        return true;
+    ui::info(parent, QStringLiteral("您没有权限，您不能操作！"));
+    return false;
+}
+
+void setPanelText(const QList<QLabel*>& panels, int panel, const QString& text)
+{
+    if (QLabel* l = panels.value(panel))
+        l->setText(text);
+}
+
+void enable(QAbstractButton* b, bool on)
+{
+    if (b)
+        b->setEnabled(on);
 }
 
 }  // namespace stockviews

@@ -12,8 +12,11 @@
 #include <functional>
 #include <utility>
 
+class QAbstractButton;
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 class ResultSet;
 namespace dbgrid {
 class DbGrid;
@@ -117,6 +120,8 @@ struct LineRefused {
 struct StagedNote {
     QString stagingTable;   // zuxianqikau, riLisikau
     QString quantityField;  // the staged quantity, which must be a whole number above 0
+    // When set, gives the staged quantity in place of quantityField (0 refuses the line).
+    std::function<qint64(const ResultSet& staged, int row)> quantityOf;
     QString refusedText;    // "%1" the vaccine, "%2" the batch
     QString numbersTable;   // cuDanHo, riDanHo
     QString number;         // the pending note number
@@ -136,5 +141,14 @@ void confirmStagedNote(const StagedNote& note);
 void applyGridLook(dbgrid::DbGrid* g);
 // Words of coded columns as the grids of one shared query object show them.
 void useWordsOf(dbgrid::DbGrid* g, const QString& queryObject);
+
+// ---- commands ------------------------------------------------------------------------------
+
+// True when the current user holds the right; else "您没有权限，您不能操作！" is shown.
+bool hasRight(QWidget* parent, quint32 right);
+// Text of a status bar panel; a missing panel is passed over.
+void setPanelText(const QList<QLabel*>& panels, int panel, const QString& text);
+// A button the page may not have.
+void enable(QAbstractButton* b, bool on);
 
 }  // namespace stockviews

@@ -51,10 +51,10 @@ protected:
     int zu = 0;
     int zu1 = 0;
     int zongsu = 0;
+    Family Fc{};
 
 private:
     void FormCreate();
-    Family Fc{};
 };
 
 class TyicuForm2 : public TlineForm, public Ui::TyicuForm2 {

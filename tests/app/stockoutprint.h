@@ -23,18 +23,13 @@ protected:
     {
         AppTest::SetUp();
         ASSERT_TRUE(pdfDir.isValid());
-        auto& pr = printers::Printer();
-        pr.SetSystemPrinters(false);
-        pr.RemovePdfPrinters();
-        pr.AddPdfPrinter(QStringLiteral("PDF file"), pdfPath());
-        pr.SetPrinterIndex(-1);
+        printOnlyTo(pdfPath());
         realPrintWindows();
     }
     void TearDown() override
     {
         realPrintWindows();
-        printers::Printer().RemovePdfPrinters();
-        printers::Printer().SetSystemPrinters(true);
+        restorePrinters();
         AppTest::TearDown();
     }
     static void realPrintWindows()

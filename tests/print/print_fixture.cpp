@@ -156,14 +156,25 @@ std::vector<PdfWord> pdfWords(const QString& path)
     return words;
 }
 
-void PrintTest::SetUp()
+void printOnlyTo(const QString& pdfFile)
 {
-    ASSERT_TRUE(dir.isValid());
     auto& pr = printers::Printer();
     pr.SetSystemPrinters(false);
     pr.RemovePdfPrinters();
-    pr.AddPdfPrinter(QStringLiteral("PDF file"), pdfPath());
+    pr.AddPdfPrinter(QStringLiteral("PDF file"), pdfFile);
     pr.SetPrinterIndex(-1);
+}
+
+void restorePrinters()
+{
+    printers::Printer().RemovePdfPrinters();
+    printers::Printer().SetSystemPrinters(true);
+}
+
+void PrintTest::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    printOnlyTo(pdfPath());
     TMWPrintObject::setPreviewHook(nullptr);
     TMWPrintObject::setProgressFactory(nullptr);
     TMWPrintObject::setPrintDialogHook(nullptr);
@@ -174,8 +185,7 @@ void PrintTest::TearDown()
     TMWPrintObject::setPreviewHook(nullptr);
     TMWPrintObject::setProgressFactory(nullptr);
     TMWPrintObject::setPrintDialogHook(nullptr);
-    printers::Printer().RemovePdfPrinters();
-    printers::Printer().SetSystemPrinters(true);
+    restorePrinters();
 }
 
 void PrintTest::setUpJob(TMWPrintObject& p, PaperSizes paper, TPrinterOrientation o)

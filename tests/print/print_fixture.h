@@ -37,6 +37,12 @@ std::vector<PdfWord> pdfWords(const QString& path);
 // Runs a tool with a bounded wait; its standard output, empty on failure.
 QString runTool(const QString& program, const QStringList& args, int timeoutMs = 30000);
 
+// Jobs go to this PDF file alone: the system's print queues are hidden and the file is the one
+// printer, selected as the default.
+void printOnlyTo(const QString& pdfFile);
+// The system's queues back, the PDF file printers gone.
+void restorePrinters();
+
 class PrintTest : public ::testing::Test {
 public:
     void SetUp() override;

@@ -1,0 +1,84 @@
+#include "app/duweiUnit2.h"
+
+#include <QApplication>
+
+#include "db/dataModuleUnit1.h"
+#include "platform/clock.h"
+#include "platform/fieldevents.h"
+#include "platform/ui.h"
+
+namespace {
+
+constexpr int kEntryRole = Qt::UserRole;
+
+}  // namespace
+
+QString monthAYearBack()
+{
+    const QDate today = sysclock::today();
+    return QString::number(today.year() * 100 + today.month() - 100);
+}
+
+TreturnLineForm::TreturnLineForm(QWidget* parent) : TlineForm(parent) {}
+
+void TreturnLineForm::bindReturnForm(const Family& f, const Lookup& l)
+{
+    Fl = l;
+    connect(Fl.ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Click(); });
+    fields::tabFocusOnly(Fl.BitBtn1);
+    connect(Fl.BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    bindFamily(f);
+}
+
+void TreturnLineForm::ComboBox3Click()
+{
+    ResultSet row;
+    try {
+        row = DataModule1->query(QStringLiteral("select sofei, jisixio, ridanwei from rikau_n "
+                                                "where cname = ? and yibinho = ? order by ID limit 1"),
+                                 {Fc.Edit1->text(), Fl.ComboBox3->currentText()});
+    } catch (const DbError& e) {
+        ui::info(this, e.message());
+        return;
+    }
+    if (row.isEmpty())
+        return;
+    Fl.Edit3->setText(QStringLiteral("0"));
+    Fc.Edit2->setText(QStringLiteral("0"));
+    Fl.Edit4->setText(fields::decimalText(row.field(QStringLiteral("sofei")).toDouble()));
+    const QDate expiry = QDate::fromString(row.field(QStringLiteral("jisixio")).toString().left(10), Qt::ISODate);
+    if (expiry.isValid())
+        Fc.DateTimePicker1->setDate(expiry);
+    const QVariant maker = row.field(QStringLiteral("ridanwei"));
+    if (!maker.isNull() || Fl.nullMakerClears)
+        Fl.maker->setText(maker.toString());
+}
+
+void TreturnLineForm::BitBtn1Click()
+{
+    if (QWidget* f = QApplication::focusWidget(); f && f != Fl.BitBtn1 && isAncestorOf(f))
+        fields::runExit(f, this);
+    accept();
+}
+
+void TreturnLineForm::addBatch(const ReturnBatchEntry& e)
+{
+    ReturnBatchEntry kept = e;
+    kept.batch.truncate(60);
+    kept.manufacturer.truncate(100);
+    Fl.ComboBox3->addItem(kept.batch, QVariant::fromValue(kept));
+}
+
+ReturnBatchEntry TreturnLineForm::batchEntry(int item) const
+{
+    return Fl.ComboBox3->itemData(item, kEntryRole).value<ReturnBatchEntry>();
+}
+
+TduweiForm2::TduweiForm2(QWidget* parent) : TreturnLineForm(parent)
+{
+    setupUi(this);
+    CheckBox1->setVisible(false);
+    bindReturnForm({Edit1, Edit5, Edit2, Edit13, Edit15, bazuEdit10, ComboBox1, CheckBox1, BitBtn2, DateTimePicker1,
+                    DateTimePicker3},
+                   {ComboBox3, Edit3, Edit4, ridanweiEdit5, BitBtn1, false});
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The outgoing return dialog ("退回上级", "报废", "归还") and what it shares with the dialog of
+// returns from lower units: the batch entries of the batch list and the batch lookup. Unlike the
+// stock-out dialog they check nothing; the returns page reads them after OK and stages the line.
+#include <QDate>
+#include <QMetaType>
+#include <QString>
+
+#include "app/yicuUnit2.h"
+#include "ui_duweiUnit2.h"
+
+// What the returns page attaches to one item of the batch list.
+struct ReturnBatchEntry {
+    double price = 0;          // sofei of the batch's journal rows
+    QDate expiry;              // jisixio; null when the journal has none
+    qint32 remaining = 0;      // the sum of su over the batch's journal rows
+    QString batch;             // yibinho, at most 60 characters
+    QString manufacturer;      // ridanwei, at most 100 characters
+};
+Q_DECLARE_METATYPE(ReturnBatchEntry)
+
+// The month yyyymm of a year ago as text: batches expiring before it are no longer offered.
+QString monthAYearBack();
+
+class TreturnLineForm : public TlineForm {
+    Q_OBJECT
+public:
+    // Batch lookup: a batch that the journal knows clears the quantity and shows its price,
+    // expiry and manufacturer; an unknown one changes nothing.
+    void ComboBox3Click();
+    // OK: the control being left runs its exit handler first, then the dialog closes with OK.
+    void BitBtn1Click();
+
+    // Adds a batch item with its entry (texts cut to their widths).
+    void addBatch(const ReturnBatchEntry& e);
+    // The entry of a batch item; an item without one gives an empty entry.
+    ReturnBatchEntry batchEntry(int item) const;
+    // The manufacturer box, whose name differs between the two dialogs.
+    QLineEdit* makerBox() const { return Fl.maker; }
+
+protected:
+    explicit TreturnLineForm(QWidget* parent);
+
+    struct Lookup {
+        QComboBox* ComboBox3;  // batch
+        QLineEdit* Edit3;      // "本批号剩余数量："
+        QLineEdit* Edit4;      // price
+        QLineEdit* maker;      // manufacturer
+        QPushButton* BitBtn1;  // OK
+        bool nullMakerClears;  // a null manufacturer empties the box (else the box keeps its text)
+    };
+    void bindReturnForm(const Family& f, const Lookup& l);
+
+    Lookup Fl{};
+};
+
+class TduweiForm2 : public TreturnLineForm, public Ui::TduweiForm2 {
+    Q_OBJECT
+public:
+    explicit TduweiForm2(QWidget* parent = nullptr);
+};
