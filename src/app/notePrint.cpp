@@ -261,9 +261,10 @@ void beginNotePage(TMWPrintObject& p, int pageIndex, double BottomMargin)
     setNoteFont(p, 16, fsBold);
 }
 
-bool runNoteJob(TMWPrintObject& p, bool preview, double BottomMargin, const std::function<void()>& pages)
+bool runNoteJob(TMWPrintObject& p, bool preview, double BottomMargin, const std::function<void()>& pages,
+                TPrinterOrientation orientation)
 {
-    if (!printjob::startJob(p, preview, BottomMargin))
+    if (!printjob::startJob(p, preview, BottomMargin, orientation))
         return false;
     try {
         pages();

@@ -73,7 +73,8 @@ void beginNotePage(TMWPrintObject& p, int pageIndex, double BottomMargin);
 // Starts the job, runs the page routines and ends the job (preview or print). False when the
 // job did not start or an amount was too large (the message is shown and the job ends without
 // output); else what the engine's Quit returns. Any other failure aborts the job and passes on.
-bool runNoteJob(TMWPrintObject& p, bool preview, double BottomMargin, const std::function<void()>& pages);
+bool runNoteJob(TMWPrintObject& p, bool preview, double BottomMargin, const std::function<void()>& pages,
+                TPrinterOrientation orientation = poPortrait);
 
 // Page count of a note: 12 places a page.
 int notePageCount(int rowCount);

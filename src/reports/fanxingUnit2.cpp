@@ -1,7 +1,5 @@
 #include "reports/fanxingUnit2.h"
 
-#include <cups/cups.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -23,8 +21,8 @@
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "print/PrintDrv.h"
-#include "print/printers.h"
 #include "reports/gridExport.h"
+#include "reports/printerChoice.h"
 #include "ui_fanxingUnit2.h"
 
 namespace {
@@ -363,36 +361,9 @@ void TfanxingForm2::exportGrid(DbGrid* grid)
 
 // ---- printer choice --------------------------------------------------------------------------
 
-void TfanxingForm2::fillPrinterList()
-{
-    printers::TPrinter& prn = printers::Printer();
-    prn.SetPrinterIndex(-1);
-    ComboBox1->setEditable(false);
-    ComboBox1->clear();
-    ComboBox1->addItems(prn.Printers());
-    ComboBox1->setCurrentIndex(prn.PrinterIndex());
-}
+void TfanxingForm2::fillPrinterList() { printerchoice::fillPrinterList(ComboBox1); }
 
-void TfanxingForm2::ComboBox1Click(int index)
-{
-    printers::TPrinter& prn = printers::Printer();
-    prn.SetPrinterIndex(index);
-    const QString name = prn.PrinterName();
-    if (name.isEmpty())
-        return;
-    // A print queue becomes this user's default destination; a file printer the program's default.
-    cups_dest_t* dests = nullptr;
-    const int n = prn.SystemPrintersShown() ? cupsGetDests(&dests) : 0;
-    const QByteArray queue = name.toUtf8();
-    if (n > 0 && cupsGetDest(queue.constData(), nullptr, n, dests)) {
-        for (int i = 0; i < n; ++i)
-            dests[i].is_default = !dests[i].instance && queue == dests[i].name;
-        cupsSetDests(n, dests);
-    } else {
-        prn.SetDefaultPdfPrinter(name);
-    }
-    cupsFreeDests(n, dests);
-}
+void TfanxingForm2::ComboBox1Click(int) { printerchoice::pickPrinter(ComboBox1); }
 
 // ---- printing --------------------------------------------------------------------------------
 

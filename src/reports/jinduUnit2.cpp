@@ -16,7 +16,6 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
-#include <cups/cups.h>
 #include <mutex>
 
 #include "app/printJob.h"
@@ -27,6 +26,7 @@
 #include "platform/ui.h"
 #include "print/PrintCanvas.h"
 #include "print/printers.h"
+#include "reports/printerChoice.h"
 #include "ui_jinduUnit2.h"
 
 namespace {
@@ -60,23 +60,6 @@ QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd"
 void showError(QWidget* parent, const DbError& e)
 {
     ui::message(parent, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(), QMessageBox::Ok);
-}
-
-// Makes a printer the user's default: the print layer's own PDF printers, or a CUPS queue in the
-// user's lpoptions.
-void makeDefaultPrinter(const QString& name)
-{
-    if (!QPrinterInfo::availablePrinterNames().contains(name)) {
-        printers::Printer().SetDefaultPdfPrinter(name);
-        return;
-    }
-    cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests(&dests);
-    const QByteArray wanted = name.toUtf8();
-    for (int i = 0; i < n; ++i)
-        dests[i].is_default = (wanted == dests[i].name && !dests[i].instance) ? 1 : 0;
-    cupsSetDests(n, dests);
-    cupsFreeDests(n, dests);
 }
 
 }  // namespace
@@ -338,24 +321,9 @@ void TjinduForm2::BitBtn1Click()
     }
 }
 
-void TjinduForm2::fillPrinterList()
-{
-    auto& printer = printers::Printer();
-    printer.SetPrinterIndex(-1);
-    ComboBox2->setEditable(false);
-    ComboBox2->clear();
-    ComboBox2->addItems(printer.Printers());
-    ComboBox2->setCurrentIndex(printer.PrinterIndex());
-}
+void TjinduForm2::fillPrinterList() { printerchoice::fillPrinterList(ComboBox2); }
 
-void TjinduForm2::ComboBox2Click()
-{
-    auto& printer = printers::Printer();
-    printer.SetPrinterIndex(ComboBox2->currentIndex());
-    const QString name = printer.PrinterName();
-    if (!name.isEmpty())
-        makeDefaultPrinter(name);
-}
+void TjinduForm2::ComboBox2Click() { printerchoice::pickPrinter(ComboBox2); }
 
 void TjinduForm2::printPageSetup() { printjob::printPageSetup(MWPrintObject1, BottomMargin); }
 

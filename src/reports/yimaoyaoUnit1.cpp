@@ -3,10 +3,8 @@
 #include <QComboBox>
 #include <QHash>
 #include <QLabel>
-#include <QPrinterInfo>
 #include <QStatusBar>
 #include <QTreeWidgetItem>
-#include <cups/cups.h>
 
 #include "app/notePrint.h"
 #include "db/dataModuleUnit1.h"
@@ -15,77 +13,9 @@
 #include "platform/clock.h"
 #include "platform/dbgrid.h"
 #include "platform/ui.h"
-#include "print/printers.h"
+#include "reports/printerChoice.h"
 
 using namespace stockviews;
-
-// ---- printer choice -------------------------------------------------------------------------
-
-namespace printerchoice {
-
-namespace {
-
-DefaultSetter& setter()
-{
-    static DefaultSetter s;
-    return s;
-}
-
-// The user's default destination of CUPS (what lpoptions -d writes).
-void setCupsDefault(const QString& queue)
-{
-    cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests(&dests);
-    const QByteArray name = queue.toUtf8();
-    bool found = false;
-    for (int i = 0; i < n; ++i) {
-        const bool pick = !dests[i].instance && name == dests[i].name;
-        dests[i].is_default = pick;
-        found = found || pick;
-    }
-    if (found)
-        cupsSetDests(n, dests);
-    cupsFreeDests(n, dests);
-}
-
-}  // namespace
-
-void setDefaultSetter(DefaultSetter s) { setter() = std::move(s); }
-
-void setSystemDefault(const QString& printer)
-{
-    auto& pr = printers::Printer();
-    if (pr.SystemPrintersShown() && QPrinterInfo::availablePrinterNames().contains(printer))
-        setCupsDefault(printer);
-    else
-        pr.SetDefaultPdfPrinter(printer);
-}
-
-void fillPrinterList(QComboBox* box)
-{
-    auto& pr = printers::Printer();
-    pr.SetPrinterIndex(-1);
-    box->setEditable(false);
-    box->clear();
-    box->addItems(pr.Printers());
-    box->setCurrentIndex(pr.PrinterIndex());
-}
-
-void pickPrinter(QComboBox* box)
-{
-    const int index = box->currentIndex();
-    auto& pr = printers::Printer();
-    if (index < 0 || index >= pr.Printers().size())
-        return;
-    pr.SetPrinterIndex(index);
-    const QString name = pr.PrinterName();
-    if (setter())
-        setter()(name);
-    else
-        setSystemDefault(name);
-}
-
-}  // namespace printerchoice
 
 // ---- journal --------------------------------------------------------------------------------
 
@@ -375,21 +305,22 @@ void TyimaoyaoForm1::printJournal(const QString& name)
     }
     BottomMargin = printjob::kNoteBottomMargin;
     TMWPrintObject& p = *MWPrintObject1;
-    if (printjob::startJob(p, preewCheckBox->isChecked(), BottomMargin, poLandscape)) {
-        Fcursor = 0;
-        const int n = int(Fjournal.rows.size());
-        const int pages = n / kRowsPerPage + (n % kRowsPerPage > 0 ? 1 : 0);
-        qint64 in = 0, out = 0;
-        try {
-            for (int page = 0; page < pages; ++page)
-                printJournalPage(page, in, out);
-        } catch (...) {
-            yicudbgrid1->setUpdatesEnabled(true);
-            p.Abort();  // one job at a time: never leave it running
-            throw;
-        }
-        p.Quit();
-    }
+    runNoteJob(
+        p, preewCheckBox->isChecked(), BottomMargin,
+        [&] {
+            Fcursor = 0;
+            const int n = int(Fjournal.rows.size());
+            const int pages = n / kRowsPerPage + (n % kRowsPerPage > 0 ? 1 : 0);
+            qint64 in = 0, out = 0;
+            try {
+                for (int page = 0; page < pages; ++page)
+                    printJournalPage(page, in, out);
+            } catch (...) {
+                yicudbgrid1->setUpdatesEnabled(true);
+                throw;
+            }
+        },
+        poLandscape);
     if (isVisible()) {
         raise();
         activateWindow();

@@ -1,10 +1,9 @@
 #pragma once
 // The vaccine journal "疫苗流水账": the chosen vaccine's journal rows with their running balance,
 // optionally of one year, and its printed yearly in/out register (A4 landscape, sixteen rows a
-// page). Also the printer choice combo that makes the pick the default printer.
+// page).
 #include <QDialog>
 #include <QList>
-#include <functional>
 
 #include "app/stockViews.h"
 #include "app/printJob.h"
@@ -12,23 +11,6 @@
 
 class QComboBox;
 class QLabel;
-
-namespace printerchoice {
-
-// Makes a printer (by its name in the printer list) the default of the user's print system.
-using DefaultSetter = std::function<void(const QString& printer)>;
-// Replaces the setter (tests install a fake); an empty one restores the system's.
-void setDefaultSetter(DefaultSetter s);
-// The system's: a CUPS queue becomes the user's default destination, any other printer of the
-// print layer its default PDF printer.
-void setSystemDefault(const QString& printer);
-
-// The default printer selected, the box a drop-down list of the printers, the default chosen.
-void fillPrinterList(QComboBox* box);
-// Selects the picked entry's printer and makes it the default.
-void pickPrinter(QComboBox* box);
-
-}  // namespace printerchoice
 
 namespace journal {
 

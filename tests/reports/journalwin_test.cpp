@@ -13,6 +13,7 @@
 #include "platform/dbgrid.h"
 #include "print/print_fixture.h"
 #include "print/printers.h"
+#include "reports/printerChoice.h"
 #include "reports/yimaoyaoUnit1.h"
 #include "support/tempprogram.h"
 
