@@ -453,7 +453,6 @@ bool TmainForm1::hasRight(quint32 right) const { return (LoginRights & right) !=
 
 void TmainForm1::refuse() { ui::info(this, QStringLiteral("您没有权限，您不能操作！")); }
 
-void TmainForm1::windowNotBuilt() { ui::info(this, QStringLiteral("该功能尚未完成。")); }
 
 void TmainForm1::showDbError(const DbError& e)
 {

@@ -191,7 +191,6 @@ private:
     void toolBarCommand(const std::function<void()>& run);
     void logMenuCommand(const QString& caption);
     void refuse();
-    void windowNotBuilt();
     // The stock-in workspace, modal, freed when it closes.
     void openStockIn();
     void showDbError(const DbError& e);

@@ -25,7 +25,6 @@
 namespace {
 
 const QString kRefused = QStringLiteral("您没有权限，您不能操作！");
-const QString kNotBuilt = QStringLiteral("该功能尚未完成。");
 
 using MainWindowTest = AppTest;
 
@@ -197,7 +196,7 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
         else if (QLatin1String(m.action) == QLatin1String("N6"))
             EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("按年度统计：")});
         else
-            EXPECT_EQ(sb.texts(), QStringList{kNotBuilt});
+            ADD_FAILURE() << "no expectation for " << m.action;
         ASSERT_EQ(logRows(), before + (m.logged ? 1 : 0));
         if (m.logged) {
             const ResultSet row = lastLogRow();
