@@ -721,18 +721,9 @@ NoteJob TmainForm1::noteJob(const QString& title)
 
 void TmainForm1::SpeedButton14Click()
 {
-    // The note whose rows the issued grid holds; all of them carry its number.
-    const DbGrid* issued = cukuPage->cuGridEh1;
-    const QString noteNo = issued->rowCount() > 0 ? issued->value(0, QStringLiteral("ricudanho")).toString() : QString();
+    // The rows as the note tree loaded them into the issued grid; none: one empty page.
     const NoteJob job = noteJob(Fcusutext);
-    try {
-        if (noteNo.isEmpty())
-            printNoteRows(*MWPrintObject1, {}, false, job);  // a note without rows: one empty page
-        else
-            printOutboundNote(*MWPrintObject1, noteNo, job);
-    } catch (const DbError& e) {
-        showDbError(e);
-    }
+    printNoteRows(*MWPrintObject1, noteRowsOfGrid(*cukuPage->cuGridEh1), false, job);
 }
 
 void TmainForm1::N40Click() { SpeedButton14Click(); }

@@ -84,10 +84,12 @@ constexpr NoteColumns kPlainColumns{0.46f, 1.21f, 1.81f, 2.71f, 0.09f, 3.61f, 4.
 // Column X positions of the ruled layout's rules, from its left edge.
 constexpr float kRuleOffsets[] = {0, 1.1f, 2.3f, 3.2f, 4.1f, 4.95f, 5.68f, 6.48f, 7.48f};
 
+// Each journal row once, with the first master row of its batch (as the issued grid shows it).
 const char* const kSelectNote =
     "select a.rikaudate, a.ricudanho, a.rucudawei, a.ricutype, a.wanli, a.yesnomain, a.cname, a.ridanwei, "
     "b.bijianfa, a.yibinho, a.jisixio, a.su, b.danwei, a.wendu, a.sofei, b.weigei "
-    "from rikau_n a inner join rikau_ci b on b.cname = a.cname and b.yibinho = a.yibinho ";
+    "from rikau_n a join rikau_ci b on b.ID = (select min(c.ID) from rikau_ci c "
+    "where c.cname = a.cname and c.yibinho = a.yibinho) ";
 
 }  // namespace
 

@@ -57,8 +57,8 @@ struct NoteRow {
 // The rows of a result that holds the journal columns and rikau_ci's bijianfa, danwei and weigei
 // (where a name occurs twice, the journal's column is read; a missing weigei reads as null).
 std::vector<NoteRow> noteRowsFromResult(const ResultSet& r);
-// The out-bound movements (type 3) of a confirmed out-bound note, in journal order; rows
-// without a batch master row are left out. Throws DbError.
+// The out-bound movements (type 3) of a confirmed out-bound note, in journal order, each with
+// the first master row of its batch; rows without one are left out. Throws DbError.
 std::vector<NoteRow> loadOutboundNoteRows(const QString& noteNo);
 // Every journal row of a confirmed return note, joined likewise. Throws DbError.
 std::vector<NoteRow> loadReturnNoteRows(const QString& noteNo);

@@ -19,6 +19,7 @@
 
 #include "app/appinit.h"
 #include "app/cukuPage.h"
+#include "app/deihoPage.h"
 #include "app/yicuUnit2.h"
 #include "pageclicks.h"
 #include "stockoutprint.h"
@@ -288,6 +289,8 @@ TEST_F(MainCukuTest, PrintChoicesAreStoredOnClickAndReadAtTheNextStart)
     auto again = loggedIn();
     EXPECT_FALSE(again->preewCheckBox->isChecked());
     EXPECT_FALSE(again->tableCheckBox->isChecked());
+    // The returns page's box is not stored: ticked again.
+    EXPECT_TRUE(again->deihoPage->CheckBox3->isChecked());
 }
 
 // ---- picture for the documentation; run on demand:

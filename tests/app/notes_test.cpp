@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "app/notePrint.h"
 #include "app/printJob.h"
@@ -529,6 +530,55 @@ TEST_F(NotesTest, PageOfSyringesOnlyShowsTheFormWithAZeroTotal)
     const auto plain = record(loadOutboundNoteRows(kNote), false, false);
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_TRUE(texts(plain[0]).contains(QStringLiteral("Text 5.99 5.00 0")));
+}
+
+TEST_F(NotesTest, RuledNoteDrawsTheFormsRulesAndThePlainOneNone)
+{
+    batch(QStringLiteral("乙肝疫苗"), QStringLiteral("B001"), QStringLiteral("-"), QStringLiteral("支"));
+    addJournalRow(issue(1, 1));
+    auto rule = [](double x1, double y1, double x2, double y2) {
+        return QStringLiteral("Line %1 %2 %3 %4 w1")
+            .arg(x1, 0, 'f', 2)
+            .arg(y1, 0, 'f', 2)
+            .arg(x2, 0, 'f', 2)
+            .arg(y2, 0, 'f', 2);
+    };
+    // One row: header band 0.95-1.20, row band 1.20-1.45 (B), total band 1.45-1.70.
+    QStringList expected{rule(0.35, 0.95, 7.84, 0.95)};
+    const double columns[] = {0.35, 1.45, 2.65, 3.55, 4.45, 5.30, 6.03, 6.83, 7.83};
+    for (double x : columns)
+        expected << rule(x, 0.95, x, 1.20);
+    expected << rule(0.35, 1.20, 7.84, 1.20);
+    for (double x : columns)
+        expected << rule(x, 1.20, x, 1.45);
+    expected << rule(0.35, 1.45, 7.84, 1.45) << rule(0.35, 1.20, 0.35, 1.69) << rule(3.95, 1.45, 3.95, 1.70)
+             << rule(7.83, 1.45, 7.83, 1.70) << rule(0.35, 1.70, 7.84, 1.70);
+
+    auto pages = record(loadOutboundNoteRows(kNote), false);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].filter(QRegularExpression(QStringLiteral("^Line "))), expected);
+
+    pages = record(loadOutboundNoteRows(kNote), false, false);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].filter(QRegularExpression(QStringLiteral("^Line "))).isEmpty());
+}
+
+TEST_F(NotesTest, BatchWithTwoMasterRowsPrintsItsRowOnceWithTheFirst)
+{
+    batch(QStringLiteral("乙肝疫苗"), QStringLiteral("B001"), QStringLiteral("S1"), QStringLiteral("支"));
+    BatchRow again;
+    again.cname = QStringLiteral("乙肝疫苗");
+    again.yibinho = QStringLiteral("B001");
+    again.danwei = QStringLiteral("盒");
+    addBatchRow(again);
+    addJournalRow(issue(2, 1));
+    for (const auto& rows : {loadOutboundNoteRows(kNote), loadReturnNoteRows(kNote)}) {
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].bijianfa.toString(), QStringLiteral("S1"));
+        EXPECT_EQ(rows[0].danwei.toString(), QStringLiteral("支"));
+    }
+    const auto pages = record(loadOutboundNoteRows(kNote), false);
+    EXPECT_EQ(texts(pages.at(0)).filter(QStringLiteral("小写人民币：2元整")).size(), 1);
 }
 
 TEST_F(NotesTest, NoteWithoutRowsHoldsOneEmptyPage)
