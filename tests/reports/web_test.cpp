@@ -286,16 +286,34 @@ TEST_F(WebTest, DatabaseTextsAreEscaped)
                     .contains(QStringLiteral("<td bgcolor=\"#FF0000\">&lt;i&gt;&amp;</td>")));
 }
 
-TEST_F(WebTest, FailedBuildAnswers500AndLeavesThePartPageClosed)
+// A build that fails part way answers 500 and leaves what it wrote; the start and ledger pages
+// still close with "</body>" and "</html>", the reminder page does not.
+TEST_F(WebTest, FailedBuildAnswers500AndLeavesThePartPage)
 {
-    exec(QStringLiteral("drop table sanbintype"));
-    const rawhttp::Answer a = get("/index.htm");
-    EXPECT_EQ(a.status, 500);
-    EXPECT_EQ(a.header("Content-Type"), kHtmlType);
-    const QString page = textcodec::fromCodePage936(prog.readFile(QStringLiteral("qmROOT/INDEX.HTM")));
-    EXPECT_TRUE(page.endsWith(QStringLiteral("id=\"table4\" cellspacing=\"3\" cellpadding=\"2\" bordercolor=\"#99CCFF\" "
-                                             "style=\"border-collapse: collapse\">\r\n</body>\r\n</html>\r\n")))
-        << page.right(200).toStdString();
+    const qint64 id = addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("乙肝疫苗"));
+    struct Case {
+        const char* drop;
+        QByteArray target;
+        const char* file;
+        QString ends;
+    };
+    const Case cases[] = {
+        {"rikau_ci", "/yaomo.htm?yimioname=" + QByteArray::number(id), "YAOMO.HTM",
+         QStringLiteral("<td width=\"5%\">备注</td>\r\n\t\t\t</tr>\r\n</body>\r\n</html>\r\n")},
+        {"outkau", "/sanyu.htm?yimioname=1", "SANYU.HTM",
+         QStringLiteral("<td width=\"5%\">剩余数量</td>\r\n\t\t\t</tr>\r\n")},
+        {"sanbintype", "/index.htm", "INDEX.HTM",
+         QStringLiteral("id=\"table4\" cellspacing=\"3\" cellpadding=\"2\" bordercolor=\"#99CCFF\" "
+                        "style=\"border-collapse: collapse\">\r\n</body>\r\n</html>\r\n")},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("drop table %1").arg(QLatin1String(c.drop)));
+        const rawhttp::Answer a = get(c.target);
+        EXPECT_EQ(a.status, 500) << c.target.constData();
+        EXPECT_EQ(a.header("Content-Type"), kHtmlType);
+        const QString page = textcodec::fromCodePage936(prog.readFile(QStringLiteral("qmROOT/") + QLatin1String(c.file)));
+        EXPECT_TRUE(page.endsWith(c.ends)) << c.file << ": " << page.right(200).toStdString();
+    }
     EXPECT_EQ(get("/aa.jpg").status, 200);  // the server goes on
 }
 
@@ -384,6 +402,44 @@ TEST_F(WebTest, LedgerColoursAndStripes)
     }
 }
 
+// Codes without a display word leave their cell empty; the kind is shown as its number.
+TEST_F(WebTest, LedgerCodesWithoutAWordGiveAnEmptyCell)
+{
+    const QString name = QStringLiteral("丙");
+    const qint64 id = addVaccineType(QStringLiteral("一类疫苗"), name);
+    struct Case {
+        const char* batch;
+        int yiji;
+        int ricutype;
+        int yesnomain;
+        const char* doseForm;
+        const char* movement;
+    };
+    const Case cases[] = {
+        {"C1", 3, 7, 3, "其它", "借入"},
+        {"C2", 4, 9, 2, "", ""},
+        {"C3", -1, -1, 0, "", ""},
+    };
+    int day = 1;
+    for (const Case& c : cases) {
+        BatchRow b;
+        b.cname = name;
+        b.yibinho = QLatin1String(c.batch);
+        b.yiji = c.yiji;
+        addBatchRow(b);
+        addJournalRow(JournalRow().name(name).batch(QLatin1String(c.batch)).type(c.ricutype).kind(c.yesnomain).qty(1)
+                          .date(QStringLiteral("2024-04-0%1").arg(day++)));
+    }
+    const QList<QStringList> rows = ledgerRows(getText("/yaomo.htm?yimioname=" + QByteArray::number(id)));
+    ASSERT_EQ(rows.size(), qsizetype(std::size(cases)));
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const Case& c = cases[r];
+        EXPECT_EQ(rows[r].value(1), QString::number(c.yesnomain)) << c.batch;
+        EXPECT_EQ(rows[r].value(3), QString::fromUtf8(c.doseForm)) << c.batch;
+        EXPECT_EQ(rows[r].value(9), QString::fromUtf8(c.movement)) << c.batch;
+    }
+}
+
 TEST_F(WebTest, LedgerOfAVaccineWithoutMovementsThisYear)
 {
     const qint64 id = addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("乙"));
@@ -418,6 +474,7 @@ TEST_F(WebTest, StockReminderPage)
 {
     addMenuTypes();  // 乙肝疫苗 reminds at 50, 卡介苗 at 0, 狂犬疫苗 at 10
     addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("麻疹疫苗"), 5, 0);
+    addVaccineType(QStringLiteral("二类疫苗"), QStringLiteral("乙肝疫苗"), 6, 10);  // the first type of a name counts
     const auto stock = [](const QString& name, int sanyu, int lancusu, int kind) {
         exec(QStringLiteral("insert into outkau (cname, sanyu, lancusu, yesnomain) values (?,?,?,?)"),
              {name, sanyu, lancusu, kind});
