@@ -26,6 +26,7 @@ using namespace stockviews;
 
 const QString kDeleteQuestion = QStringLiteral("真的要删除吗？删除后不能恢复！小心！！！！");
 const QString kPaidNoDelete = QStringLiteral("已收费的疫苗不能删除！");
+const QString kNotNumbers = QStringLiteral("数量或价格不是有效的数字！");
 const QString kQuantityNotPositive = QStringLiteral("出库数量必须是大于0的整数!");
 const QString kModule = QStringLiteral("出货管理");
 
@@ -519,7 +520,7 @@ void TcukuPage::SpeedButton12Click()
         double price = 0, amount = 0, cost = 0;
         if (!fields::readWhole(d.Edit2->text(), &q) || !fields::readDecimal(d.Edit4->text(), &price) ||
             !fields::readDecimal(d.Edit6->text(), &amount) || !fields::readDecimal(d.Edit7->text(), &cost)) {
-            ui::info(this, QStringLiteral("数量或价格不是有效的数字！"));
+            ui::info(this, kNotNumbers);
             return;
         }
         if (q <= 0) {
@@ -634,7 +635,7 @@ void TcukuPage::SpeedButton10Click()
         double price = 0, amount = 0;
         if (!fields::readWhole(d.Edit2->text(), &q) || !fields::readDecimal(d.Edit4->text(), &price) ||
             !fields::readDecimal(d.Edit6->text(), &amount)) {
-            ui::info(this, QStringLiteral("数量或价格不是有效的数字！"));
+            ui::info(this, kNotNumbers);
             return;
         }
         if (q <= 0) {
@@ -828,7 +829,7 @@ void TcukuPage::NewSpeedButton15Click()
     int q = 0;
     double price = 0;
     if (!fields::readWhole(d.Edit9->text(), &q) || !fields::readDecimal(d.Edit4->text(), &price)) {
-        ui::info(this, QStringLiteral("数量或价格不是有效的数字！"));
+        ui::info(this, kNotNumbers);
         return;
     }
     if (q <= 0) {

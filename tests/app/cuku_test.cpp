@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QBoxLayout>
@@ -205,6 +208,95 @@ TEST_F(CukuTest, CategoryClickLoadsNothingAndDisablesStockOut)
     EXPECT_FALSE(fake.NewSpeedButton6.isEnabled());
     EXPECT_EQ(page->zuDBGridEh1->rowCount(), journalRows);
     EXPECT_EQ(page->PageControl2->currentIndex(), 0);
+}
+
+// ---- page layout ----------------------------------------------------------------------------
+
+struct GridLayoutCase {
+    const char* grid;
+    QStringList fields, titles;
+    QString sumField;   // the column with the footer sum
+    int footerColor;    // TColor; -1 for the window colour
+};
+
+TEST_F(CukuTest, PageControlsCarryTheirCaptionsColumnsAndLook)
+{
+    newPage();
+    const QStringList lineFields{"ID", "cname", "dates", "yibinho", "jisixio", "ridanwei", "", "sofei", "yesfei",
+                                 "cuwanli", "rucudawei", "yesnomain", "wanli", "yiji", "weigei", "danwei", "biweiho",
+                                 "ricutype", "rikaudate", "bazu"};
+    const QStringList lineTitles{"编号", "疫苗名称", "生产时间", "批号", "失效期", "生产企业", "出库数量",
+                                 "单价", "付款金额", "对方管理员", "来源/去向单位", "是否免费", "本单位管理员",
+                                 "疫苗剂型", "规格", "单位", "批准文号", "进出库类型", "进出库时间", "备注"};
+    auto with = [](QStringList l, const QString& quantity, const QStringList& more) {
+        l[6] = quantity;
+        return l << more;
+    };
+    const GridLayoutCase cases[] = {
+        {"zuDBGridEh1",
+         {"rikaudate", "yibinho", "ridanwei", "yesnomain", "ricutype", "su", "lanrisu2", "lanrisu1", "rucudawei",
+          "cuwanli", "wanli", "bazu", "jisixio"},
+         {"日期", "批号", "生产企业", "疫苗属性", "进出库类型", "进出库数", "出库累计", "流水账", "去向/来源",
+          "对方单位", "本单位", "备注", "失效期"},
+         "su", 9616124},
+        {"yicuLisiridEh1", with(lineFields, "cusu", {"deisu", "bijianfa"}), lineTitles + QStringList{"下级退回", "批签发"},
+         "yesfei", -1},
+        {"cuGridEh1", with(lineFields, "su", {"ricudanho"}), lineTitles + QStringList{"出库单"}, "yesfei", -1},
+    };
+    for (const GridLayoutCase& c : cases) {
+        SCOPED_TRACE(c.grid);
+        auto* g = page->findChild<DbGrid*>(QLatin1String(c.grid));
+        ASSERT_NE(g, nullptr);
+        QStringList fields, titles;
+        for (const dbgrid::Column& col : g->gridColumns()) {
+            fields << col.field;
+            titles << col.title;
+        }
+        EXPECT_EQ(fields, c.fields);
+        EXPECT_EQ(titles, c.titles);
+        const auto& cols = g->gridColumns();
+        EXPECT_EQ(cols.at(0).footer, dbgrid::Footer::Text);
+        EXPECT_EQ(cols.at(0).footerText, QStringLiteral("小计"));
+        for (const dbgrid::Column& col : cols.mid(1))
+            EXPECT_EQ(col.footer == dbgrid::Footer::Sum, col.field == c.sumField) << col.field.toStdString();
+        EXPECT_TRUE(g->footerVisible());
+        EXPECT_EQ(g->footerColor(), c.footerColor < 0 ? page->palette().color(QPalette::Window)
+                                                      : dbgrid::fromTColor(c.footerColor));
+        EXPECT_EQ(g->selectionBehavior(), QAbstractItemView::SelectRows);
+    }
+
+    EXPECT_EQ(page->Panel12->minimumWidth(), 240);
+    EXPECT_EQ(page->Panel12->maximumWidth(), 240);
+    EXPECT_EQ(page->yicuTreeView1->indentation(), 23);
+    EXPECT_EQ(page->cudanTreeView1->indentation(), 19);
+    EXPECT_EQ(page->Panel14->text(), QStringLiteral("出库单"));
+    EXPECT_FALSE(page->PageControl2->tabBar()->isVisible());
+    EXPECT_EQ(page->PageControl2->currentIndex(), 0);
+    EXPECT_EQ(page->PageControl2->tabText(0), QStringLiteral("准备出库列表"));
+    EXPECT_EQ(page->PageControl2->tabText(1), QStringLiteral("已出库"));
+
+    QStringList captions;
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{page->SpeedButton12, page->SpeedButton10,
+                               page->SpeedButton11, page->SpeedButton13, page->NewSpeedButton19, page->SpeedButton14,
+                               page->SpeedButton15, page->tableCheckBox, page->preewCheckBox, page->NewSpeedButton20,
+                               page->NewSpeedButton1})
+        captions << b->text();
+    EXPECT_EQ(captions, (QStringList{"出库", "修改", "删除", "确认出库", "打印发货单", "打印出库单", "打印运输单",
+                                     "打印表格线", "打印预览", "打印发货单", "撤销出库"}));
+    EXPECT_EQ(page->Label5->text(), QStringLiteral("单号："));
+
+    QStringList items;
+    for (QAction* a : page->PopupMenu1->actions()) {
+        items << a->text();
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    }
+    EXPECT_EQ(items, (QStringList{"打印出库单", "打印运输单", "合并到单号...", "删除"}));
+
+    // A selected note is drawn white on blue, with or without focus.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        EXPECT_EQ(page->cudanTreeView1->palette().color(group, QPalette::Highlight), QColor(Qt::blue));
+        EXPECT_EQ(page->cudanTreeView1->palette().color(group, QPalette::HighlightedText), QColor(Qt::white));
+    }
 }
 
 // ---- journal, running sums and the yearly summary ------------------------------------------
