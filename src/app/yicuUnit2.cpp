@@ -96,7 +96,9 @@ void TlineForm::FormShow()
     } catch (const DbError& e) {
         ui::info(this, e.message());
     }
-    // Filling the lists leaves the caller's texts standing.
+    // Filling the lists leaves the caller's texts standing. The unit and person boxes start
+    // empty, so an empty unit is one the caller did not preset: the first unit and person are
+    // proposed then, and "-" only when there is none.
     units->setEditText(unit);
     persons->setEditText(person);
 

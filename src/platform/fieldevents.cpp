@@ -51,25 +51,14 @@ private:
     bool entered_ = false;
 };
 
-// The text of the box once ins replaces its selection (or goes in at the cursor).
-QString afterInsert(const QLineEdit* e, const QString& ins)
-{
-    QString t = e->text();
-    if (e->hasSelectedText())
-        t.replace(e->selectionStart(), int(e->selectedText().size()), ins);
-    else
-        t.insert(e->cursorPosition(), ins);
-    return t;
-}
-
-// Only digits and "." go in, and the box never holds a second ".". What the program set
-// (a unit such as "5℃") stays and may be edited around.
-bool acceptableInsert(const QLineEdit* e, const QString& ins)
+// Only digits and "." go in, in any order and number; whoever reads the box converts it. What
+// the program set (a unit such as "5℃") stays and may be edited around.
+bool acceptableInsert(const QString& ins)
 {
     for (QChar c : ins)
         if (c != QLatin1Char('.') && (c < QLatin1Char('0') || c > QLatin1Char('9')))
             return false;
-    return !ins.contains(QLatin1Char('.')) || afterInsert(e, ins).count(QLatin1Char('.')) <= 1;
+    return true;
 }
 
 class NumberKeys : public QObject {
@@ -87,15 +76,15 @@ public:
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(ev);
             if (k->matches(QKeySequence::Paste))
-                return !acceptableInsert(edit_, QApplication::clipboard()->text());
+                return !acceptableInsert(QApplication::clipboard()->text());
             const QString t = k->text();
             if (t.isEmpty() || t[0] < QLatin1Char(' ') || t[0] == QChar(0x7f))
                 return false;  // editing and navigation keys
-            return !acceptableInsert(edit_, t);
+            return !acceptableInsert(t);
         }
         case QEvent::InputMethod: {
             auto* im = static_cast<QInputMethodEvent*>(ev);
-            if (!im->commitString().isEmpty() && !acceptableInsert(edit_, im->commitString()))
+            if (!im->commitString().isEmpty() && !acceptableInsert(im->commitString()))
                 return true;
             return false;
         }

@@ -22,8 +22,9 @@ bool runExit(QWidget* focus, QWidget* top);
 // and the click handler runs it itself (runExit), so a refusal never strands a pressed button.
 void tabFocusOnly(QWidget* button);
 
-// Number box: only the digits 0 to 9, one "." and editing keys reach it, typed, pasted or
-// committed by an input method. A minus sign, letters and a second "." are dropped.
+// Number box: only the digits 0 to 9, "." and editing keys reach it, typed, pasted or
+// committed by an input method. A minus sign and letters are dropped; a second "." is not
+// (the reader of the box refuses a text that is no number).
 void numberKeys(QLineEdit* e);
 // Drops every typed character (the box is set by the program only).
 void noKeys(QLineEdit* e);

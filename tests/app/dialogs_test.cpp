@@ -179,18 +179,18 @@ TEST_F(LineDialogTest, QuantityIsHeldToTheBatchRest)
     d.ComboBox3Click();
     ASSERT_TRUE(d.Edit2->isEnabled());
 
-    // Typing 500 where the batch holds 70 gives 70 at once; letters, "-" and a second "." never get in.
+    // Typing 500 where the batch holds 70 gives 70 at once; letters and "-" never get in, points do.
     d.Edit2->setFocus();
     d.Edit2->selectAll();
     QTest::keyClicks(d.Edit2, "500");
     EXPECT_EQ(d.Edit2->text(), "70");
     d.Edit2->selectAll();
     QTest::keyClicks(d.Edit2, "a-1x2.3.4");
-    EXPECT_EQ(d.Edit2->text(), "12.34");
+    EXPECT_EQ(d.Edit2->text(), "12.3.4");
     d.Edit2->selectAll();
     QApplication::clipboard()->setText("8b");
     QTest::keyClick(d.Edit2, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(d.Edit2->text(), "12.34");
+    EXPECT_EQ(d.Edit2->text(), "12.3.4");
     QApplication::clipboard()->setText("8");
     QTest::keyClick(d.Edit2, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(d.Edit2->text(), "8");
@@ -204,6 +204,23 @@ TEST_F(LineDialogTest, QuantityIsHeldToTheBatchRest)
     EXPECT_FALSE(d.CheckBox1->isEnabled());
     EXPECT_EQ(d.bazuEdit10->text(), "-");
     EXPECT_TRUE(sb.messages.empty());
+}
+
+TEST_F(LineDialogTest, IncomingTypeTakesAnyQuantity)
+{
+    TyicuForm2 d;
+    d.Fricutype = 1;
+    presetNew(d, kName, "B001", 75);
+    openAndLeaveName(d);
+    d.ComboBox3Click();
+    d.Edit2->setFocus();
+    d.Edit2->selectAll();
+    QTest::keyClicks(d.Edit2, "500");
+    EXPECT_EQ(d.Edit2->text(), "500");  // above the batch rest of 70 and the stock of 75
+    moveFocus(d.Edit15);
+    EXPECT_TRUE(sb.messages.empty());
+    EXPECT_EQ(d.Edit2->text(), "500");
+    EXPECT_EQ(d.zhonSuEdit5->text(), "75");
 }
 
 TEST_F(LineDialogTest, LeavingTheBatchKeepsATypedQuantity)
@@ -692,6 +709,7 @@ TEST_F(RowDialogTest, OkRefusesNumbersTheCallerCannotStore)
         {"empty quantity", false, &TinputcicuForm2::Edit9, "", "进库数量必须是大于0的整数!"},
         {"empty price", false, &TinputcicuForm2::Edit4, "", "单价不是有效的数字!"},
         {"bare dot", false, &TinputcicuForm2::Edit17, ".", "进货价不是有效的数字!"},
+        {"two points", false, &TinputcicuForm2::Edit4, "1.2.3", "单价不是有效的数字!"},
         {"fractional order", false, &TinputcicuForm2::Edit16, "2.5", "序号必须是整数!"},
         {"no batch", false, &TinputcicuForm2::Edit6, "-", "疫苗批号没有填!"},
         {"edited to zero", true, &TinputcicuForm2::Edit9, "0", "出库数量必须是大于0的整数!"},
@@ -738,19 +756,19 @@ TEST_F(RowDialogTest, OkRefusesNumbersTheCallerCannotStore)
     EXPECT_TRUE(d.yesOK);
 }
 
-TEST_F(RowDialogTest, NumberBoxesTakeDigitsAndOneDot)
+TEST_F(RowDialogTest, NumberBoxesTakeDigitsAndPoints)
 {
     TinputcicuForm2 d;
     ASSERT_TRUE(showActive(d));
     for (QLineEdit* e : {d.Edit9, d.Edit17, d.Edit4, d.Edit16, d.Edit13, d.Edit11, d.Edit18, d.Edit19, d.Edit20}) {
         e->setFocus();
         e->clear();
-        QTest::keyClicks(e, "x.1-2a.3 ");
-        EXPECT_EQ(e->text(), ".123") << e->objectName().toStdString();
+        QTest::keyClicks(e, "x.1-2a.3 .");
+        EXPECT_EQ(e->text(), ".12.3.") << e->objectName().toStdString();
         typeChinese(e, QStringLiteral("六"));
-        EXPECT_EQ(e->text(), ".123") << e->objectName().toStdString();
+        EXPECT_EQ(e->text(), ".12.3.") << e->objectName().toStdString();
         QTest::keyClick(e, Qt::Key_Backspace);
-        EXPECT_EQ(e->text(), ".12") << e->objectName().toStdString();
+        EXPECT_EQ(e->text(), ".12.3") << e->objectName().toStdString();
     }
     // A unit the caller set stays editable around it.
     d.Edit13->setText("5℃");
@@ -795,7 +813,7 @@ TEST_F(DialogTest, PriceDialog)
         d->show();
         d->Edit1->setFocus();
         d->Edit1->selectAll();
-        QTest::keyClicks(d->Edit1, "y3.5.0x");
+        QTest::keyClicks(d->Edit1, "y3.50x");
         typeChinese(d->Edit1, QStringLiteral("元"));
         QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
         return d->result();
