@@ -45,7 +45,7 @@ struct NoteRow {
     QVariant danwei;
     QVariant wendu;
     QVariant sofei;
-    QVariant weigei;  // the batch's specification
+    QVariant weigei;  // the batch's dose size (规格)
 
     // Positive for out-going movements, negative for returns from lower units.
     qint64 quantity() const { return -su; }
