@@ -665,13 +665,7 @@ void TcukuPage::SpeedButton11Click()
         return;
     enable(SpeedButton10, false);
     try {
-        DataModule1->exec(QStringLiteral("delete from zuxianqikau where ID = ?"), {Fstaged.value(r, QStringLiteral("ID"))});
-    } catch (const DbError&) {
-        // The line stays in the list.
-    }
-    try {
-        openStagingList();
-        yicuLisiridEh1->setCurrentDataRow(qMin(r, int(Fstaged.rows.size()) - 1));
+        deleteStagedLine(QStringLiteral("zuxianqikau"), Fstaged, r, yicuLisiridEh1, [this] { openStagingList(); });
     } catch (const DbError& e) {
         showDbError(e.message());
     }

@@ -508,9 +508,7 @@ void TdeihoPage::NewSpeedButton18Click()
         return;
     enable(NewSpeedButton18, false);
     try {
-        DataModule1->exec(QStringLiteral("delete from deihoLisikau where ID = ?"), {Fstaged.value(r, QStringLiteral("ID"))});
-        openStagingList();
-        deihoGridEh1->setCurrentDataRow(qMin(r, int(Fstaged.rows.size()) - 1));
+        deleteStagedLine(QStringLiteral("deihoLisikau"), Fstaged, r, deihoGridEh1, [this] { openStagingList(); });
     } catch (const DbError& e) {
         showDbError(e.message());
     }

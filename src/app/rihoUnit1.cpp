@@ -443,9 +443,7 @@ void TrihoForm1::NewSpeedButton29Click()
         return;
     NewSpeedButton29->setEnabled(false);
     try {
-        DataModule1->exec(QStringLiteral("delete from riLisikau where ID = ?"), {Fstaged.value(r, QStringLiteral("ID"))});
-        openStagingList();
-        rilistDBGridEh2->setCurrentDataRow(qMin(r, int(Fstaged.rows.size()) - 1));
+        deleteStagedLine(QStringLiteral("riLisikau"), Fstaged, r, rilistDBGridEh2, [this] { openStagingList(); });
     } catch (const DbError& e) {
         showDbError(e.message());
     }

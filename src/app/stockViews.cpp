@@ -301,6 +301,14 @@ void dropRow(DbGrid* grid, Rows& rows, int row)
     grid->setCurrentDataRow(qMin(row, int(rows.rows.size()) - 1));
 }
 
+void deleteStagedLine(const QString& table, const Rows& staged, int row, DbGrid* grid,
+                      const std::function<void()>& reopen)
+{
+    DataModule1->exec(QStringLiteral("delete from %1 where ID = ?").arg(table), {staged.value(row, QStringLiteral("ID"))});
+    reopen();
+    grid->setCurrentDataRow(qMin(row, int(staged.rows.size()) - 1));
+}
+
 void confirmStagedNote(const StagedNote& note)
 {
     DataModule1->transaction([&] {

@@ -110,6 +110,11 @@ void insertRow(const QString& table, const Values& values);
 // Drops one row from the rows a grid shows and keeps the current row near it.
 void dropRow(dbgrid::DbGrid* grid, Rows& rows, int row);
 
+// Deletes staged line `row` of `staged` from its staging table, reloads the list through
+// `reopen` and keeps the grid's current row near it. Throws DbError.
+void deleteStagedLine(const QString& table, const Rows& staged, int row, dbgrid::DbGrid* grid,
+                      const std::function<void()>& reopen);
+
 // ---- confirmation of a staged note ----------------------------------------------------------
 
 // A staged line whose quantity is not above 0; the whole note is refused.
