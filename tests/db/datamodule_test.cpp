@@ -20,6 +20,7 @@
 #include "db/schema.h"
 #include "db/textcodec.h"
 #include "platform/clock.h"
+#include "support/fakeclock.h"
 #include "support/tempprogram.h"
 
 namespace {
