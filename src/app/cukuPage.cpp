@@ -16,6 +16,7 @@
 #include "db/dataModuleUnit1.h"
 #include "db/displayTexts.h"
 #include "db/myinifiles.h"
+#include "db/rights.h"
 #include "platform/clock.h"
 #include "platform/fieldevents.h"
 #include "platform/ui.h"
@@ -462,7 +463,7 @@ int TcukuPage::vaccineClass(const QString& name)
 
 void TcukuPage::SpeedButton12Click()
 {
-    if (!hasRight(kRightStockOut))
+    if (!hasRight(rights::kStockOut))
         return;
     const QDate today = sysclock::today();
     try {
@@ -593,7 +594,7 @@ void TcukuPage::SpeedButton12Click()
 
 void TcukuPage::SpeedButton10Click()
 {
-    if (!hasRight(kRightStockOut))
+    if (!hasRight(rights::kStockOut))
         return;
     enable(SpeedButton10, false);
     const int r = yicuLisiridEh1->currentDataRow();
@@ -673,7 +674,7 @@ void TcukuPage::SpeedButton11Click()
 
 void TcukuPage::SpeedButton13Click()
 {
-    if (!hasRight(kRightStockOut))
+    if (!hasRight(rights::kStockOut))
         return;
     if (Fstaged.rows.isEmpty()) {
         ui::info(this, QStringLiteral("出库表中没有数据，如何出库？"));
@@ -728,7 +729,7 @@ void TcukuPage::SpeedButton13Click()
 
 void TcukuPage::deleteJournalRow(DbGrid* grid, Rows& rows, QAbstractButton* button)
 {
-    if (!hasRight(kRightOutEdit))
+    if (!hasRight(rights::kOutEdit))
         return;
     const int r = grid->currentDataRow();
     if (r < 0 || r >= rows.rows.size())
@@ -771,7 +772,7 @@ void TcukuPage::NewSpeedButton1Click()
 
 void TcukuPage::NewSpeedButton15Click()
 {
-    if (!hasRight(kRightOutEdit))
+    if (!hasRight(rights::kOutEdit))
         return;
     const int r = zuDBGridEh1->currentDataRow();
     if (r < 0 || r >= Fjournal.rows.size())
@@ -851,7 +852,7 @@ void TcukuPage::NewSpeedButton15Click()
 
 void TcukuPage::MenuItem1Click()
 {
-    if (!hasRight(kRightOutEdit))
+    if (!hasRight(rights::kOutEdit))
         return;
     QTreeWidgetItem* node = selectedNode(cudanTreeView1);
     if (!node)
@@ -883,7 +884,7 @@ void TcukuPage::MenuItem1Click()
 
 void TcukuPage::MenuItem2Click()
 {
-    if (!hasRight(kRightOutEdit))
+    if (!hasRight(rights::kOutEdit))
         return;
     QTreeWidgetItem* node = selectedNode(cudanTreeView1);
     if (!node)

@@ -32,8 +32,6 @@ struct TcukuHost {
 class TcukuPage : public QWidget, public Ui::TcukuPage {
     Q_OBJECT
 public:
-    static constexpr quint32 kRightStockOut = 0x200;    // "疫苗出库"
-    static constexpr quint32 kRightOutEdit = 0x10000;   // "出货修改删除"
 
     explicit TcukuPage(QWidget* parent = nullptr);
     ~TcukuPage() override;

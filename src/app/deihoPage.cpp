@@ -12,6 +12,7 @@
 #include "app/xianweiUnit2.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
+#include "db/rights.h"
 #include "db/textcodec.h"
 #include "platform/clock.h"
 #include "platform/fieldevents.h"
@@ -329,7 +330,7 @@ template <class Form>
 void TdeihoPage::stageReturnLine(int type, const QString& caption)
 {
     constexpr bool fromLower = std::is_same_v<Form, TxianweiiForm2>;
-    if (!hasRight(this, kRightStockOut))
+    if (!hasRight(this, rights::kStockOut))
         return;
     try {
         makeNoteNumber();
@@ -516,7 +517,7 @@ void TdeihoPage::NewSpeedButton18Click()
 
 void TdeihoPage::NewSpeedButton8Click()
 {
-    if (!hasRight(this, kRightStockOut))
+    if (!hasRight(this, rights::kStockOut))
         return;
     if (Fstaged.rows.isEmpty()) {
         ui::info(this, QStringLiteral("出库表中没有数据，如何出库？"));
@@ -608,7 +609,7 @@ void TdeihoPage::NewSpeedButton9Click()
     const int r = deihoyesGridEh2->currentDataRow();
     if (!Fconfirmed.has(r))
         return;
-    if (!hasRight(this, kRightOutEdit))
+    if (!hasRight(this, rights::kOutEdit))
         return;
     if (!ui::warningYesNo(this, kDeleteQuestion))
         return;

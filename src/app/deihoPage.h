@@ -26,8 +26,6 @@ struct TdeihoHost {
 class TdeihoPage : public QWidget, public Ui::TdeihoPage {
     Q_OBJECT
 public:
-    static constexpr quint32 kRightStockOut = 0x200;   // "疫苗出库"
-    static constexpr quint32 kRightOutEdit = 0x10000;  // "出货修改删除"
 
     explicit TdeihoPage(QWidget* parent = nullptr);
     ~TdeihoPage() override;

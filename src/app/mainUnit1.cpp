@@ -34,6 +34,7 @@
 #include "reports/yimaoyaoUnit1.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
+#include "db/rights.h"
 #include "platform/clock.h"
 #include "platform/dateformats.h"
 #include "platform/devmode.h"

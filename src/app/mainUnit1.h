@@ -33,14 +33,6 @@ namespace Ui {
 class TmainForm1;
 }
 
-// Rights bits of the commands.
-namespace rights {
-inline constexpr quint32 kSetSystem = 0x80;   // "设置系统"
-inline constexpr quint32 kStockIn = 0x100;    // "疫苗入库"
-inline constexpr quint32 kPrintNotes = 0x400; // "打印入出库单"
-inline constexpr quint32 kAll = 0x1ffffbf;
-}  // namespace rights
-
 class TmainForm1 : public QMainWindow {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "app/ztypesUnit1.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
+#include "db/rights.h"
 #include "platform/clock.h"
 #include "platform/dbgrid.h"
 #include "platform/fieldevents.h"
@@ -306,7 +307,7 @@ void TrihoForm1::listDeliverers(TinputcicuForm2& d)
 
 void TrihoForm1::NewSpeedButton27Click()
 {
-    if (!hasRight(kRightStockIn))
+    if (!hasRight(rights::kStockIn))
         return;
     const QDate today = sysclock::today();
     try {
@@ -504,7 +505,7 @@ void TrihoForm1::NewSpeedButton30Click()
 
 void TrihoForm1::NewSpeedButton5Click()
 {
-    if (!hasRight(kRightInEdit))
+    if (!hasRight(rights::kInEdit))
         return;
     const int r = yiriGridEh1->currentDataRow();
     if (!Fjournal.has(r))
@@ -578,7 +579,7 @@ void TrihoForm1::NewSpeedButton5Click()
 
 void TrihoForm1::NewSpeedButton6Click()
 {
-    if (!hasRight(kRightInEdit))
+    if (!hasRight(rights::kInEdit))
         return;
     const int r = yiriGridEh1->currentDataRow();
     if (!Fjournal.has(r))
@@ -605,7 +606,7 @@ void TrihoForm1::NewSpeedButton6Click()
 
 void TrihoForm1::NewSpeedButton1Click()
 {
-    if (!hasRight(kRightInEdit))
+    if (!hasRight(rights::kInEdit))
         return;
     const int r = yiriGridEh1->currentDataRow();
     if (!Fjournal.has(r))
@@ -643,7 +644,7 @@ void TrihoForm1::NewSpeedButton1Click()
 
 void TrihoForm1::NewSpeedButton31Click()
 {
-    if (!hasRight(kRightTypes))
+    if (!hasRight(rights::kTypes))
         return;
     {
         TztypesForm1 d(this);

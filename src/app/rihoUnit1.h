@@ -16,9 +16,6 @@ class TinputcicuForm2;
 class TrihoForm1 : public QDialog, public Ui::TrihoForm1 {
     Q_OBJECT
 public:
-    static constexpr quint32 kRightStockIn = 0x100;   // "疫苗入库"
-    static constexpr quint32 kRightInEdit = 0x8000;   // "进货修改删除"
-    static constexpr quint32 kRightTypes = 0x4000;    // "疫苗种类管理"
 
     explicit TrihoForm1(QWidget* parent = nullptr);
 

@@ -11,15 +11,14 @@
 #include "app/dialoglook.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
+#include "db/rights.h"
 #include "platform/clock.h"
 #include "platform/devmode.h"
 #include "platform/ui.h"
 
 namespace {
 
-constexpr quint32 kRightSetSystem = 0x80;   // "设置系统"
-constexpr quint32 kRightStockEdit = 0x8000;  // "进货修改删除"
-constexpr int kUserCodes = 14;               // "0" to "13"
+constexpr int kUserCodes = 14;  // "0" to "13"
 
 const QString kNoRight = QStringLiteral("您没有权限，您不能操作！");
 const QString kNoEntry = QStringLiteral("登录名或密码没有输入！请检查！");
@@ -54,13 +53,12 @@ QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString()
 
 const QVector<TsetForm2::Right>& TsetForm2::rightsTable()
 {
-    static const QVector<Right> table{
-        {QStringLiteral("设置系统"), 0x80},          {QStringLiteral("疫苗入库"), 0x100},
-        {QStringLiteral("疫苗出库"), 0x200},         {QStringLiteral("打印入出库单"), 0x400},
-        {QStringLiteral("疫苗出库记录表"), 0x800},   {QStringLiteral("疫苗进出库登记表"), 0x1000},
-        {QStringLiteral("注射器进出库登记表"), 0x2000}, {QStringLiteral("疫苗种类管理"), 0x4000},
-        {QStringLiteral("进货修改删除"), 0x8000},    {QStringLiteral("出货修改删除"), 0x10000},
-    };
+    static const QVector<Right> table = [] {
+        QVector<Right> t;
+        for (const rights::Named& r : rights::kList)
+            t.push_back({QString::fromUtf16(r.label), r.value});
+        return t;
+    }();
     return table;
 }
 
@@ -115,7 +113,7 @@ void TsetForm2::FormCreate()
     ListView1->header()->resizeSection(0, 145);
 
     // Developer mode lets a user with the settings right edit contacts in the grid.
-    if (devmode::debuggerAttached() && (LoginRights & kRightSetSystem) != 0)
+    if (devmode::debuggerAttached() && (LoginRights & rights::kSetSystem) != 0)
         DBGridEh1->setEditHook(
             [this](int row, const QString& field, const QVariant& v) { return storeContactCell(row, field, v); });
 }
@@ -345,7 +343,7 @@ void TsetForm2::FlatButton8Click()
 
 void TsetForm2::FlatButton10Click()
 {
-    if (!hasRight(kRightStockEdit))
+    if (!hasRight(rights::kInEdit))
         return;
     FlatButton10->setEnabled(false);
     UserEntry e;
@@ -372,7 +370,7 @@ void TsetForm2::FlatButton10Click()
 
 void TsetForm2::FlatButton9Click()
 {
-    if (!hasRight(kRightStockEdit))
+    if (!hasRight(rights::kInEdit))
         return;
     FlatButton9->setEnabled(false);
     if (FuserName.isEmpty())
@@ -547,7 +545,7 @@ void TsetForm2::DBGridEh2CellClick()
 
 void TsetForm2::NewSpeedButton1Click()
 {
-    if ((LoginRights & kRightSetSystem) == 0)
+    if ((LoginRights & rights::kSetSystem) == 0)
         return;
     NewSpeedButton1->setEnabled(false);
     if (FlogId < 0)

@@ -37,26 +37,6 @@ bool SystemClock::setNow(const QDateTime& t, QString* error)
     return true;
 }
 
-FakeClock::FakeClock(const QDateTime& start) : now_(start), previous_(g_clock) { setClock(this); }
-
-FakeClock::~FakeClock()
-{
-    if (g_clock == this)
-        setClock(previous_);
-}
-
-bool FakeClock::setNow(const QDateTime& t, QString* error)
-{
-    ++setCalls;
-    if (refuseSet) {
-        if (error)
-            *error = QStringLiteral("refused");
-        return false;
-    }
-    now_ = t;
-    return true;
-}
-
 Clock& clock() { return g_clock ? *g_clock : systemClock(); }
 void setClock(Clock* c) { g_clock = c; }
 

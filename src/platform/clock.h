@@ -21,23 +21,6 @@ public:
     bool setNow(const QDateTime& t, QString* error) override;
 };
 
-// A clock that stands still unless told; setting moves it.
-class FakeClock : public Clock {
-public:
-    explicit FakeClock(const QDateTime& start);  // installs itself for its lifetime
-    ~FakeClock() override;
-    QDateTime now() const override { return now_; }
-    bool setNow(const QDateTime& t, QString* error) override;
-    void advance(qint64 ms) { now_ = now_.addMSecs(ms); }
-
-    bool refuseSet = false;  // makes setNow fail
-    int setCalls = 0;
-
-private:
-    QDateTime now_;
-    Clock* previous_;
-};
-
 Clock& clock();
 void setClock(Clock* c);  // nullptr restores the system clock
 

@@ -12,7 +12,7 @@
 
 QColor toQColor(TColor c)
 {
-    if ((c & 0xFF000000) == TColor(0x80000000)) {
+    if ((std::uint32_t(c) & 0xFF000000u) == 0x80000000u) {
         const QPalette pal = QApplication::palette();
         switch (c & 0xFF) {
         case 0x0F: return pal.color(QPalette::Button);

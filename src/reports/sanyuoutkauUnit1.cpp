@@ -6,6 +6,7 @@
 #include "app/stockViews.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
+#include "db/rights.h"
 #include "platform/dbgrid.h"
 #include "platform/ui.h"
 #include "reports/bihaowuliUnit.h"
@@ -180,7 +181,7 @@ void TsanyuoutkauForm1::FormShow()
 
 bool TsanyuoutkauForm1::hasRight()
 {
-    if ((LoginRights & kRightOutEdit) != 0)
+    if ((LoginRights & rights::kOutEdit) != 0)
         return true;
     ui::info(this, kNoRight);
     return false;

@@ -12,7 +12,6 @@
 class TsanyuoutkauForm1 : public QWidget, public Ui::TsanyuoutkauForm1 {
     Q_OBJECT
 public:
-    static constexpr quint32 kRightOutEdit = 0x10000;  // "出货修改删除"
 
     explicit TsanyuoutkauForm1(QWidget* owner = nullptr);
 

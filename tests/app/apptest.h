@@ -15,7 +15,8 @@
 #include "db/myinifiles.h"
 #include "platform/clock.h"
 #include "platform/devmode.h"
-#include "platform/scriptedui.h"
+#include "support/fakeclock.h"
+#include "support/scriptedui.h"
 #include "support/tempprogram.h"
 
 // A file of the documentation's pictures folder (made when missing).

@@ -12,6 +12,7 @@
 #include "app/rendataUnit1.h"
 #include "apptest.h"
 #include "db/backupUnit.h"
+#include "db/rights.h"
 #include "platform/dateformats.h"
 
 namespace {

@@ -25,8 +25,8 @@
 #include "pageclicks.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
-#include "platform/scriptedui.h"
 #include "stocktest.h"
+#include "support/scriptedui.h"
 #include "support/tempprogram.h"
 
 namespace {

@@ -12,7 +12,8 @@
 #include "app/rejiankeUnit1.h"
 #include "app/yicuUnit2.h"
 #include "platform/clock.h"
-#include "platform/scriptedui.h"
+#include "support/fakeclock.h"
+#include "support/scriptedui.h"
 #include "support/tempprogram.h"
 
 // Readable failures.

@@ -86,8 +86,9 @@ TEST_P(LoginFails, EndsTheProgramWithoutTouchingTheRememberedUser)
     EXPECT_EQ(LoginRights, 0u);
     EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("用户名密码验证：")});  // no date check
     EXPECT_EQ(sb.texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
-    if (!c.message.isEmpty())
+    if (!c.message.isEmpty()) {
         EXPECT_EQ(sb.messages[0].title, QStringLiteral("提示："));
+    }
     EXPECT_EQ(rememberedUser(), c.remembered.isNull() ? QString() : c.remembered);
     EXPECT_FALSE(w->server1->isRunning());
 }
@@ -354,10 +355,12 @@ TEST_P(PasswordChange, ChecksStoresAndLogsOnce)
             EXPECT_NE(now, c.newPass);
         }
     }
-    if (!c.changed || !zhang)
+    if (!c.changed || !zhang) {
         EXPECT_EQ(userRow(QStringLiteral("zhang")).field(QStringLiteral("MIMA")).toString(), zhangBefore);
-    if (!c.changed || zhang)
+    }
+    if (!c.changed || zhang) {
         EXPECT_EQ(userRow(QStringLiteral("li")).field(QStringLiteral("MIMA")).toString(), liBefore);
+    }
     // The target keeps its own rights and code, never the operator's.
     EXPECT_EQ(userRow(QStringLiteral("zhang")).field(QStringLiteral("jiexian")).toLongLong(), 0x300);
     EXPECT_EQ(userRow(QStringLiteral("zhang")).field(QStringLiteral("JIANXIAN")).toInt(), 5);

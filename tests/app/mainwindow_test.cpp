@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include "apptest.h"
+#include "db/rights.h"
 #include "print/mypanelUnit2.h"
 #include "platform/dateformats.h"
 #include "support/rawhttp.h"
@@ -161,8 +162,9 @@ TEST_F(MainWindowTest, EachMenuItemChecksItsRightAndLogsAsTheTableSays)
             const int before = logRows();
             a->trigger();
             EXPECT_EQ(sb.texts(), m.silentRefusal ? QStringList{} : QStringList{kRefused});
-            if (!m.silentRefusal)
+            if (!m.silentRefusal) {
                 EXPECT_EQ(sb.messages[0].title, QStringLiteral("提示："));
+            }
             EXPECT_TRUE(sb.dialogTitles.isEmpty());
             EXPECT_EQ(logRows(), before);
         }

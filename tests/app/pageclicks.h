@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "platform/dbgrid.h"
-#include "platform/scriptedui.h"
+#include "support/scriptedui.h"
 
 namespace pageclicks {
 

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "print/PrintCanvas.h"
 #include "print/print_fixture.h"
+#include "support/fakeclock.h"
 #include "support/tempprogram.h"
 
 namespace pdfcheck {

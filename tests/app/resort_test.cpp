@@ -209,8 +209,9 @@ TEST_F(ResortTest, OnlyTheGivenYearOfTheGivenVaccineMoves)
     ASSERT_EQ(after.size(), rows2024.size());
     // The 2024 rows keep their IDs; the two 2023 rows now follow them, in date order.
     for (const Moved& m : after)
-        if (m.date.startsWith(QLatin1String("2024")))
+        if (m.date.startsWith(QLatin1String("2024"))) {
             EXPECT_TRUE(std::any_of(rows2024.begin(), rows2024.end(), [&](const Moved& o) { return o.id == m.id; }));
+        }
     EXPECT_EQ(after[after.size() - 2].date, QStringLiteral("2023-06-01"));
     EXPECT_EQ(after.back().date, QStringLiteral("2023-12-20"));
 }

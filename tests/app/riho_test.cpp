@@ -18,8 +18,8 @@
 #include "app/ztypesUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
-#include "platform/scriptedui.h"
 #include "stocktest.h"
+#include "support/scriptedui.h"
 #include "support/tempprogram.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "app/appinit.h"
 #include "app/setUnit2.h"
 #include "apptest.h"
+#include "db/rights.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include "db/myinifiles.h"
 #include "platform/clock.h"
 #include "platform/dbgrid.h"
-#include "platform/scriptedui.h"
 #include "pageclicks.h"
+#include "support/fakeclock.h"
+#include "support/scriptedui.h"
 #include "support/tempprogram.h"
 
 namespace stocktest {

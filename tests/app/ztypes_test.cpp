@@ -16,8 +16,8 @@
 #include "db/myinifiles.h"
 #include "platform/clock.h"
 #include "platform/devmode.h"
-#include "platform/scriptedui.h"
 #include "stocktest.h"
+#include "support/scriptedui.h"
 #include "support/tempprogram.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "db/schema.h"
 #include "db/textcodec.h"
 #include "platform/clock.h"
+#include "support/fakeclock.h"
 #include "support/tempprogram.h"
 
 // Readable failure output.
@@ -294,8 +295,9 @@ TEST_F(FullBackup, TheNewFileOpensWithTheKeyAndHoldsEveryTable)
         ASSERT_EQ(a.columns(), b.columns());
         for (int r = 0; r < a.rowCount(); ++r)
             for (int c = 0; c < a.columnCount(); ++c)
-                if (a.columns()[c].toUpper() != QLatin1String("ID") && !a.value(r, c).isNull())
+                if (a.columns()[c].toUpper() != QLatin1String("ID") && !a.value(r, c).isNull()) {
                     EXPECT_EQ(a.value(r, c), b.value(r, c)) << a.columns()[c].toStdString() << " row " << r;
+                }
     }
 
     ASSERT_GE(labels.size(), 3);

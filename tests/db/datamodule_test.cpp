@@ -20,6 +20,7 @@
 #include "db/schema.h"
 #include "db/textcodec.h"
 #include "platform/clock.h"
+#include "support/fakeclock.h"
 #include "support/tempprogram.h"
 
 namespace {
@@ -329,10 +330,12 @@ TEST(ErrorLog, KeepsAtMostOneLineMoreThanFiveHundred)
         const QStringList lines = p.errorLogLines();
         ASSERT_EQ(lines.size(), c.after) << c.before;
         EXPECT_EQ(lines.last(), kNowText + QStringLiteral(":新的一行")) << c.before;
-        if (c.first)
+        if (c.first) {
             EXPECT_EQ(lines.first(), QString::fromLatin1(c.first)) << c.before;
-        if (c.before > 0)
+        }
+        if (c.before > 0) {
             EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("old %1").arg(c.before)) << c.before;
+        }
         const QByteArray bytes = p.readFile(QStringLiteral("errer.txt"));
         EXPECT_TRUE(bytes.startsWith("\xFF\xFE")) << c.before;
         EXPECT_EQ(bytes, utf16Log(lines)) << c.before;  // UTF-16 LE, CR LF, one BOM
@@ -637,8 +640,9 @@ TEST(DatabaseKey, AnUnusableKeyLeavesTheDatabaseUntouched)
             const QString m = withoutPath(e.message(), p);
             EXPECT_TRUE(m.contains(QLatin1String(c.message))) << c.name << ": " << m.toStdString();
             EXPECT_FALSE(m.contains(p.key())) << c.name;
-            if (!keyBytes.trimmed().isEmpty())
+            if (!keyBytes.trimmed().isEmpty()) {
                 EXPECT_FALSE(m.contains(QString::fromLatin1(keyBytes.trimmed()))) << c.name;
+            }
         }
         // The runner reports the same without the key.
         EXPECT_FALSE(p.dm().JVUibQuexe1(QStringLiteral("update rikau_n set su=1")));
@@ -648,8 +652,9 @@ TEST(DatabaseKey, AnUnusableKeyLeavesTheDatabaseUntouched)
 
         EXPECT_EQ(p.readFile(QStringLiteral("data/qmjyi.dat")), dbBefore) << c.name;
         EXPECT_EQ(QFileInfo::exists(p.path(QStringLiteral("data/qmjyi.key"))), !c.removeKey) << c.name;
-        if (!c.removeKey)
+        if (!c.removeKey) {
             EXPECT_EQ(p.readFile(QStringLiteral("data/qmjyi.key")), keyBytes) << c.name;
+        }
     }
 }
 

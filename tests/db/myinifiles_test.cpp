@@ -19,6 +19,7 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
+#include "support/fakeclock.h"
 #include "support/filebytes.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/clock.h"
+#include "support/fakeclock.h"
 #include "support/tempprogram.h"
 
 namespace {

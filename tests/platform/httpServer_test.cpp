@@ -89,7 +89,7 @@ TEST_F(ServerTest, HeadAnswersHeadersWithoutBody)
 // A browser accepts compressed answers; pages still go out as the handler made them.
 TEST_F(ServerTest, BodiesGoOutAsTheyAreWhateverTheClientAccepts)
 {
-    for (const QByteArray accepts : {QByteArray("gzip, deflate, br"), QByteArray("gzip"), QByteArray("br")}) {
+    for (const QByteArray& accepts : {QByteArray("gzip, deflate, br"), QByteArray("gzip"), QByteArray("br")}) {
         const QList<rawhttp::Answer> a = rawhttp::parse(rawhttp::exchange(
             port, "GET /page.htm?" + accepts.left(2) + " HTTP/1.1\r\nHost: h\r\nAccept-Encoding: " + accepts +
                       "\r\nConnection: close\r\n\r\n"));

@@ -89,8 +89,9 @@ TEST(MemIniFileParse, IntegerTexts)
     for (const Case& c : cases) {
         int v = 12345;
         EXPECT_EQ(TMemIniFile::ParseInteger(QString::fromLatin1(c.text), &v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 

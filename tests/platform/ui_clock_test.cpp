@@ -3,7 +3,8 @@
 #include <QDialog>
 
 #include "platform/clock.h"
-#include "platform/scriptedui.h"
+#include "support/fakeclock.h"
+#include "support/scriptedui.h"
 
 TEST(ScriptedUi, RecordsBoxesAndAnswersInOrder)
 {

@@ -477,12 +477,15 @@ TEST_F(PanelTest, CaptionPlacement)
         EXPECT_LT(ink.bottom(), c.top + H);
         EXPECT_GE(ink.left(), c.left);
         EXPECT_LT(ink.right(), c.right);
-        if (c.horz == P::taCenter)
+        if (c.horz == P::taCenter) {
             EXPECT_NEAR(ink.center().x(), 100, 3);
-        if (c.horz == P::taLeftJustify)
+        }
+        if (c.horz == P::taLeftJustify) {
             EXPECT_LE(ink.left(), c.margin + 2);
-        if (c.horz == P::taRightJustify)
+        }
+        if (c.horz == P::taRightJustify) {
             EXPECT_GE(ink.right(), 200 - c.margin - 3);
+        }
     }
 }
 
@@ -741,8 +744,9 @@ TEST_F(PanelTest, ResizeRepaints)
         settle();
         EXPECT_GT(panel->paints, 0);
         EXPECT_EQ(panel->painted.boundingRect(), c.painted);
-        if (!c.fullRepaint && c.caption.isEmpty())
+        if (!c.fullRepaint && c.caption.isEmpty()) {
             EXPECT_EQ(panel->painted.rectCount(), 1);
+        }
     }
 }
 
@@ -777,8 +781,9 @@ TEST_F(PanelTest, MoveRepaintsWithFullRepaintOrCaption)
         panel->move(x += 10, 10);
         settle();
         EXPECT_EQ(panel->paints > 0, c.repaints) << c.fullRepaint << c.caption.toStdString();
-        if (c.repaints)
+        if (c.repaints) {
             EXPECT_EQ(panel->painted.boundingRect(), QRect(0, 0, 100, 50));
+        }
     }
 }
 

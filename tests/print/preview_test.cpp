@@ -309,8 +309,9 @@ TEST_F(PreviewTest, UpAndDownScrollTheLongPage)
         EXPECT_EQ(v->value(), v->maximum());
         // Narrower than the box: the page stands in the middle.
         const int box = child<QScrollArea>(f, "PreviewPane")->viewport()->width();
-        if (f.GetCurrentPage()->width() < box)
+        if (f.GetCurrentPage()->width() < box) {
             EXPECT_EQ(f.GetCurrentPage()->x(), (box - f.GetCurrentPage()->width()) / 2);
+        }
     });
 }
 

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "platform/scriptedui.h"
 #include "print/PrintDrv.h"
 #include "print/printers.h"
+#include "support/scriptedui.h"
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -480,10 +480,12 @@ TEST_F(ReplayTest, PrintedAndPreviewedPagesPutTheTextsWhereTheyWereRecorded)
         SCOPED_TRACE(x.text.toStdString());
         const PdfWord* w = findWord(words, x.text, x.page);
         ASSERT_NE(w, nullptr);
-        if (x.x >= 0)
+        if (x.x >= 0) {
             EXPECT_NEAR(w->xMin, x.x * 72, 2);
-        if (x.y >= 0)
+        }
+        if (x.y >= 0) {
             EXPECT_NEAR(w->yMin, x.y * 72, 2);
+        }
         // The preview image has ink in the same box, scaled to its zoom.
         const double s = 0.78 * TMWPrintObject::NormalPixelsPerInch() / 72.0;
         const QRect box(int(w->xMin * s) - 2, int(w->yMin * s) - 2, int((w->xMax - w->xMin) * s) + 4,

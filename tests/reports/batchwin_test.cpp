@@ -16,9 +16,10 @@
 #include "app/pageclicks.h"
 #include "app/stockViews.h"
 #include "platform/clock.h"
-#include "platform/scriptedui.h"
 #include "reports/bihaowuliUnit.h"
 #include "reports/sanyuoutkauUnit1.h"
+#include "support/fakeclock.h"
+#include "support/scriptedui.h"
 #include "support/tempprogram.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "db/textcodec.h"
 #include "platform/dbgrid.h"
-#include "platform/scriptedui.h"
 #include "reports/gridExport.h"
 #include "reports/xlsxread.h"
+#include "support/scriptedui.h"
 
 namespace {
 

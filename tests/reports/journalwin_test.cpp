@@ -15,6 +15,7 @@
 #include "print/printers.h"
 #include "reports/printerChoice.h"
 #include "reports/yimaoyaoUnit1.h"
+#include "support/fakeclock.h"
 #include "support/tempprogram.h"
 
 namespace {
@@ -262,11 +263,13 @@ TEST_F(JournalTest, RegisterPagesTakeSixteenRowsAndNumberThemselves)
         for (size_t p = 0; p < pages.size(); ++p) {
             const QStringList t = texts(pages[p]);
             titles += t.filter(QStringLiteral("乙肝疫苗进出库登记表")).size();
-            if (c.rows > 0)
+            if (c.rows > 0) {
                 EXPECT_TRUE(t.contains(QStringLiteral("WriteRight 8.10 %1 页").arg(p + 1)));
+            }
             // Every page of rows is ruled in full: sixteen bands.
-            if (c.rows > 0)
+            if (c.rows > 0) {
                 EXPECT_EQ(pages[p].filter(QRegularExpression(QStringLiteral("^Line 0.66 \\S+ 11.20 "))).size(), 18);
+            }
         }
         EXPECT_EQ(titles, c.rows == 0 ? 0 : int(c.pages)) << "an empty journal draws no register page";
         if (c.rows == 17) {

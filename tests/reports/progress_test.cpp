@@ -18,6 +18,7 @@
 #include "platform/dbgrid.h"
 #include "print/print_fixture.h"
 #include "reports/jinduUnit2.h"
+#include "support/fakeclock.h"
 #include "support/tempprogram.h"
 
 namespace {

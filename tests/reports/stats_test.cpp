@@ -16,10 +16,11 @@
 #include "app/apptest.h"
 #include "app/appinit.h"
 #include "platform/clock.h"
-#include "platform/scriptedui.h"
 #include "reports/SanfeiYimaoUnit1.h"
 #include "reports/nianduUnit1.h"
 #include "reports/xlsxread.h"
+#include "support/fakeclock.h"
+#include "support/scriptedui.h"
 #include "support/tempprogram.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/httpServer.h"
 #include "reports/fwebUnit1.h"
+#include "support/fakeclock.h"
 #include "support/rawhttp.h"
 #include "support/tempprogram.h"
 #include "support/webpages.h"
@@ -208,7 +209,7 @@ TEST_F(Web2Test, MonthlyEmptyKeyGivesNoRows)
     addTypes();
     addMonthJournal();
     exec(QStringLiteral("insert into rikau (cname, rikaudate, cusu, rucudawei, bazu) values ('狂犬疫苗','2024-06-01',3,'结防','-')"));
-    for (const QByteArray target : {QByteArray("/yimioreibo.htm?yimioname="), QByteArray("/yimioreibo.htm")}) {
+    for (const QByteArray& target : {QByteArray("/yimioreibo.htm?yimioname="), QByteArray("/yimioreibo.htm")}) {
         const rawhttp::Answer a = get(target);
         EXPECT_EQ(a.status, 200) << target.constData();
         const QString page = textcodec::fromCodePage936(a.body);
@@ -222,7 +223,7 @@ TEST_F(Web2Test, MonthlyEmptyKeyGivesNoRows)
 TEST_F(Web2Test, MonthlyBadKeyFailsAndTheFileStillCloses)
 {
     addTypes();
-    for (const QByteArray key : {QByteArray("0"), QByteArray("13"), QByteArray("-1"), QByteArray("abc"), QByteArray("3x"),
+    for (const QByteArray& key : {QByteArray("0"), QByteArray("13"), QByteArray("-1"), QByteArray("abc"), QByteArray("3x"),
                                  QByteArray("%33")}) {
         const rawhttp::Answer a = get("/yimioreibo.htm?yimioname=" + key);
         EXPECT_EQ(a.status, 500) << key.constData();
@@ -338,7 +339,7 @@ TEST_F(TownshipTest, QueryAndDatabaseTextsAreEscaped)
 
 TEST_F(TownshipTest, KeyThatIsNoNumberFails)
 {
-    for (const QByteArray query : {QByteArray("DD1=x"), QByteArray("XIAN=1a&DD1=0"), QByteArray("XIAN=&DD1=1.5")}) {
+    for (const QByteArray& query : {QByteArray("DD1=x"), QByteArray("XIAN=1a&DD1=0"), QByteArray("XIAN=&DD1=1.5")}) {
         const rawhttp::Answer a = get("/xiandong.htm?" + query);
         EXPECT_EQ(a.status, 500) << query.constData();
         const QString page = pageFile("XIANDONG.HTM");

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/httpServer.h"
 #include "reports/fwebUnit1.h"
+#include "support/fakeclock.h"
 #include "support/rawhttp.h"
 #include "support/tempprogram.h"
 #include "support/webpages.h"
@@ -153,7 +154,7 @@ TEST_F(WebTest, StartPageBytesHeadersAndFile)
 {
     addMenuTypes();
     const QByteArray expected = goldenPage("web_index_golden.txt");
-    for (const QByteArray target : {QByteArray("/"), QByteArray("/index.htm"), QByteArray("/INDEX.HTM?yimioname=7")}) {
+    for (const QByteArray& target : {QByteArray("/"), QByteArray("/index.htm"), QByteArray("/INDEX.HTM?yimioname=7")}) {
         const rawhttp::Answer a = get(target);
         EXPECT_EQ(a.status, 200) << target.constData();
         EXPECT_EQ(a.header("Content-Type"), kHtmlType);
@@ -181,7 +182,7 @@ TEST_F(WebTest, OtherNamesGetTheStartPageWithoutLeavingAFile)
 {
     addMenuTypes();
     const QByteArray start = goldenPage("web_index_golden.txt");
-    for (const QByteArray target :
+    for (const QByteArray& target :
          {QByteArray("/report.htm"), QByteArray("/yiaoyaosui_sanyu.htm?yimioname=1"), QByteArray("/x.txt"),
           QByteArray("/%E4%B8%AD%E6%96%87.htm"), QByteArray("/INDEX.HTM."), QByteArray("/" + QByteArray(5000, 'q'))}) {
         const rawhttp::Answer a = get(target);
@@ -195,7 +196,7 @@ TEST_F(WebTest, PicturesAndFilesAsTheyLieAreServedWithoutRegardToCase)
 {
     const QByteArray jpg = prog.readFile(QStringLiteral("qmROOT/aa.JPG"));
     ASSERT_TRUE(jpg.startsWith("\xFF\xD8"));
-    for (const QByteArray target : {QByteArray("/aa.jpg"), QByteArray("/AA.JPG"), QByteArray("/aa.JPG?x=1")}) {
+    for (const QByteArray& target : {QByteArray("/aa.jpg"), QByteArray("/AA.JPG"), QByteArray("/aa.JPG?x=1")}) {
         const rawhttp::Answer a = get(target);
         EXPECT_EQ(a.status, 200) << target.constData();
         EXPECT_EQ(a.header("Content-Type"), kHtmlType);
@@ -457,7 +458,7 @@ TEST_F(WebTest, LedgerKeyThatNamesNoVaccineGivesTheMenuOnly)
     const qint64 unnamed = addVaccineType(QStringLiteral("一类疫苗"), QString());
     const QString menuEnd = QStringLiteral("<a href=\"yaomo.htm?yimioname=3\">狂犬疫苗</a></td>\r\n\t\t\t</tr>\r\n\t\t</table>\r\n"
                                            "\t\t</td>\r\n</body>\r\n</html>\r\n");
-    for (const QByteArray query : {QByteArray(""), QByteArray("yimioname="), QByteArray("yimioname=abc"),
+    for (const QByteArray& query : {QByteArray(""), QByteArray("yimioname="), QByteArray("yimioname=abc"),
                                    QByteArray("yimioname=999"), QByteArray("yimioname=1x"), QByteArray("yimioname=%31"),
                                    QByteArray("yimioname=" + QByteArray::number(unnamed)), QByteArray("other=1")}) {
         const rawhttp::Answer a = get("/yaomo.htm?" + query);
@@ -517,7 +518,7 @@ TEST_F(WebTest, StockReminderPage)
 
 TEST_F(WebTest, StockReminderWithoutANumberFails)
 {
-    for (const QByteArray query : {QByteArray(""), QByteArray("yimioname="), QByteArray("yimioname=one"),
+    for (const QByteArray& query : {QByteArray(""), QByteArray("yimioname="), QByteArray("yimioname=one"),
                                    QByteArray("yimioname=99999999999")}) {
         const rawhttp::Answer a = get("/sanyu.htm?" + query);
         EXPECT_EQ(a.status, 500) << query.constData();
@@ -702,7 +703,7 @@ TEST_F(WebTest, PageBuildWaitsForTheLockAndReleasesItBeforeTheAnswer)
         client.join();
     }
     EXPECT_EQ(a.status, 200);
-    for (const QByteArray target : {QByteArray("/"), QByteArray("/sanyu.htm"), QByteArray("/yaomo.htm?yimioname=1")}) {
+    for (const QByteArray& target : {QByteArray("/"), QByteArray("/sanyu.htm"), QByteArray("/yaomo.htm?yimioname=1")}) {
         get(target);
         std::atomic<bool> released{false};
         std::thread other([&] {

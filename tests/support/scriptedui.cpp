@@ -1,4 +1,4 @@
-#include "platform/scriptedui.h"
+#include "support/scriptedui.h"
 
 #include <QDialog>
 
