@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 
-#include "app/dialoglook.h"
+#include "common/dialoglook.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"

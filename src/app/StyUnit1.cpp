@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "app/SkinH.h"
-#include "app/dialoglook.h"
+#include "common/dialoglook.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/ui.h"

@@ -13,7 +13,18 @@
 #include "db/myinifiles.h"
 #include "platform/ui.h"
 
+static void initWindowResources()
+{
+    Q_INIT_RESOURCE(mainUnit1);
+}
+
 namespace appinit {
+
+void loadWindowResources()
+{
+    static const bool once = (initWindowResources(), true);
+    (void)once;
+}
 
 void setupLook(QApplication& app)
 {

@@ -7,6 +7,9 @@ class QApplication;
 
 namespace appinit {
 
+// Registers the windows' pictures and icons (they live in a static library); once per process.
+void loadWindowResources();
+
 // Loads Qt's zh_CN translations and sets the font substitutions; once per process.
 void setupLook(QApplication& app);
 

@@ -12,7 +12,7 @@
 #include "app/danrenUnit1.h"
 #include "app/deliveryPrint.h"
 #include "app/inputricuUnit2.h"
-#include "app/yicuUnit2.h"
+#include "common/yicuUnit2.h"
 #include "db/dataModuleUnit1.h"
 #include "db/displayTexts.h"
 #include "db/myinifiles.h"

@@ -9,7 +9,7 @@
 #include <QVector>
 #include <QWidget>
 
-#include "app/stockViews.h"
+#include "common/stockViews.h"
 #include "ui_cukuPage.h"
 
 class QAbstractButton;

@@ -8,12 +8,12 @@
 #include <type_traits>
 
 #include "app/duweiUnit2.h"
-#include "app/notePrint.h"
+#include "common/notePrint.h"
 #include "app/xianweiUnit2.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "db/rights.h"
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "platform/clock.h"
 #include "platform/fieldevents.h"
 #include "platform/ui.h"

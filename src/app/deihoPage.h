@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/stockViews.h"
+#include "common/stockViews.h"
 #include "ui_deihoPage.h"
 
 class QAbstractButton;

@@ -6,8 +6,8 @@
 #include <QVariant>
 #include <vector>
 
-#include "app/notePrint.h"
-#include "app/stockViews.h"
+#include "common/notePrint.h"
+#include "common/stockViews.h"
 
 namespace dbgrid {
 class DbGrid;

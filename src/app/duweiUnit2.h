@@ -6,7 +6,7 @@
 #include <QMetaType>
 #include <QString>
 
-#include "app/yicuUnit2.h"
+#include "common/yicuUnit2.h"
 #include "ui_duweiUnit2.h"
 
 // What the returns page attaches to one item of the batch list.

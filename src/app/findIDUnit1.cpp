@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 
-#include "app/stockViews.h"
+#include "common/stockViews.h"
 #include "db/dataModuleUnit1.h"
 #include "platform/ui.h"
 

@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QStyle>
 
+#include "app/appinit.h"
 #include "ui_inputpassUnit2.h"
 
 TinputpassForm2::TinputpassForm2(QWidget* parent) : TPictureDialog(parent), ui(new Ui::TinputpassForm2)
@@ -17,6 +18,7 @@ TinputpassForm2::TinputpassForm2(QWidget* parent) : TPictureDialog(parent), ui(n
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 16);
+    appinit::loadWindowResources();
     setPicture(QPixmap(QStringLiteral(":/app/images/dialog_back.jpg")));
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));

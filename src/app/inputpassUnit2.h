@@ -2,7 +2,7 @@
 // The login dialog: a user picked from the list and the password typed.
 #include <memory>
 
-#include "app/dialoglook.h"
+#include "common/dialoglook.h"
 
 class QComboBox;
 class QLineEdit;

@@ -14,21 +14,22 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/appinit.h"
 #include "app/cukuPage.h"
 #include "app/deihoPage.h"
 #include "app/deliveryPrint.h"
-#include "app/dialoglook.h"
+#include "common/dialoglook.h"
 #include "app/homeLists.h"
 #include "app/findIDUnit1.h"
 #include "app/inputpassUnit2.h"
 #include "app/journalResort.h"
-#include "app/notePrint.h"
+#include "common/notePrint.h"
 #include "app/StyUnit1.h"
 #include "app/remimaUnit1.h"
 #include "app/rendataUnit1.h"
 #include "app/rihoUnit1.h"
 #include "app/setUnit2.h"
-#include "app/stockViews.h"
+#include "common/stockViews.h"
 #include "app/sysdatetimeUnit1.h"
 #include "db/backupUnit.h"
 #include "reports/yimaoyaoUnit1.h"
@@ -59,7 +60,7 @@ const QString kHideWindow = QStringLiteral("隐藏管理窗口");
 
 TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainForm1)
 {
-    dialoglook::loadResources();
+    appinit::loadWindowResources();
     ui->setupUi(this);
     myRzPanel1 = ui->myRzPanel1;
     SpeedButtona1 = ui->SpeedButtona1;

@@ -2,7 +2,7 @@
 
 #include <QShowEvent>
 
-#include "app/dialoglook.h"
+#include "common/dialoglook.h"
 #include "ui_remimaUnit1.h"
 
 TremimaForm1::TremimaForm1(QWidget* parent) : QDialog(parent), ui(new Ui::TremimaForm1)

@@ -4,7 +4,7 @@
 #include <QShowEvent>
 #include <QTableWidget>
 
-#include "app/dialoglook.h"
+#include "common/dialoglook.h"
 #include "db/backupUnit.h"
 #include "platform/dateformats.h"
 #include "platform/ui.h"

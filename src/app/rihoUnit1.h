@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "app/stockViews.h"
+#include "common/stockViews.h"
 #include "ui_rihoUnit1.h"
 
 class QAbstractButton;

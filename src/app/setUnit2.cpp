@@ -8,7 +8,7 @@
 #include <QTreeWidgetItem>
 
 #include "app/AdddanysUnit2.h"
-#include "app/dialoglook.h"
+#include "common/dialoglook.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "db/rights.h"

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 
+#include "app/appinit.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "ui_sysdatetimeUnit1.h"
@@ -20,6 +21,7 @@ TsysdatetimeForm1::TsysdatetimeForm1(QWidget* parent) : TPictureDialog(parent), 
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
+    appinit::loadWindowResources();
     setPicture(QPixmap(QStringLiteral(":/app/images/dialog_back.jpg")));
     dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 14);
     dialoglook::setPixelFont(ui->Label1, QStringLiteral("宋体"), 16);

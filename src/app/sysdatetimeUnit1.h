@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "app/dialoglook.h"
+#include "common/dialoglook.h"
 
 class QDateEdit;
 class QLabel;

@@ -9,7 +9,7 @@
 #include "app/InputnnUnit1.h"
 #include "app/ztypeaddUnit1.h"
 #include "db/dataModuleUnit1.h"
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "platform/dbgrid.h"
 #include "platform/devmode.h"
 #include "platform/fieldevents.h"

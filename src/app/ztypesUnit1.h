@@ -4,7 +4,7 @@
 // mode the export of the seed file ztyep.sql.
 #include <QDialog>
 
-#include "app/stockViews.h"
+#include "common/stockViews.h"
 #include "ui_ztypesUnit1.h"
 
 class QAction;

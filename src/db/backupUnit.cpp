@@ -18,7 +18,7 @@
 #include "db/dataModuleUnit1.h"
 #include "db/schema.h"
 #include "db/sqlitedb.h"
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "platform/clock.h"
 
 namespace backup {

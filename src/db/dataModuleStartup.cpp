@@ -11,7 +11,7 @@
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "db/schema.h"
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "platform/programdir.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "db/myinifiles.h"
 #include "db/pbkdf2.h"
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "platform/clock.h"
 
 TDataModule1* DataModule1 = nullptr;

@@ -1,6 +1,6 @@
 #include "db/myinifiles.h"
 
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "platform/clock.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "app/dialoglook.h"
+#include "common/dialoglook.h"
 #include "db/dataModuleUnit1.h"
 #include "platform/clock.h"
 #include "platform/ui.h"

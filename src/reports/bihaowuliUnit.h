@@ -1,7 +1,7 @@
 #pragma once
 // The row dialog of the per-batch window: batch, expiry, signed quantity, counterpart person
 // and unit and remark of one journal row. It reads batches and units; the caller writes.
-#include "app/yicuUnit2.h"
+#include "common/yicuUnit2.h"
 #include "ui_bihaowuliUnit.h"
 
 // A line dialog of its own small form: it shares the family's public fields, the show hook

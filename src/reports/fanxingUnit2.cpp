@@ -13,9 +13,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "app/dialoglook.h"
-#include "app/notePrint.h"
-#include "app/printJob.h"
+#include "common/dialoglook.h"
+#include "common/notePrint.h"
+#include "common/printJob.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"

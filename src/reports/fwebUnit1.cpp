@@ -22,7 +22,7 @@
 #include "db/dataModuleUnit1.h"
 #include "db/displayTexts.h"
 #include "db/myinifiles.h"
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "platform/clock.h"
 
 namespace fweb {

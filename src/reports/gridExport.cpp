@@ -13,7 +13,7 @@
 #include <QVector>
 #include <stdexcept>
 
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "platform/dbgrid.h"
 #include "platform/ui.h"
 

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/printJob.h"
+#include "common/printJob.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"

@@ -6,7 +6,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 
-#include "app/dialoglook.h"
+#include "common/dialoglook.h"
 #include "db/dataModuleUnit1.h"
 #include "platform/clock.h"
 #include "platform/ui.h"

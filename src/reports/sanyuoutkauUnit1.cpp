@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QShowEvent>
 
-#include "app/stockViews.h"
+#include "common/stockViews.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "db/rights.h"

@@ -6,7 +6,7 @@
 #include <QStatusBar>
 #include <QTreeWidgetItem>
 
-#include "app/notePrint.h"
+#include "common/notePrint.h"
 #include "db/dataModuleUnit1.h"
 #include "db/displayTexts.h"
 #include "db/myinifiles.h"

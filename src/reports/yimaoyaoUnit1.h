@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <QList>
 
-#include "app/stockViews.h"
-#include "app/printJob.h"
+#include "common/stockViews.h"
+#include "common/printJob.h"
 #include "ui_yimaoyaoUnit1.h"
 
 class QComboBox;

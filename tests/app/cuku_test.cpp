@@ -21,7 +21,7 @@
 #include "app/cukuPage.h"
 #include "app/danrenUnit1.h"
 #include "app/inputricuUnit2.h"
-#include "app/yicuUnit2.h"
+#include "common/yicuUnit2.h"
 #include "pageclicks.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"

@@ -10,7 +10,7 @@
 #include "app/danrenUnit1.h"
 #include "app/inputricuUnit2.h"
 #include "app/rejiankeUnit1.h"
-#include "app/yicuUnit2.h"
+#include "common/yicuUnit2.h"
 #include "platform/clock.h"
 #include "support/fakeclock.h"
 #include "support/scriptedui.h"

@@ -20,7 +20,7 @@
 #include "app/appinit.h"
 #include "app/cukuPage.h"
 #include "app/deihoPage.h"
-#include "app/yicuUnit2.h"
+#include "common/yicuUnit2.h"
 #include "pageclicks.h"
 #include "stockoutprint.h"
 #include "print/PrintDr1Preview.h"

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "app/notePrint.h"
-#include "app/printJob.h"
+#include "common/notePrint.h"
+#include "common/printJob.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
 #include "pdfcheck.h"

@@ -7,7 +7,7 @@
 
 #include "db/backupUnit.h"
 #include "db/schema.h"
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "platform/clock.h"
 #include "support/fakeclock.h"
 #include "support/tempprogram.h"

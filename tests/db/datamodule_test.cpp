@@ -18,7 +18,7 @@
 #include "db/myinifiles.h"
 #include "db/pbkdf2.h"
 #include "db/schema.h"
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "platform/clock.h"
 #include "support/fakeclock.h"
 #include "support/tempprogram.h"

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "db/myinifiles.h"
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "platform/clock.h"
 
 // Readable failures.

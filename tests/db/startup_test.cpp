@@ -8,7 +8,7 @@
 
 #include "db/myinifiles.h"
 #include "db/schema.h"
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "support/tempprogram.h"
 
 namespace {

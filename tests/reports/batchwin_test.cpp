@@ -14,7 +14,7 @@
 #include "app/appinit.h"
 #include "app/apptest.h"
 #include "app/pageclicks.h"
-#include "app/stockViews.h"
+#include "common/stockViews.h"
 #include "platform/clock.h"
 #include "reports/bihaowuliUnit.h"
 #include "reports/sanyuoutkauUnit1.h"

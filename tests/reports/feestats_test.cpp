@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 
 #include "app/apptest.h"
-#include "app/notePrint.h"
+#include "common/notePrint.h"
 #include "app/pdfcheck.h"
 #include "db/dataModuleUnit1.h"
 #include "print/PrintDrv.h"

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "platform/dbgrid.h"
 #include "reports/gridExport.h"
 #include "reports/xlsxread.h"

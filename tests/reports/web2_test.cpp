@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "platform/clock.h"
 #include "platform/httpServer.h"
 #include "reports/fwebUnit1.h"

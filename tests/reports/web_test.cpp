@@ -15,7 +15,7 @@
 
 #include <sys/stat.h>
 
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 #include "platform/clock.h"
 #include "platform/httpServer.h"
 #include "reports/fwebUnit1.h"

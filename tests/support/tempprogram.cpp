@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "db/schema.h"
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 
 TempProgramDir::TempProgramDir(Start start)
 {

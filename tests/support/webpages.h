@@ -4,7 +4,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 
 namespace webpages {
 

@@ -1,22 +1,11 @@
-#include "app/dialoglook.h"
+#include "common/dialoglook.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
 
-static void initWindowResources()
-{
-    Q_INIT_RESOURCE(mainUnit1);
-}
-
 namespace dialoglook {
-
-void loadResources()
-{
-    static const bool once = (initWindowResources(), true);
-    (void)once;
-}
 
 void setPixelFont(QWidget* w, const QString& family, int pixelSize)
 {
@@ -51,7 +40,7 @@ void centreOnScreen(QWidget* w)
 
 }  // namespace dialoglook
 
-TPictureDialog::TPictureDialog(QWidget* parent) : QDialog(parent) { dialoglook::loadResources(); }
+TPictureDialog::TPictureDialog(QWidget* parent) : QDialog(parent) {}
 
 void TPictureDialog::setPicture(const QPixmap& p)
 {

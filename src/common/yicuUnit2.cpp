@@ -1,4 +1,4 @@
-#include "app/yicuUnit2.h"
+#include "common/yicuUnit2.h"
 
 #include <QApplication>
 #include <QShowEvent>

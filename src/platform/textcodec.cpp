@@ -1,4 +1,4 @@
-#include "db/textcodec.h"
+#include "platform/textcodec.h"
 
 #include <QStringDecoder>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/printJob.h"
+#include "common/printJob.h"
 
 #include "db/myinifiles.h"
 

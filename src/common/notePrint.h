@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/printJob.h"
+#include "common/printJob.h"
 
 class ResultSet;
 

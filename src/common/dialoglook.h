@@ -9,9 +9,6 @@ class QWidget;
 
 namespace dialoglook {
 
-// Registers the pictures and icons of the windows (they live in a static library).
-void loadResources();
-
 // The font of the window and of the controls it holds now, in pixels (the family goes through
 // the application's substitutions). Call it after the form is set up and before giving single
 // controls fonts of their own.

@@ -1,4 +1,4 @@
-#include "app/notePrint.h"
+#include "common/notePrint.h"
 
 #include <QDate>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "app/stockViews.h"
+#include "common/stockViews.h"
 
 #include <QAbstractButton>
 #include <QApplication>
