@@ -306,15 +306,19 @@ void TrihoForm1::listDeliverers(TinputcicuForm2& d)
 
 void TrihoForm1::NewSpeedButton27Click()
 {
-    if (!hasRight(kRightStockIn))
-        return;
     const QDate today = sysclock::today();
-    try {
+    StagedLine line;
+    line.page = this;
+    line.right = kRightStockIn;
+    line.makeNumber = [this] {
         if (Label11->text().length() < 3)
             Label11->setText(newNoteNumber(QStringLiteral("RI"), QStringLiteral("riDanHo")));
-        QTreeWidgetItem* node = selectedNode(ricuTreeView1);
-        if (!node || nodeLevel(node) != 2)
-            return;
+    };
+    line.tree = ricuTreeView1;
+    line.stagingTable = QStringLiteral("riLisikau");
+    line.reopen = [this] { openStagingList(); };
+    line.grid = rilistDBGridEh2;
+    line.enter = [this, &today](QTreeWidgetItem* node) -> std::optional<Values> {
         const QString name = node->text(0);
         const QString category = node->parent()->text(0);
 
@@ -375,7 +379,7 @@ void TrihoForm1::NewSpeedButton27Click()
 
         ui::exec(&d);
         if (!d.yesOK)
-            return;
+            return std::nullopt;
 
         int q = 0;
         double price = 0, cost = 0;
@@ -383,15 +387,14 @@ void TrihoForm1::NewSpeedButton27Click()
         if (!fields::readWhole(d.Edit9->text(), &q) || !fields::readDecimal(d.Edit4->text(), &price) ||
             !fields::readDecimal(d.Edit17->text(), &cost) || !fields::readWhole(d.Edit16->text(), &order)) {
             ui::info(this, kNotNumbers);
-            return;
+            return std::nullopt;
         }
         if (q <= 0) {
             ui::info(this, kQuantityNotPositive);
-            return;
+            return std::nullopt;
         }
         const QString todayText = dateText(today);
-        insertRow(QStringLiteral("riLisikau"),
-                  {{"rikaudate", todayText},
+        return Values{{"rikaudate", todayText},
                    {"cname", d.Edit1->currentText()},
                    {"barcode", QStringLiteral("-")},
                    {"ridanwei", TrimOrDash(d.Edit3->text())},
@@ -426,12 +429,9 @@ void TrihoForm1::NewSpeedButton27Click()
                    {"daxian", 0},
                    {"dahe", 0},
                    {"xiaohe", 0},
-                   {"zi", 0}});
-        openStagingList();
-        rilistDBGridEh2->last();
-    } catch (const DbError& e) {
-        showDbError(e.message());
-    }
+                   {"zi", 0}};
+    };
+    stageLine(line);
 }
 
 void TrihoForm1::NewSpeedButton29Click()
@@ -464,6 +464,7 @@ void TrihoForm1::NewSpeedButton30Click()
     note.refusedText = QStringLiteral("入库表中有入库数量不大于0的疫苗（%1 %2），不能入库！");
     note.numbersTable = QStringLiteral("riDanHo");
     note.number = Label11->text();
+    note.numberField = QStringLiteral("ridanho");
     note.journalRow = [&today](const ResultSet& st, int r, qint64 q) {
         auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
         Values journal;
@@ -485,6 +486,15 @@ void TrihoForm1::NewSpeedButton30Click()
         confirmStagedNote(note);
     } catch (const LineRefused& e) {
         ui::info(this, e.message);
+        return;
+    } catch (const NumberTaken& e) {
+        try {
+            Label11->setText(renumberStagedNote(note, QStringLiteral("RI")));
+            openStagingList();
+            ui::info(this, renumberedText(e.number, Label11->text()));
+        } catch (const DbError& err) {
+            showDbError(err.message());
+        }
         return;
     } catch (const DbError& e) {
         showDbError(e.message());
