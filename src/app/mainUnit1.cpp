@@ -106,9 +106,11 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
         panel->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(FstatusPanels.size()));
         // The last panel takes the rest of the bar, so that the yearly summary shows whole.
         const bool last = FstatusPanels.size() == 4;
-        if (last)
+        if (last) {
             panel->setMinimumWidth(w);
-        else
+            // A narrow window shows the summary on more lines.
+            panel->setWordWrap(true);
+        } else
             panel->setFixedWidth(w);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
