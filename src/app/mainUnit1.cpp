@@ -16,13 +16,11 @@
 
 #include "app/cukuPage.h"
 #include "app/deihoPage.h"
-#include "app/deliveryPrint.h"
 #include "app/dialoglook.h"
 #include "app/homeLists.h"
 #include "app/findIDUnit1.h"
 #include "app/inputpassUnit2.h"
 #include "app/journalResort.h"
-#include "app/notePrint.h"
 #include "app/StyUnit1.h"
 #include "app/remimaUnit1.h"
 #include "app/rendataUnit1.h"
