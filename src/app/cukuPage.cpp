@@ -720,24 +720,8 @@ void TcukuPage::SpeedButton13Click()
         const QVariant dates = st.value(r, QStringLiteral("dates"));
         return present(dates) ? dates : QVariant(today);
     };
-    try {
-        confirmStagedNote(note);
-    } catch (const LineRefused& e) {
-        ui::info(this, e.message);
+    if (!confirmOnPage(this, note, Label4, QStringLiteral("CU"), [this] { openStagingList(); }))
         return;
-    } catch (const NumberTaken& e) {
-        try {
-            Label4->setText(renumberStagedNote(note, QStringLiteral("CU")));
-            openStagingList();
-            ui::info(this, renumberedText(e.number, Label4->text()));
-        } catch (const DbError& err) {
-            showDbError(err.message());
-        }
-        return;
-    } catch (const DbError& e) {
-        showDbError(e.message());
-        return;
-    }
     try {
         openStagingList();
         fillOutNoteTree();

@@ -482,24 +482,8 @@ void TrihoForm1::NewSpeedButton30Click()
     note.batchDate = [](const ResultSet& st, int r) {
         return QVariant(dateText(dateOf(st.value(r, QStringLiteral("dates")))));
     };
-    try {
-        confirmStagedNote(note);
-    } catch (const LineRefused& e) {
-        ui::info(this, e.message);
+    if (!confirmOnPage(this, note, Label11, QStringLiteral("RI"), [this] { openStagingList(); }))
         return;
-    } catch (const NumberTaken& e) {
-        try {
-            Label11->setText(renumberStagedNote(note, QStringLiteral("RI")));
-            openStagingList();
-            ui::info(this, renumberedText(e.number, Label11->text()));
-        } catch (const DbError& err) {
-            showDbError(err.message());
-        }
-        return;
-    } catch (const DbError& e) {
-        showDbError(e.message());
-        return;
-    }
     try {
         openStagingList();
         buildDocTree();

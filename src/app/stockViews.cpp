@@ -415,7 +415,8 @@ qint64 restLessStaged(const QString& table, const QString& takenExpr, const QStr
     return r.value(0, 0).toLongLong();
 }
 
-QString renumberStagedNote(const StagedNote& note, const QString& prefix)
+// Gives the staged lines of the note a fresh number and returns it.
+static QString renumberStagedNote(const StagedNote& note, const QString& prefix)
 {
     QString fresh;
     DataModule1->transaction([&] {
@@ -425,9 +426,26 @@ QString renumberStagedNote(const StagedNote& note, const QString& prefix)
     return fresh;
 }
 
-QString renumberedText(const QString& taken, const QString& fresh)
+bool confirmOnPage(QWidget* page, const StagedNote& note, QLabel* number, const QString& prefix,
+                   const std::function<void()>& reopen)
 {
-    return QStringLiteral("单号%1已被使用，已换成新单号%2，请再确认一次。").arg(taken, fresh);
+    try {
+        confirmStagedNote(note);
+        return true;
+    } catch (const LineRefused& e) {
+        ui::info(page, e.message);
+    } catch (const NumberTaken& e) {
+        try {
+            number->setText(renumberStagedNote(note, prefix));
+            reopen();
+            ui::info(page, QStringLiteral("单号%1已被使用，已换成新单号%2，请再确认一次。").arg(e.number, number->text()));
+        } catch (const DbError& err) {
+            ui::info(page, err.message());
+        }
+    } catch (const DbError& e) {
+        ui::info(page, e.message());
+    }
+    return false;
 }
 
 QHash<QString, qint64> stagedFromBatches(const QString& table, const QString& quantityExpr, const QString& name,

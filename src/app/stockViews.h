@@ -183,11 +183,11 @@ struct StagedNote {
 // number recorded. Throws LineRefused, NumberTaken or DbError, and then nothing is written.
 void confirmStagedNote(const StagedNote& note);
 
-// Gives the staged lines of the note a fresh number (prefix, today, the numbers table) and
-// returns it.
-QString renumberStagedNote(const StagedNote& note, const QString& prefix);
-// The one line that tells the operator the note was renumbered.
-QString renumberedText(const QString& taken, const QString& fresh);
+// confirmStagedNote with its failures shown on the page. A refusal or a database error leaves
+// everything as it was; a taken number is replaced in the staged lines and in `number`, the list
+// reloaded through `reopen`, and the operator confirms again. True when the note was written.
+bool confirmOnPage(QWidget* page, const StagedNote& note, QLabel* number, const QString& prefix,
+                   const std::function<void()>& reopen);
 
 // The quantities already staged from each batch of a vaccine, by batch; the line `exceptId`
 // (the one being corrected) does not count.
