@@ -12,6 +12,8 @@
 #include "app/danrenUnit1.h"
 #include "app/deliveryPrint.h"
 #include "app/inputricuUnit2.h"
+#include "common/notePrint.h"
+#include "common/printJob.h"
 #include "common/yicuUnit2.h"
 #include "db/dataModuleUnit1.h"
 #include "db/displayTexts.h"
@@ -30,6 +32,7 @@ const QString kPaidNoDelete = QStringLiteral("已收费的疫苗不能删除！"
 const QString kNotNumbers = QStringLiteral("数量或价格不是有效的数字！");
 const QString kQuantityNotPositive = QStringLiteral("出库数量必须是大于0的整数!");
 const QString kModule = QStringLiteral("出货管理");
+const QString kAboveStock = QStringLiteral("%1 批号%2 的剩余数量只有%3，出库数量不能大于剩余数量！");
 
 // The first column of the first row, 0 when there is none.
 int firstInt(const QString& sql, const QVariant& value)
@@ -177,10 +180,6 @@ void TcukuPage::showDbError(const QString& message)
     ui::info(this, message);
 }
 
-void TcukuPage::notBuilt()
-{
-    ui::info(this, QStringLiteral("该功能尚未完成。"));
-}
 
 void TcukuPage::setStatus(int panel, const QString& text)
 {
@@ -415,6 +414,11 @@ void TcukuPage::openStagingList()
     Fstaged.fields = r.columns();
     Fstaged.rows = r.rows();
     showRows(yicuLisiridEh1, Fstaged);
+    // Nothing left to correct or delete in an empty list.
+    if (Fstaged.rows.isEmpty()) {
+        enable(SpeedButton10, false);
+        enable(SpeedButton11, false);
+    }
 }
 
 // ---- note number and the small look-ups -----------------------------------------------------
@@ -463,14 +467,19 @@ int TcukuPage::vaccineClass(const QString& name)
 
 void TcukuPage::SpeedButton12Click()
 {
-    if (!hasRight(rights::kStockOut))
-        return;
     const QDate today = sysclock::today();
-    try {
-        makeNoteNumber();
-        QTreeWidgetItem* node = selectedNode(yicuTreeView1);
-        if (!node || nodeLevel(node) != 2)
-            return;
+    StagedLine line;
+    line.page = this;
+    line.right = rights::kStockOut;
+    line.makeNumber = [this] { makeNoteNumber(); };
+    line.tree = yicuTreeView1;
+    line.stagingTable = QStringLiteral("zuxianqikau");
+    line.takenExpr = QStringLiteral("cusu");
+    line.takenOf = [](const Values& row) { return fieldOf(row, QStringLiteral("cusu")).toLongLong(); };
+    line.aboveStockText = kAboveStock;
+    line.reopen = [this] { openStagingList(); };
+    line.grid = yicuLisiridEh1;
+    line.enter = [this, &today](QTreeWidgetItem* node) -> std::optional<Values> {
         const QString name = node->text(0);
         int rest = 0, in = 0, out = 0, returnsRest = 0, out2 = 0, last = 0;
         yearSummary(name, rest, in, out, returnsRest, out2, last);
@@ -487,7 +496,7 @@ void TcukuPage::SpeedButton12Click()
             lastRow = newestOf(year - 1);
         if (lastRow.isEmpty()) {
             ui::info(this, QStringLiteral("失效期为：%1的疫苗仓库中没有货物了，怎么出库？").arg(year));
-            return;
+            return std::nullopt;
         }
 
         TyicuForm2 d(this);
@@ -514,19 +523,20 @@ void TcukuPage::SpeedButton12Click()
             d.Edit13->setEditText(Fstaged.value(cur, QStringLiteral("rucudawei")).toString());
             d.Edit15->setEditText(Fstaged.value(cur, QStringLiteral("cuwanli")).toString());
         }
+        d.Fstaged = stagedFromBatches(QStringLiteral("zuxianqikau"), QStringLiteral("cusu"), name);
         if (ui::exec(&d) != QDialog::Accepted)
-            return;
+            return std::nullopt;
 
         int q = 0;
         double price = 0, amount = 0, cost = 0;
         if (!fields::readWhole(d.Edit2->text(), &q) || !fields::readDecimal(d.Edit4->text(), &price) ||
             !fields::readDecimal(d.Edit6->text(), &amount) || !fields::readDecimal(d.Edit7->text(), &cost)) {
             ui::info(this, kNotNumbers);
-            return;
+            return std::nullopt;
         }
         if (q <= 0) {
             ui::info(this, kQuantityNotPositive);
-            return;
+            return std::nullopt;
         }
         const QString batch = TrimOrDash(d.ComboBox3->currentText());
         const ResultSet ci = DataModule1->query(
@@ -544,52 +554,48 @@ void TcukuPage::SpeedButton12Click()
         }
         const QString unit = TrimOrDash(d.Edit13->currentText());
         const QString person = TrimOrDash(d.Edit15->currentText());
-        insertRow(QStringLiteral("zuxianqikau"),
-                  {{"ricuyes", 1},
-                   {"rikaudate", dateText(d.DateTimePicker3->date())},
-                   {"cname", name},
-                   {"barcode", TrimOrDash(lastRow.field(QStringLiteral("barcode")).toString())},
-                   {"ridanwei", ciText("ridanwei")},
-                   {"yiji", ciInt("yiji")},
-                   {"weigei", ciText("weigei")},
-                   {"yibinho", batch},
-                   {"jisixio", dateText(d.DateTimePicker1->date())},
-                   {"biweiho", ciText("biweiho")},
-                   {"bijianfa", ciText("bijianfa")},
-                   {"danwei", ciText("danwei")},
-                   {"dates", ci.field(QStringLiteral("dates"))},
-                   {"zi", ciInt("zi")},
-                   {"xiaohe", ciInt("xiaohe")},
-                   {"dahe", ciInt("dahe")},
-                   {"daxian", ciInt("daxian")},
-                   {"su", 0},
-                   {"ricutype", 3},
-                   {"cusu", q},
-                   {"sanyu", sanyu},
-                   {"lancusu", lancusu},
-                   {"deisu", 0},
-                   {"lanrisu", 0},
-                   {"yesfei", amount},
-                   {"sofei", price},
-                   {"jihofei", cost},
-                   {"cuwanli", person},
-                   {"rucudawei", unit},
-                   {"xainzhenyindex", unitIndex(unit)},
-                   {"yindex", subtypeIndex(name)},
-                   {"yesxian", counterpartFlag(person)},
-                   {"wanli", TrimOrDash(LoginDisplayName)},
-                   {"yesnomain", d.ComboBox1->currentIndex()},
-                   {"bazu", TrimOrDash(d.bazuEdit10->text())},
-                   {"cudanho", TrimOrDash(Label4->text())},
-                   {"wendu", TrimOrDash(lastRow.field(QStringLiteral("wendu")).toString())},
-                   {"cuyaoji", intOf(lastRow.field(QStringLiteral("cuyaoji")))},
-                   {"yesshaoed", d.CheckBox1->isChecked() ? 1 : 0},
-                   {"Postdate", dateText(today)}});
-        openStagingList();
-        yicuLisiridEh1->last();
-    } catch (const DbError& e) {
-        showDbError(e.message());
-    }
+        return Values{{"ricuyes", 1},
+                      {"rikaudate", dateText(d.DateTimePicker3->date())},
+                      {"cname", name},
+                      {"barcode", TrimOrDash(lastRow.field(QStringLiteral("barcode")).toString())},
+                      {"ridanwei", ciText("ridanwei")},
+                      {"yiji", ciInt("yiji")},
+                      {"weigei", ciText("weigei")},
+                      {"yibinho", batch},
+                      {"jisixio", dateText(d.DateTimePicker1->date())},
+                      {"biweiho", ciText("biweiho")},
+                      {"bijianfa", ciText("bijianfa")},
+                      {"danwei", ciText("danwei")},
+                      {"dates", ci.field(QStringLiteral("dates"))},
+                      {"zi", ciInt("zi")},
+                      {"xiaohe", ciInt("xiaohe")},
+                      {"dahe", ciInt("dahe")},
+                      {"daxian", ciInt("daxian")},
+                      {"su", 0},
+                      {"ricutype", 3},
+                      {"cusu", q},
+                      {"sanyu", sanyu},
+                      {"lancusu", lancusu},
+                      {"deisu", 0},
+                      {"lanrisu", 0},
+                      {"yesfei", amount},
+                      {"sofei", price},
+                      {"jihofei", cost},
+                      {"cuwanli", person},
+                      {"rucudawei", unit},
+                      {"xainzhenyindex", unitIndex(unit)},
+                      {"yindex", subtypeIndex(name)},
+                      {"yesxian", counterpartFlag(person)},
+                      {"wanli", TrimOrDash(LoginDisplayName)},
+                      {"yesnomain", d.ComboBox1->currentIndex()},
+                      {"bazu", TrimOrDash(d.bazuEdit10->text())},
+                      {"cudanho", TrimOrDash(Label4->text())},
+                      {"wendu", TrimOrDash(lastRow.field(QStringLiteral("wendu")).toString())},
+                      {"cuyaoji", intOf(lastRow.field(QStringLiteral("cuyaoji")))},
+                      {"yesshaoed", d.CheckBox1->isChecked() ? 1 : 0},
+                      {"Postdate", dateText(today)}};
+    };
+    stageLine(line);
 }
 
 void TcukuPage::SpeedButton10Click()
@@ -629,6 +635,7 @@ void TcukuPage::SpeedButton10Click()
             d.DateTimePicker3->setDate(moved);
         if (present(v("bijianfa")))
             d.Fbijianfa = v("bijianfa").toString();
+        d.Fstaged = stagedFromBatches(QStringLiteral("zuxianqikau"), QStringLiteral("cusu"), name, v("ID"));
         if (ui::exec(&d) != QDialog::Accepted)
             return;
 
@@ -643,10 +650,16 @@ void TcukuPage::SpeedButton10Click()
             ui::info(this, kQuantityNotPositive);
             return;
         }
+        const QString batch = d.ComboBox3->currentText();
+        const qint64 left = restLessStaged(QStringLiteral("zuxianqikau"), QStringLiteral("cusu"), name, batch, v("ID"));
+        if (q > left) {
+            ui::info(this, kAboveStock.arg(name, batch).arg(qMax<qint64>(left, 0)));
+            return;
+        }
         DataModule1->exec(QStringLiteral("update zuxianqikau set rikaudate = ?, yibinho = ?, jisixio = ?, cusu = ?, "
                                          "su = ?, sofei = ?, yesfei = ?, cuwanli = ?, rucudawei = ?, bijianfa = ?, "
                                          "bazu = ?, yesnomain = ?, yesshaoed = ? where ID = ?"),
-                          {dateText(d.DateTimePicker3->date()), d.ComboBox3->currentText(),
+                          {dateText(d.DateTimePicker3->date()), batch,
                            dateText(d.DateTimePicker1->date()), q, -q, price, amount, d.Edit15->currentText(),
                            d.Edit13->currentText(), d.Fbijianfa, d.bazuEdit10->text(), d.ComboBox1->currentIndex(),
                            d.CheckBox1->isChecked() ? 1 : 0, v("ID")});
@@ -689,6 +702,8 @@ void TcukuPage::SpeedButton13Click()
     note.refusedText = QStringLiteral("出库表中有出库数量不大于0的疫苗（%1 %2），不能出库！");
     note.numbersTable = QStringLiteral("cuDanHo");
     note.number = Label4->text();
+    note.numberField = QStringLiteral("cudanho");
+    note.belowZeroText = kAboveStock;
     note.journalRow = [&today](const ResultSet& st, int r, qint64 q) {
         auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
         Values journal;
@@ -706,15 +721,8 @@ void TcukuPage::SpeedButton13Click()
         const QVariant dates = st.value(r, QStringLiteral("dates"));
         return present(dates) ? dates : QVariant(today);
     };
-    try {
-        confirmStagedNote(note);
-    } catch (const LineRefused& e) {
-        ui::info(this, e.message);
+    if (!confirmOnPage(this, note, Label4, QStringLiteral("CU"), [this] { openStagingList(); }))
         return;
-    } catch (const DbError& e) {
-        showDbError(e.message());
-        return;
-    }
     try {
         openStagingList();
         fillOutNoteTree();
@@ -914,24 +922,63 @@ void TcukuPage::MenuItem2Click()
     delete node;
 }
 
-// ---- printing (elsewhere) ---------------------------------------------------------------------
+// ---- printing ---------------------------------------------------------------------------------
+
+NoteJob TcukuPage::noteJob(const QString& title)
+{
+    NoteJob job;
+    job.title = title;
+    job.ruled = tableCheckBox->isChecked();
+    job.preview = preewCheckBox->isChecked();
+    job.BottomMargin = printjob::kNoteBottomMargin;
+    if (Fhost.BottomMargin)
+        *Fhost.BottomMargin = job.BottomMargin;
+    return job;
+}
 
 void TcukuPage::SpeedButton14Click()
 {
-    notBuilt();
+    if (!Fhost.MWPrintObject1)
+        return;
+    // The rows as the note tree loaded them into the issued grid; none: one empty page.
+    const NoteJob job = noteJob(Fhost.Fcusutext ? *Fhost.Fcusutext : QString());
+    printNoteRows(*Fhost.MWPrintObject1, noteRowsOfGrid(*cuGridEh1), false, job);
 }
 
 void TcukuPage::SpeedButton15Click()
 {
-    notBuilt();
+    if (!Fhost.MWPrintObject1)
+        return;
+    const NoteJob job = noteJob(QString());
+    try {
+        printTransportRecord(*Fhost.MWPrintObject1, noteRowsOfGrid(*cuGridEh1),
+                             Fhost.Fyutext ? *Fhost.Fyutext : QString(), job);
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
 }
 
 void TcukuPage::NewSpeedButton19Click()
 {
-    notBuilt();
+    if (!Fhost.MWPrintObject1)
+        return;
+    const NoteJob job = noteJob(deliveryListTitle());
+    try {
+        printDeliveryRows(*Fhost.MWPrintObject1, loadStagedDeliveryRows(), job);
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
 }
 
 void TcukuPage::NewSpeedButton20Click()
 {
-    notBuilt();
+    if (!Fhost.MWPrintObject1)
+        return;
+    const NoteJob job = noteJob(deliveryNoteTitle());
+    try {
+        // The rows as the note tree loaded them: a note's, or a month's.
+        printDeliveryRows(*Fhost.MWPrintObject1, deliveryRowsOf(noteRowsOfGrid(*cuGridEh1)), job);
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
 }

@@ -17,6 +17,8 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTreeWidgetItem;
+class TMWPrintObject;
+struct NoteJob;
 
 // What the page drives on its main window; any pointer may be null.
 struct TcukuHost {
@@ -27,6 +29,10 @@ struct TcukuHost {
     QList<QLabel*> StatusBar1;                    // the status bar's panels 0 to 4
     QAction* N32 = nullptr;                       // main menu "进出货管理"
     QAction* N38 = nullptr;                       // its item "进货管理"
+    TMWPrintObject* MWPrintObject1 = nullptr;     // the window's printing; none: nothing prints
+    const QString* Fcusutext = nullptr;           // title of the printed out-bound note
+    const QString* Fyutext = nullptr;             // own unit's name on the transport record
+    double* BottomMargin = nullptr;               // the window's bottom margin, set by each job
 };
 
 class TcukuPage : public QWidget, public Ui::TcukuPage {
@@ -76,11 +82,10 @@ public slots:
     void MenuItem1Click();         // "合并到单号..."
     void MenuItem2Click();         // "删除" of a whole note
 
-    // Printing of the notes lives elsewhere; until it is wired these say so.
-    void SpeedButton14Click();
-    void SpeedButton15Click();
-    void NewSpeedButton19Click();
-    void NewSpeedButton20Click();
+    void SpeedButton14Click();     // "打印出库单" (also the pop-up's item)
+    void SpeedButton15Click();     // "打印运输单" (also the pop-up's item)
+    void NewSpeedButton19Click();  // delivery list of the staged lines
+    void NewSpeedButton20Click();  // delivery note of the rows loaded by the note tree
 
 private:
     using Rows = stockviews::Rows;
@@ -104,7 +109,8 @@ private:
     // Deletes one journal row of a grid after the question and the paid-row guard.
     void deleteJournalRow(DbGrid* grid, Rows& rows, QAbstractButton* button);
     void showDbError(const QString& message);
-    void notBuilt();
+    // The page's print choices for a job with that title; sets the host's bottom margin.
+    NoteJob noteJob(const QString& title);
     void setStatus(int panel, const QString& text);
     static void enable(QAbstractButton* b, bool on);
     static void enable(QAction* a, bool on);

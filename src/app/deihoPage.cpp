@@ -221,15 +221,6 @@ void TdeihoPage::openStagingList()
     deihoGridEh1->setRows(Fstaged.fields, Fstaged.rows);
 }
 
-qint64 TdeihoPage::stockAfterStaged(const QString& name, const QString& batch)
-{
-    const ResultSet r = DataModule1->query(
-        QStringLiteral("select (select coalesce(sum(su), 0) from rikau_n where cname = ? and yibinho = ?) + "
-                       "(select coalesce(sum(su), 0) from deihoLisikau where cname = ? and yibinho = ?)"),
-        {name, batch, name, batch});
-    return r.value(0, 0).toLongLong();
-}
-
 // ---- page and tree ------------------------------------------------------------------------------
 
 void TdeihoPage::TabSheet4Show()
@@ -330,13 +321,23 @@ template <class Form>
 void TdeihoPage::stageReturnLine(int type, const QString& caption)
 {
     constexpr bool fromLower = std::is_same_v<Form, TxianweiiForm2>;
-    if (!hasRight(this, rights::kStockOut))
-        return;
-    try {
-        makeNoteNumber();
-        QTreeWidgetItem* node = selectedNode(deihoTreeView1);
-        if (!node)
-            return;
+    StagedLine line;
+    line.page = this;
+    line.right = rights::kStockOut;
+    line.makeNumber = [this] { makeNoteNumber(); };
+    line.tree = deihoTreeView1;
+    line.vaccineNodeOnly = false;
+    line.stagingTable = QStringLiteral("deihoLisikau");
+    // A return from below brings stock in and takes nothing.
+    line.takenExpr = QStringLiteral("-su");
+    line.takenOf = [](const Values& row) { return -fieldOf(row, QStringLiteral("su")).toLongLong(); };
+    line.aboveStockText = kAboveStock;
+    line.reopen = [this] {
+        openStagingList();
+        enable(NewSpeedButton8, !Fstaged.rows.isEmpty());
+    };
+    line.grid = deihoGridEh1;
+    line.enter = [&](QTreeWidgetItem* node) -> std::optional<Values> {
         const QString name = node->text(0);
         int rest = 0;
         if (fromLower)
@@ -370,7 +371,7 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
             {name});
         if (!fromLower && batches.isEmpty()) {
             ui::info(this, name + QStringLiteral(" 剩余数为零!您拿什么退货、报废、归还？"));
-            return;
+            return std::nullopt;
         }
         for (int r = 0; r < batches.rowCount(); ++r) {
             auto v = [&batches, r](const char* f) { return batches.value(r, QLatin1String(f)); };
@@ -405,7 +406,7 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
             d.Edit15->setEditText(Fstaged.value(staged, QStringLiteral("cuwanli")).toString());
         }
         if (ui::exec(&d) != QDialog::Accepted)
-            return;
+            return std::nullopt;
 
         const QString lineName = d.Edit1->text();
         const QString batch = d.ComboBox3->currentText();
@@ -415,54 +416,43 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
                                                           "order by ID limit 1"),
                                            {lineName, batch});
         if (!longEnough(lineName, fromLower ? 2 : 3) || !longEnough(batch, 3))
-            return;
+            return std::nullopt;
         int q = 0;
         if (!fields::readWhole(d.Edit2->text(), &q)) {
             ui::info(this, kNotWhole.arg(d.Edit2->text()));
-            return;
+            return std::nullopt;
         }
         if (q <= 0) {
             ui::info(this, kNotPositive);
-            return;
-        }
-        if (!fromLower) {
-            const qint64 stock = stockAfterStaged(lineName, batch);
-            if (q > stock) {
-                ui::info(this, kAboveStock.arg(lineName, batch).arg(qMax<qint64>(stock, 0)));
-                return;
-            }
+            return std::nullopt;
         }
         double amount = 0;
         fields::readDecimal(d.Edit6->text(), &amount);
         auto src = [&source](const char* f) { return source.field(QLatin1String(f)); };
         const QString today = dateText(sysclock::today());
-        insertRow(QStringLiteral("deihoLisikau"), {{"rikaudate", today},
-                                                   {"cname", lineName},
-                                                   {"barcode", src("barcode")},
-                                                   {"ridanwei", d.makerBox()->text()},
-                                                   {"yibinho", batch},
-                                                   {"jisixio", dateText(d.DateTimePicker1->date())},
-                                                   {"ricutype", type},
-                                                   {"su", fromLower ? q : -q},
-                                                   {"xainzhenyindex", src("xainzhenyindex")},
-                                                   {"sofei", src("sofei")},
-                                                   {"yesfei", amount},
-                                                   {"jihofei", src("jihofei")},
-                                                   {"cuwanli", d.Edit15->currentText()},
-                                                   {"rucudawei", d.Edit13->currentText()},
-                                                   {"wanli", LoginDisplayName},
-                                                   {"yesnomain", d.ComboBox1->currentIndex()},
-                                                   {"wendu", src("wendu")},
-                                                   {"yindex", src("yindex")},
-                                                   {"bazu", d.bazuEdit10->text()},
-                                                   {"ridanho", Label7->text()},
-                                                   {"Postdate", today}});
-        openStagingList();
-        deihoGridEh1->last();
-        enable(NewSpeedButton8, !Fstaged.rows.isEmpty());
-    } catch (const DbError& e) {
-        showDbError(e.message());
-    }
+        return Values{{"rikaudate", today},
+                      {"cname", lineName},
+                      {"barcode", src("barcode")},
+                      {"ridanwei", d.makerBox()->text()},
+                      {"yibinho", batch},
+                      {"jisixio", dateText(d.DateTimePicker1->date())},
+                      {"ricutype", type},
+                      {"su", fromLower ? q : -q},
+                      {"xainzhenyindex", src("xainzhenyindex")},
+                      {"sofei", src("sofei")},
+                      {"yesfei", amount},
+                      {"jihofei", src("jihofei")},
+                      {"cuwanli", d.Edit15->currentText()},
+                      {"rucudawei", d.Edit13->currentText()},
+                      {"wanli", LoginDisplayName},
+                      {"yesnomain", d.ComboBox1->currentIndex()},
+                      {"wendu", src("wendu")},
+                      {"yindex", src("yindex")},
+                      {"bazu", d.bazuEdit10->text()},
+                      {"ridanho", Label7->text()},
+                      {"Postdate", today}};
+    };
+    stageLine(line);
 }
 
 void TdeihoPage::NewSpeedButton16Click(QAbstractButton* sender)

@@ -68,8 +68,6 @@ private:
     // Shows the dialog of one return line, preset for the selected vaccine, and stages the line.
     template <class Form>
     void stageReturnLine(int type, const QString& caption);
-    // The batch's stock once every staged line of it is written.
-    qint64 stockAfterStaged(const QString& name, const QString& batch);
 
     void showDbError(const QString& message);
     void setStatus(int panel, const QString& text);

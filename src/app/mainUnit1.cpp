@@ -17,13 +17,11 @@
 #include "app/appinit.h"
 #include "app/cukuPage.h"
 #include "app/deihoPage.h"
-#include "app/deliveryPrint.h"
 #include "common/dialoglook.h"
 #include "app/homeLists.h"
 #include "app/findIDUnit1.h"
 #include "app/inputpassUnit2.h"
 #include "app/journalResort.h"
-#include "common/notePrint.h"
 #include "app/StyUnit1.h"
 #include "app/remimaUnit1.h"
 #include "app/rendataUnit1.h"
@@ -106,14 +104,19 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     for (int w : {150, 150, 250, 130, 150}) {
         auto* panel = new QLabel(StatusBar1);
         panel->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(FstatusPanels.size()));
-        panel->setFixedWidth(w);
+        // The last panel takes the rest of the bar, so that the yearly summary shows whole.
+        const bool last = FstatusPanels.size() == 4;
+        if (last) {
+            panel->setMinimumWidth(w);
+            // A narrow window shows the summary on more lines.
+            panel->setWordWrap(true);
+        } else
+            panel->setFixedWidth(w);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        StatusBar1->addWidget(panel);
+        StatusBar1->addWidget(panel, last ? 1 : 0);
         FstatusPanels << panel;
     }
-    cukuPage->setHost({NewSpeedButton15, NewSpeedButton14, Label13, NewSpeedButton6, FstatusPanels,
-                       ui->stockMenu->menuAction(), ui->N38});
 
     // Stored properties; every job sets zoom, preview, print dialog, paper and orientation itself.
     MWPrintObject1 = new TMWPrintObject(this);
@@ -129,6 +132,8 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     MWPrintObject1->ShowCancelBtn = false;
     MWPrintObject1->setMeasurement(mtInches);
     MWPrintObject1->AutoPageFeed = true;
+    cukuPage->setHost({NewSpeedButton15, NewSpeedButton14, Label13, NewSpeedButton6, FstatusPanels,
+                       ui->stockMenu->menuAction(), ui->N38, MWPrintObject1, &Fcusutext, &Fyutext, &BottomMargin});
     deihoPage->setHost({FstatusPanels, NewSpeedButton6, cukuPage->SpeedButton12, preewCheckBox, MWPrintObject1, &Fdeisutext});
 
     // After the controls made here, so that they take it too.
@@ -183,19 +188,6 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     connect(ui->N22, &QAction::triggered, this, &TmainForm1::N22Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TmainForm1::pageChanged);
 
-    // The page's notes print here.
-    disconnect(cukuPage->SpeedButton14, &QAbstractButton::clicked, cukuPage, &TcukuPage::SpeedButton14Click);
-    disconnect(cukuPage->N40, &QAction::triggered, cukuPage, &TcukuPage::SpeedButton14Click);
-    disconnect(cukuPage->SpeedButton15, &QAbstractButton::clicked, cukuPage, &TcukuPage::SpeedButton15Click);
-    disconnect(cukuPage->N42, &QAction::triggered, cukuPage, &TcukuPage::SpeedButton15Click);
-    disconnect(cukuPage->NewSpeedButton19, &QAbstractButton::clicked, cukuPage, &TcukuPage::NewSpeedButton19Click);
-    disconnect(cukuPage->NewSpeedButton20, &QAbstractButton::clicked, cukuPage, &TcukuPage::NewSpeedButton20Click);
-    connect(cukuPage->SpeedButton14, &QAbstractButton::clicked, this, &TmainForm1::SpeedButton14Click);
-    connect(cukuPage->N40, &QAction::triggered, this, &TmainForm1::N40Click);
-    connect(cukuPage->SpeedButton15, &QAbstractButton::clicked, this, &TmainForm1::SpeedButton15Click);
-    connect(cukuPage->N42, &QAction::triggered, this, &TmainForm1::N42Click);
-    connect(cukuPage->NewSpeedButton19, &QAbstractButton::clicked, this, &TmainForm1::NewSpeedButton19Click);
-    connect(cukuPage->NewSpeedButton20, &QAbstractButton::clicked, this, &TmainForm1::NewSpeedButton20Click);
     connect(preewCheckBox, &QAbstractButton::clicked, this, &TmainForm1::preewCheckBoxClick);
     connect(tableCheckBox, &QAbstractButton::clicked, this, &TmainForm1::tableCheckBoxClick);
     // The returns page's box runs the same handler, which stores the stock-out page's box.
@@ -709,65 +701,6 @@ bool TmainForm1::autoBackup()
 }
 
 // ---- printing -------------------------------------------------------------------------------
-
-NoteJob TmainForm1::noteJob(const QString& title)
-{
-    NoteJob job;
-    job.title = title;
-    job.ruled = tableCheckBox->isChecked();
-    job.preview = preewCheckBox->isChecked();
-    BottomMargin = printjob::kNoteBottomMargin;
-    job.BottomMargin = BottomMargin;
-    return job;
-}
-
-void TmainForm1::SpeedButton14Click()
-{
-    // The rows as the note tree loaded them into the issued grid; none: one empty page.
-    const NoteJob job = noteJob(Fcusutext);
-    printNoteRows(*MWPrintObject1, noteRowsOfGrid(*cukuPage->cuGridEh1), false, job);
-}
-
-void TmainForm1::N40Click() { SpeedButton14Click(); }
-
-void TmainForm1::NewSpeedButton19Click() { printDeliveryList(tableCheckBox->isChecked()); }
-
-void TmainForm1::NewSpeedButton20Click() { printDeliveryNote(tableCheckBox->isChecked()); }
-
-void TmainForm1::printDeliveryList(bool ruled)
-{
-    NoteJob job = noteJob(deliveryListTitle());
-    job.ruled = ruled;
-    try {
-        printDeliveryRows(*MWPrintObject1, loadStagedDeliveryRows(), job);
-    } catch (const DbError& e) {
-        showDbError(e);
-    }
-}
-
-void TmainForm1::printDeliveryNote(bool ruled)
-{
-    NoteJob job = noteJob(deliveryNoteTitle());
-    job.ruled = ruled;
-    try {
-        // The rows as the note tree loaded them: a note's, or a month's.
-        printDeliveryRows(*MWPrintObject1, deliveryRowsOf(noteRowsOfGrid(*cukuPage->cuGridEh1)), job);
-    } catch (const DbError& e) {
-        showDbError(e);
-    }
-}
-
-void TmainForm1::SpeedButton15Click()
-{
-    const NoteJob job = noteJob(QString());
-    try {
-        printTransportRecord(*MWPrintObject1, noteRowsOfGrid(*cukuPage->cuGridEh1), Fyutext, job);
-    } catch (const DbError& e) {
-        showDbError(e);
-    }
-}
-
-void TmainForm1::N42Click() { SpeedButton15Click(); }
 
 void TmainForm1::preewCheckBoxClick() { printjob::writePreviewChoice(preewCheckBox->isChecked()); }
 

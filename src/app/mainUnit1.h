@@ -26,7 +26,6 @@ class TdeihoPage;
 class TMWPrintObject;
 class TmyRzPanel;
 class DbError;
-struct NoteJob;
 class SqliteDb;
 
 namespace Ui {
@@ -136,14 +135,7 @@ public slots:
     void N44Click();
     void N24Click();
     void Timer1Timer();
-    // Printing of the stock-out page: the out-bound note, the delivery notes, the transport
-    // record and the two stored choices.
-    void SpeedButton14Click();
-    void N40Click();
-    void NewSpeedButton19Click();
-    void NewSpeedButton20Click();
-    void SpeedButton15Click();
-    void N42Click();
+    // The two stored print choices of the stock-out page, which prints its notes itself.
     void preewCheckBoxClick();
     void tableCheckBoxClick();
 
@@ -168,12 +160,6 @@ private:
     bool autoBackup();
     // The full backup into a file the operator names.
     void backupDatabase();
-
-    // The print choices of the stock-out page for a job with that title; sets BottomMargin.
-    NoteJob noteJob(const QString& title);
-    // The delivery note of the staged lines and of the confirmed rows the page shows.
-    void printDeliveryList(bool ruled);
-    void printDeliveryNote(bool ruled);
 
     bool hasRight(quint32 right) const;
     // Runs a menu command: the right first, then the command, then the operation log.

@@ -307,15 +307,19 @@ void TrihoForm1::listDeliverers(TinputcicuForm2& d)
 
 void TrihoForm1::NewSpeedButton27Click()
 {
-    if (!hasRight(rights::kStockIn))
-        return;
     const QDate today = sysclock::today();
-    try {
+    StagedLine line;
+    line.page = this;
+    line.right = rights::kStockIn;
+    line.makeNumber = [this] {
         if (Label11->text().length() < 3)
             Label11->setText(newNoteNumber(QStringLiteral("RI"), QStringLiteral("riDanHo")));
-        QTreeWidgetItem* node = selectedNode(ricuTreeView1);
-        if (!node || nodeLevel(node) != 2)
-            return;
+    };
+    line.tree = ricuTreeView1;
+    line.stagingTable = QStringLiteral("riLisikau");
+    line.reopen = [this] { openStagingList(); };
+    line.grid = rilistDBGridEh2;
+    line.enter = [this, &today](QTreeWidgetItem* node) -> std::optional<Values> {
         const QString name = node->text(0);
         const QString category = node->parent()->text(0);
 
@@ -376,7 +380,7 @@ void TrihoForm1::NewSpeedButton27Click()
 
         ui::exec(&d);
         if (!d.yesOK)
-            return;
+            return std::nullopt;
 
         int q = 0;
         double price = 0, cost = 0;
@@ -384,55 +388,51 @@ void TrihoForm1::NewSpeedButton27Click()
         if (!fields::readWhole(d.Edit9->text(), &q) || !fields::readDecimal(d.Edit4->text(), &price) ||
             !fields::readDecimal(d.Edit17->text(), &cost) || !fields::readWhole(d.Edit16->text(), &order)) {
             ui::info(this, kNotNumbers);
-            return;
+            return std::nullopt;
         }
         if (q <= 0) {
             ui::info(this, kQuantityNotPositive);
-            return;
+            return std::nullopt;
         }
         const QString todayText = dateText(today);
-        insertRow(QStringLiteral("riLisikau"),
-                  {{"rikaudate", todayText},
-                   {"cname", d.Edit1->currentText()},
-                   {"barcode", QStringLiteral("-")},
-                   {"ridanwei", TrimOrDash(d.Edit3->text())},
-                   {"yiji", d.ComboBox2->currentIndex()},
-                   {"weigei", TrimOrDash(d.Edit5->text())},
-                   {"yibinho", TrimOrDash(d.Edit6->text())},
-                   {"jisixio", dateText(d.DateTimePicker1->date())},
-                   {"biweiho", TrimOrDash(d.Edit7->text())},
-                   {"bijianfa", TrimOrDash(d.Edit8->text())},
-                   {"ricutype", movementTypeOf(d.ComboBox1->currentIndex())},
-                   {"su", q},
-                   {"weifan", 0},
-                   {"danwei", TrimOrDash(d.ComboBox3->currentText())},
-                   {"jihofei", cost},
-                   {"sofei", price},
-                   {"yesfei", roundCents(q * cost)},
-                   {"yesnomain", d.ComboBox4->currentIndex()},
-                   {"dates", dateText(d.DateTimePicker2->date())},
-                   {"ricuyes", 0},
-                   {"lanrisu", 0},
-                   {"lancusu", 0},
-                   {"cusu", 0},
-                   {"rucudawei", TrimOrDash(d.Edit15->currentText())},
-                   {"wendu", TrimOrDash(d.Edit13->text())},
-                   {"ridanho", TrimOrDash(Label11->text())},
-                   {"cuwanli", TrimOrDash(d.Edit14->currentText())},
-                   {"wanli", TrimOrDash(LoginDisplayName)},
-                   {"bazu", TrimOrDash(d.Edit10->text())},
-                   {"yindex", order},
-                   {"Postdate", todayText},
-                   {"cuyaoji", 0},
-                   {"daxian", 0},
-                   {"dahe", 0},
-                   {"xiaohe", 0},
-                   {"zi", 0}});
-        openStagingList();
-        rilistDBGridEh2->last();
-    } catch (const DbError& e) {
-        showDbError(e.message());
-    }
+        return Values{{"rikaudate", todayText},
+                      {"cname", d.Edit1->currentText()},
+                      {"barcode", QStringLiteral("-")},
+                      {"ridanwei", TrimOrDash(d.Edit3->text())},
+                      {"yiji", d.ComboBox2->currentIndex()},
+                      {"weigei", TrimOrDash(d.Edit5->text())},
+                      {"yibinho", TrimOrDash(d.Edit6->text())},
+                      {"jisixio", dateText(d.DateTimePicker1->date())},
+                      {"biweiho", TrimOrDash(d.Edit7->text())},
+                      {"bijianfa", TrimOrDash(d.Edit8->text())},
+                      {"ricutype", movementTypeOf(d.ComboBox1->currentIndex())},
+                      {"su", q},
+                      {"weifan", 0},
+                      {"danwei", TrimOrDash(d.ComboBox3->currentText())},
+                      {"jihofei", cost},
+                      {"sofei", price},
+                      {"yesfei", roundCents(q * cost)},
+                      {"yesnomain", d.ComboBox4->currentIndex()},
+                      {"dates", dateText(d.DateTimePicker2->date())},
+                      {"ricuyes", 0},
+                      {"lanrisu", 0},
+                      {"lancusu", 0},
+                      {"cusu", 0},
+                      {"rucudawei", TrimOrDash(d.Edit15->currentText())},
+                      {"wendu", TrimOrDash(d.Edit13->text())},
+                      {"ridanho", TrimOrDash(Label11->text())},
+                      {"cuwanli", TrimOrDash(d.Edit14->currentText())},
+                      {"wanli", TrimOrDash(LoginDisplayName)},
+                      {"bazu", TrimOrDash(d.Edit10->text())},
+                      {"yindex", order},
+                      {"Postdate", todayText},
+                      {"cuyaoji", 0},
+                      {"daxian", 0},
+                      {"dahe", 0},
+                      {"xiaohe", 0},
+                      {"zi", 0}};
+    };
+    stageLine(line);
 }
 
 void TrihoForm1::NewSpeedButton29Click()
@@ -465,6 +465,7 @@ void TrihoForm1::NewSpeedButton30Click()
     note.refusedText = QStringLiteral("入库表中有入库数量不大于0的疫苗（%1 %2），不能入库！");
     note.numbersTable = QStringLiteral("riDanHo");
     note.number = Label11->text();
+    note.numberField = QStringLiteral("ridanho");
     note.journalRow = [&today](const ResultSet& st, int r, qint64 q) {
         auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
         Values journal;
@@ -482,15 +483,8 @@ void TrihoForm1::NewSpeedButton30Click()
     note.batchDate = [](const ResultSet& st, int r) {
         return QVariant(dateText(dateOf(st.value(r, QStringLiteral("dates")))));
     };
-    try {
-        confirmStagedNote(note);
-    } catch (const LineRefused& e) {
-        ui::info(this, e.message);
+    if (!confirmOnPage(this, note, Label11, QStringLiteral("RI"), [this] { openStagingList(); }))
         return;
-    } catch (const DbError& e) {
-        showDbError(e.message());
-        return;
-    }
     try {
         openStagingList();
         buildDocTree();

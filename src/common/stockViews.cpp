@@ -312,7 +312,15 @@ void deleteStagedLine(const QString& table, const Rows& staged, int row, DbGrid*
 void confirmStagedNote(const StagedNote& note)
 {
     DataModule1->transaction([&] {
+        if (!note.numberField.isEmpty() &&
+            !DataModule1
+                 ->query(QStringLiteral("select 1 from %1 where DanHo = ? limit 1").arg(note.numbersTable), {note.number})
+                 .isEmpty())
+            throw NumberTaken{note.number};
         const ResultSet st = DataModule1->query(QStringLiteral("select * from %1 order by ID").arg(note.stagingTable));
+        // Staged quantity of each batch, vaccine and batch joined by a tab.
+        QHash<QString, qint64> staged;
+        QStringList batches;
         for (int r = 0; r < st.rowCount(); ++r) {
             auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
             bool ok = true;
@@ -320,6 +328,10 @@ void confirmStagedNote(const StagedNote& note)
             if (!ok || q <= 0)
                 throw LineRefused{note.refusedText.arg(v("cname").toString(), v("yibinho").toString())};
             insertRow(QStringLiteral("rikau_n"), note.journalRow(st, r, q));
+            const QString key = v("cname").toString() + QLatin1Char('\t') + v("yibinho").toString();
+            if (!staged.contains(key))
+                batches << key;
+            staged[key] += q;
 
             const ResultSet known = DataModule1->query(
                 QStringLiteral("select 1 from rikau_ci where cname = ? and yibinho = ? limit 1"),
@@ -333,9 +345,120 @@ void confirmStagedNote(const StagedNote& note)
                 insertRow(QStringLiteral("rikau_ci"), batch);
             }
         }
+        if (!note.belowZeroText.isEmpty()) {
+            for (const QString& key : batches) {
+                const QString name = key.section(QLatin1Char('\t'), 0, 0);
+                const QString batch = key.section(QLatin1Char('\t'), 1);
+                const qint64 after =
+                    DataModule1
+                        ->query(QStringLiteral("select coalesce(sum(su), 0) from rikau_n where cname = ? and yibinho = ?"),
+                                {name, batch})
+                        .value(0, 0)
+                        .toLongLong();
+                if (after < 0)
+                    throw LineRefused{note.belowZeroText.arg(name, batch).arg(qMax<qint64>(0, after + staged[key]))};
+            }
+        }
         DataModule1->exec(QStringLiteral("delete from %1").arg(note.stagingTable));
         DataModule1->exec(QStringLiteral("insert into %1 (DanHo) values (?)").arg(note.numbersTable), {note.number});
     });
+}
+
+QVariant fieldOf(const Values& values, const QString& field)
+{
+    for (const auto& [name, value] : values)
+        if (name == field)
+            return value;
+    return {};
+}
+
+void stageLine(const StagedLine& line)
+{
+    if (!hasRight(line.page, line.right))
+        return;
+    try {
+        if (line.makeNumber)
+            line.makeNumber();
+        QTreeWidgetItem* node = selectedNode(line.tree);
+        if (!node || (line.vaccineNodeOnly && nodeLevel(node) != 2))
+            return;
+        const std::optional<Values> row = line.enter(node);
+        if (!row)
+            return;
+        if (!line.takenExpr.isEmpty()) {
+            const QString name = fieldOf(*row, QStringLiteral("cname")).toString();
+            const QString batch = fieldOf(*row, QStringLiteral("yibinho")).toString();
+            const qint64 taken = line.takenOf(*row);
+            const qint64 rest = restLessStaged(line.stagingTable, line.takenExpr, name, batch);
+            if (taken > 0 && taken > rest) {
+                ui::info(line.page, line.aboveStockText.arg(name, batch).arg(qMax<qint64>(rest, 0)));
+                return;
+            }
+        }
+        insertRow(line.stagingTable, *row);
+        line.reopen();
+        if (line.grid)
+            line.grid->last();
+    } catch (const DbError& e) {
+        ui::info(line.page, e.message());
+    }
+}
+
+qint64 restLessStaged(const QString& table, const QString& takenExpr, const QString& name, const QString& batch,
+                      const QVariant& exceptId)
+{
+    const ResultSet r = DataModule1->query(
+        QStringLiteral("select (select coalesce(sum(su), 0) from rikau_n where cname = ? and yibinho = ?) - "
+                       "(select coalesce(sum(%1), 0) from %2 where cname = ? and yibinho = ? and (? is null or ID <> ?))")
+            .arg(takenExpr, table),
+        {name, batch, name, batch, exceptId, exceptId});
+    return r.value(0, 0).toLongLong();
+}
+
+// Gives the staged lines of the note a fresh number and returns it.
+static QString renumberStagedNote(const StagedNote& note, const QString& prefix)
+{
+    QString fresh;
+    DataModule1->transaction([&] {
+        fresh = newNoteNumber(prefix, note.numbersTable);
+        DataModule1->exec(QStringLiteral("update %1 set %2 = ?").arg(note.stagingTable, note.numberField), {fresh});
+    });
+    return fresh;
+}
+
+bool confirmOnPage(QWidget* page, const StagedNote& note, QLabel* number, const QString& prefix,
+                   const std::function<void()>& reopen)
+{
+    try {
+        confirmStagedNote(note);
+        return true;
+    } catch (const LineRefused& e) {
+        ui::info(page, e.message);
+    } catch (const NumberTaken& e) {
+        try {
+            number->setText(renumberStagedNote(note, prefix));
+            reopen();
+            ui::info(page, QStringLiteral("单号%1已被使用，已换成新单号%2，请再确认一次。").arg(e.number, number->text()));
+        } catch (const DbError& err) {
+            ui::info(page, err.message());
+        }
+    } catch (const DbError& e) {
+        ui::info(page, e.message());
+    }
+    return false;
+}
+
+QHash<QString, qint64> stagedFromBatches(const QString& table, const QString& quantityExpr, const QString& name,
+                                         const QVariant& exceptId)
+{
+    const ResultSet r = DataModule1->query(
+        QStringLiteral("select yibinho, sum(%1) from %2 where cname = ? and (? is null or ID <> ?) group by yibinho")
+            .arg(quantityExpr, table),
+        {name, exceptId, exceptId});
+    QHash<QString, qint64> out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out.insert(r.value(i, 0).toString(), r.value(i, 1).toLongLong());
+    return out;
 }
 
 void applyGridLook(DbGrid* g)
@@ -367,8 +490,11 @@ bool hasRight(QWidget* parent, quint32 right)
 
 void setPanelText(const QList<QLabel*>& panels, int panel, const QString& text)
 {
-    if (QLabel* l = panels.value(panel))
+    if (QLabel* l = panels.value(panel)) {
         l->setText(text);
+        // The whole text where a narrow window cuts it.
+        l->setToolTip(text);
+    }
 }
 
 void enable(QAbstractButton* b, bool on)

@@ -3,6 +3,7 @@
 // figures of a vaccine, note numbers, the packing text of a quantity, grid rows kept in memory
 // and the look of the grids.
 #include <QDate>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QAbstractButton;
@@ -106,6 +108,8 @@ Rows rowsOf(const ResultSet& r);
 // A column list and its values as one insert statement with bound values.
 using Values = QVector<std::pair<QString, QVariant>>;
 void insertRow(const QString& table, const Values& values);
+// The value of one column of such a list; invalid when it is not there.
+QVariant fieldOf(const Values& values, const QString& field);
 
 // Drops one row from the rows a grid shows and keeps the current row near it.
 void dropRow(dbgrid::DbGrid* grid, Rows& rows, int row);
@@ -115,11 +119,45 @@ void dropRow(dbgrid::DbGrid* grid, Rows& rows, int row);
 void deleteStagedLine(const QString& table, const Rows& staged, int row, dbgrid::DbGrid* grid,
                       const std::function<void()>& reopen);
 
+// ---- staging one line -----------------------------------------------------------------------
+
+struct StagedLine {
+    QWidget* page = nullptr;
+    quint32 right = 0;
+    std::function<void()> makeNumber;  // the pending note number, when none is pending
+    QTreeWidget* tree = nullptr;
+    bool vaccineNodeOnly = true;       // only a vaccine node (level 2) stages a line
+    QString stagingTable;
+    // What a staged row takes from its batch (a column expression: "cusu", "-su"); empty for
+    // lines that bring stock in.
+    QString takenExpr;
+    std::function<qint64(const Values& row)> takenOf;
+    QString aboveStockText;            // "%1" the vaccine, "%2" the batch, "%3" what it still holds
+    // Presets and shows the dialog for the node; the row to stage, or none when nothing is.
+    std::function<std::optional<Values>(QTreeWidgetItem* node)> enter;
+    std::function<void()> reopen;      // reloads the staging list
+    dbgrid::DbGrid* grid = nullptr;    // the staging grid, which then shows the new line
+};
+
+// The right, the pending number, the selected vaccine and the dialog; a line that would take
+// more than its batch holds once the other staged lines are out is refused, else it is staged.
+void stageLine(const StagedLine& line);
+
+// A batch's journal rest less what the staged lines take from it; the line `exceptId` does not
+// count.
+qint64 restLessStaged(const QString& table, const QString& takenExpr, const QString& name, const QString& batch,
+                      const QVariant& exceptId = {});
+
 // ---- confirmation of a staged note ----------------------------------------------------------
 
 // A staged line whose quantity is not above 0; the whole note is refused.
 struct LineRefused {
     QString message;
+};
+
+// The pending note number was recorded by another note meanwhile; nothing is written.
+struct NumberTaken {
+    QString number;
 };
 
 struct StagedNote {
@@ -130,6 +168,10 @@ struct StagedNote {
     QString refusedText;    // "%1" the vaccine, "%2" the batch
     QString numbersTable;   // cuDanHo, riDanHo
     QString number;         // the pending note number
+    QString numberField;    // the staged column holding it (cudanho, ridanho); empty: not checked
+    // When set, the note is refused whole when a batch would go below zero: "%1" the vaccine,
+    // "%2" the batch, "%3" its stock.
+    QString belowZeroText;
     // The journal row of a staged row with its quantity.
     std::function<Values(const ResultSet& staged, int row, qint64 quantity)> journalRow;
     // The production date of a new batch row.
@@ -138,8 +180,19 @@ struct StagedNote {
 
 // In one transaction: every staged row, in ID order, becomes a journal row, and its batch a row of
 // rikau_ci when that vaccine has none of that batch yet; then the staging table is emptied and the
-// number recorded. Throws LineRefused or DbError, and then nothing is written.
+// number recorded. Throws LineRefused, NumberTaken or DbError, and then nothing is written.
 void confirmStagedNote(const StagedNote& note);
+
+// confirmStagedNote with its failures shown on the page. A refusal or a database error leaves
+// everything as it was; a taken number is replaced in the staged lines and in `number`, the list
+// reloaded through `reopen`, and the operator confirms again. True when the note was written.
+bool confirmOnPage(QWidget* page, const StagedNote& note, QLabel* number, const QString& prefix,
+                   const std::function<void()>& reopen);
+
+// The quantities already staged from each batch of a vaccine, by batch; the line `exceptId`
+// (the one being corrected) does not count.
+QHash<QString, qint64> stagedFromBatches(const QString& table, const QString& quantityExpr, const QString& name,
+                                         const QVariant& exceptId = {});
 
 // Flat, no border, sortable titles, alternate rows and fixed cells in the stock colours,
 // a footer row, whole-row selection.

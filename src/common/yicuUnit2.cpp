@@ -236,7 +236,7 @@ void TyicuForm2::fillBatch(bool pickedFromList)
         }
         return;
     }
-    const QString rest = QString::number(sum.field(QStringLiteral("rest")).toLongLong());
+    const QString rest = QString::number(qMax<qint64>(0, sum.field(QStringLiteral("rest")).toLongLong() - Fstaged.value(batch)));
     const bool changed = !FbatchFilled || batch != FfilledBatch;
     benbihaozhonsuEdit3->setText(rest);
     FbatchFilled = true;
@@ -404,7 +404,7 @@ bool TyicuForm2::lineAcceptable()
         refuse(QStringLiteral("该批号的疫苗没有库存，不能出库！"), ComboBox3);
         return false;
     }
-    if (q > liveRest || (reok && zongsu - q < 0)) {
+    if (q > liveRest - Fstaged.value(ComboBox3->currentText()) || (reok && zongsu - q < 0)) {
         refuse(kNotThatMuch, Edit2->isEnabled() ? static_cast<QWidget*>(Edit2) : ComboBox3);
         return false;
     }

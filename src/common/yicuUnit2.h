@@ -2,6 +2,7 @@
 // The stock-out line dialog: batch, quantity, receiving unit and person, kind, date, remark
 // and the cash flag of one out-bound line. It reads units and batches; the caller writes.
 #include <QDialog>
+#include <QHash>
 
 #include "ui_yicuUnit2.h"
 
@@ -63,6 +64,9 @@ public:
     explicit TyicuForm2(QWidget* parent = nullptr);
 
     QString Fyibinho;      // batch the caller proposes
+    // What other staged lines already take from each batch; the batch rest offered and checked
+    // is the journal's rest less this.
+    QHash<QString, qint64> Fstaged;
 
     void FormShow() override;
     void Edit1Exit();

@@ -31,9 +31,10 @@ QString QtBackend::openFileName(QWidget* parent, const QString& caption, const Q
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
-QString QtBackend::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+QString QtBackend::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                QString* selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
 }
 
 QString QtBackend::existingDirectory(QWidget* parent, const QString& caption, const QString& dir)
@@ -75,9 +76,10 @@ QString openFileName(QWidget* parent, const QString& caption, const QString& dir
     return backend().openFileName(parent, caption, dir, filter);
 }
 
-QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                     QString* selectedFilter)
 {
-    return backend().saveFileName(parent, caption, dir, filter);
+    return backend().saveFileName(parent, caption, dir, filter, selectedFilter);
 }
 
 QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir)

@@ -20,8 +20,9 @@ public:
     virtual int execDialog(QDialog* dialog) = 0;
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) = 0;
-    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                 const QString& filter) = 0;
+    // selectedFilter, when given, receives the filter the operator left chosen.
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                 QString* selectedFilter) = 0;
     virtual QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) = 0;
 };
 
@@ -33,7 +34,8 @@ public:
                                         QMessageBox::StandardButton defaultButton) override;
     int execDialog(QDialog* dialog) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                         QString* selectedFilter) override;
     QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
 };
 
@@ -54,7 +56,9 @@ QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon, con
 // Shows a dialog modally and returns its result code.
 int exec(QDialog* dialog);
 QString openFileName(QWidget* parent, const QString& caption, const QString& dir = {}, const QString& filter = {});
-QString saveFileName(QWidget* parent, const QString& caption, const QString& dir = {}, const QString& filter = {});
+// selectedFilter, when given, receives the filter chosen in the dialog (one of filter's ";;" parts).
+QString saveFileName(QWidget* parent, const QString& caption, const QString& dir = {}, const QString& filter = {},
+                     QString* selectedFilter = nullptr);
 QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir = {});
 
 }  // namespace ui

@@ -152,15 +152,12 @@ void TfanxingForm2::FormCreate()
     }
     dbgrid::Column price = dbgrid::col(QStringLiteral("sofei"), QStringLiteral("单价(元)"), 80);
     price.displayFormat = QStringLiteral("￥0.00");
-    dbgrid::Column amount = dbgrid::col(QStringLiteral("xiji"), QStringLiteral("金额(元)"), 90);
-    amount.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    amount.text = [](const QVariant& v) { return v.isNull() ? QString() : formatMoney(v.toDouble()); };
     xanGridEh1->setColumns({
         dbgrid::textCol(QStringLiteral("cname"), QStringLiteral("疫苗名称"), QStringLiteral("小计"), 150),
         dbgrid::col(QStringLiteral("rikaudate"), QStringLiteral("出库日期"), 100),
         dbgrid::sumCol(QStringLiteral("su"), QStringLiteral("数量"), 70),
         price,
-        amount,
+        dbgrid::col(QStringLiteral("xiji"), QStringLiteral("金额(元)"), 90),
         dbgrid::col(QStringLiteral("cuwanli"), QStringLiteral("领取人"), 90),
         dbgrid::col(QStringLiteral("yesshaoed"), QStringLiteral("是否交费"), 70),
         dbgrid::col(QStringLiteral("bazu"), QStringLiteral("备注"), 120),
@@ -332,14 +329,13 @@ void TfanxingForm2::exportGrid(DbGrid* grid)
     const QString filter = gridexport::qtFilter(QStringLiteral(
         "Excel 文档 (*.xls)|*.XLS|Text files (*.txt)|*.TXT|Comma separated values (*.csv)|*.CSV|HTML file "
         "(*.htm)|*.HTM|Word 文档 (*.rtf)|*.RTF"));
-    QString name = ui::saveFileName(this, QString(), QString(), filter);
+    QString chosen;
+    QString name = ui::saveFileName(this, QString(), QString(), filter, &chosen);
     if (name.trimmed().isEmpty())
         return;
-    // The chooser gives no filter choice back; the name's extension picks it, else the first.
-    const Kind* kind = &kinds[0];
-    for (const Kind& k : kinds)
-        if (name.right(3).compare(QLatin1String(k.ext), Qt::CaseInsensitive) == 0)
-            kind = &k;
+    // The chosen filter picks the extension and the format; the first when none is reported.
+    const int index = qMax(0, filter.split(QStringLiteral(";;")).indexOf(chosen));
+    const Kind* kind = &kinds[qMin<int>(index, std::size(kinds) - 1)];
     if (name.right(3).compare(QLatin1String(kind->ext), Qt::CaseInsensitive) != 0)
         name += QLatin1Char('.') + QLatin1String(kind->ext);
     const QString target = kind->format == Format::Xls ? gridexport::spreadsheetName(name) : name;

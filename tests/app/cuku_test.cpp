@@ -885,6 +885,134 @@ TEST_F(CukuStaging, ConfirmationOfANumberLeftInConfirmedNumbersSucceeds)
     EXPECT_EQ(count("select count(*) from zuxianqikau"), 0);
 }
 
+// Batch B001 of 乙肝疫苗 holds 86; staged lines of it share that rest.
+TEST_F(CukuStaging, StagedLinesOfOneBatchShareItsRest)
+{
+    stage(kHepB, 60);
+    ASSERT_EQ(staged().rowCount(), 1);
+
+    // A new line is offered what the first leaves, and cannot take more.
+    QString offered, proposed, clamped;
+    answerLine([&](TyicuForm2& f) {
+        offered = f.benbihaozhonsuEdit3->text();
+        proposed = f.Edit2->text();
+        f.Edit2->setText(QStringLiteral("50"));
+        clamped = f.Edit2->text();
+    });
+    page->SpeedButton12->click();
+    EXPECT_EQ(offered, QStringLiteral("26"));
+    EXPECT_EQ(proposed, QStringLiteral("26"));
+    EXPECT_EQ(clamped, QStringLiteral("26"));
+    ASSERT_EQ(staged().rowCount(), 2);
+    EXPECT_EQ(staged().value(1, "cusu").toInt(), 26);
+
+    // Correcting the first line: the other line's 26 does not count for it, so 60 stays, 61 is
+    // refused by the dialog.
+    const QStringList before = sb.texts();
+    clickRow(page->yicuLisiridEh1, 0);
+    answerLine([&](TyicuForm2& f) {
+        f.ComboBox3Exit();
+        offered = f.benbihaozhonsuEdit3->text();
+        f.Edit2->setText(QStringLiteral("61"));
+        clamped = f.Edit2->text();
+    });
+    page->SpeedButton10->click();
+    EXPECT_EQ(offered, QStringLiteral("60"));
+    EXPECT_EQ(clamped, QStringLiteral("60"));
+    EXPECT_EQ(staged().value(0, "cusu").toInt(), 60);
+
+    // Without the batch fill the clamp does not run; the dialog's OK check refuses then.
+    clickRow(page->yicuLisiridEh1, 0);
+    answerLine([&](TyicuForm2& f) {
+        f.Edit2->setText(QStringLiteral("61"));
+        f.BitBtn1Click();
+    }, false);
+    page->SpeedButton10->click();
+    EXPECT_EQ(sb.texts().mid(before.size()), QStringList{QStringLiteral("好象仓库中没有这么多疫苗了!!")});
+    EXPECT_EQ(staged().value(0, "cusu").toInt(), 60);
+
+    // A third line finds nothing left of the batch.
+    answerLine([&](TyicuForm2& f) { offered = f.benbihaozhonsuEdit3->text(); }, false);
+    page->SpeedButton12->click();
+    EXPECT_EQ(offered, QStringLiteral("0"));
+    EXPECT_EQ(staged().rowCount(), 2);
+}
+
+TEST_F(CukuStaging, NoteThatWouldTakeABatchBelowZeroIsRefusedWhole)
+{
+    stage(kHepB, 60);
+    stage(kHepB, 20);
+    // Meanwhile another issue took 10 of the batch: 76 are left for the 80 staged.
+    addJournalRow(JournalRow().date(QStringLiteral("2024-03-14")).type(3).qty(-10).note(QStringLiteral("CU9")));
+    const int journalBefore = count("select count(*) from rikau_n");
+    const QString number = page->Label4->text();
+    sb.messages.clear();
+    sb.answer(QMessageBox::Yes);
+    page->SpeedButton13->click();
+    EXPECT_EQ(sb.texts().last(), QStringLiteral("乙肝疫苗 批号B001 的剩余数量只有76，出库数量不能大于剩余数量！"));
+    EXPECT_EQ(count("select count(*) from rikau_n"), journalBefore);
+    EXPECT_EQ(count("select count(*) from zuxianqikau"), 2);
+    EXPECT_EQ(count("select count(*) from cuDanHo"), 0);
+    EXPECT_EQ(page->Label4->text(), number);
+
+    // With the second line lowered to what is left, the note goes out.
+    DataModule1->exec(QStringLiteral("update zuxianqikau set cusu = 16 where ID = (select max(ID) from zuxianqikau)"));
+    page->TabSheet3Show();
+    sb.answer(QMessageBox::Yes);
+    page->SpeedButton13->click();
+    EXPECT_EQ(count("select coalesce(sum(su), 0) from rikau_n where cname = ? and yibinho = 'B001'", {kHepB}), 0);
+    EXPECT_EQ(count("select count(*) from zuxianqikau"), 0);
+}
+
+TEST_F(CukuStaging, StagedLineButtonsFollowTheList)
+{
+    stage(kHepB, 5);
+    clickRow(page->yicuLisiridEh1, 0);
+    EXPECT_TRUE(page->SpeedButton10->isEnabled());
+    EXPECT_TRUE(page->SpeedButton11->isEnabled());
+    sb.answer(QMessageBox::Yes);
+    page->SpeedButton13->click();
+    ASSERT_EQ(count("select count(*) from zuxianqikau"), 0);
+    EXPECT_FALSE(page->SpeedButton10->isEnabled());
+    EXPECT_FALSE(page->SpeedButton11->isEnabled());
+
+    // The same when the last line is deleted.
+    stage(kHepB, 5);
+    clickRow(page->yicuLisiridEh1, 0);
+    ASSERT_TRUE(page->SpeedButton11->isEnabled());
+    sb.answer(QMessageBox::Yes);
+    page->SpeedButton11->click();
+    ASSERT_EQ(count("select count(*) from zuxianqikau"), 0);
+    EXPECT_FALSE(page->SpeedButton11->isEnabled());
+}
+
+// Another note recorded the pending number meanwhile: the note takes a fresh one and confirms then.
+TEST_F(CukuStaging, TakenNumberIsReplacedAndTheNoteConfirmsAgain)
+{
+    stage(kHepB, 5);
+    stage(kHepB, 4);
+    const QString taken = page->Label4->text();
+    ASSERT_EQ(taken, QStringLiteral("CU2024031500"));
+    DataModule1->exec(QStringLiteral("insert into cuDanHo (DanHo) values (?)"), {taken});
+    const int journalBefore = count("select count(*) from rikau_n");
+    const QString fresh = QStringLiteral("CU2024031501");
+    sb.messages.clear();
+    sb.answer(QMessageBox::Yes);
+    page->SpeedButton13->click();
+    EXPECT_EQ(sb.texts().last(), QStringLiteral("单号%1已被使用，已换成新单号%2，请再确认一次。").arg(taken, fresh));
+    EXPECT_EQ(count("select count(*) from rikau_n"), journalBefore);
+    EXPECT_EQ(count("select count(*) from cuDanHo"), 1);
+    EXPECT_EQ(page->Label4->text(), fresh);
+    EXPECT_EQ(count("select count(*) from zuxianqikau where cudanho = ?", {fresh}), 2);
+
+    sb.answer(QMessageBox::Yes);
+    page->SpeedButton13->click();
+    EXPECT_EQ(count("select count(*) from rikau_n where ricudanho = ?", {fresh}), 2);
+    EXPECT_EQ(count("select count(*) from cuDanHo where DanHo = ?", {fresh}), 1);
+    EXPECT_EQ(count("select count(*) from zuxianqikau"), 0);
+    EXPECT_EQ(page->Label4->text(), QString());
+}
+
 // ---- issued rows: delete, cancel, correct -------------------------------------------------
 
 struct DeleteCase {
@@ -1173,13 +1301,6 @@ TEST_F(CukuWholeNote, FailedNoteDeleteIsReportedAndChangesNothing)
     LoginRights = 0x1ffffbf & ~0x10000u;
     page->MenuItem2->trigger();
     EXPECT_EQ(sb.texts().last(), kNoRight);
-}
-
-TEST_F(CukuWholeNote, PrintCommandsSayTheyAreNotBuilt)
-{
-    page->SpeedButton14->click();
-    page->N42->trigger();
-    EXPECT_EQ(sb.texts(), (QStringList{"该功能尚未完成。", "该功能尚未完成。"}));
 }
 
 // ---- picture for the documentation; run on demand:

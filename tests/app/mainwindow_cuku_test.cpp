@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -142,6 +143,37 @@ TEST_F(MainCukuTest, ToolBarShowsThePageWhichDrivesPanel7AndTheStatusBar)
     page->yicuTreeView1->clear();
     w->SpeedButtona5->click();
     EXPECT_EQ(page->yicuTreeView1->topLevelItemCount(), 1);
+}
+
+TEST_F(MainCukuTest, YearlySummaryShowsWholeInTheLastStatusPanel)
+{
+    appinit::setupLook(*static_cast<QApplication*>(QApplication::instance()));
+    openStockOut();
+    clickVaccine();
+    QLabel* last = w->statusPanel(4);
+    const QString text = status(4);
+    ASSERT_TRUE(text.endsWith(QStringLiteral("今年退苗剩余：0")));
+    // At 1024 pixels the text wraps in its panel, at 1600 it fits on one line.
+    for (int width : {1024, 1600}) {
+        SCOPED_TRACE(width);
+        w->setWindowState(Qt::WindowNoState);
+        w->resize(width, 700);
+        QTest::qWait(20);
+        QApplication::processEvents();
+        ASSERT_EQ(w->width(), width);
+        // The other panels keep their widths.
+        int i = 0;
+        for (int fixed : {150, 150, 250, 130})
+            EXPECT_EQ(w->statusPanel(i++)->width(), fixed);
+        const QRect need = last->fontMetrics().boundingRect(last->contentsRect(), Qt::TextWordWrap, text);
+        EXPECT_GE(last->contentsRect().width(), need.width());
+        EXPECT_GE(last->contentsRect().height(), need.height());
+        // A wide window keeps it on one line.
+        if (width == 1600) {
+            EXPECT_LT(need.height(), 2 * last->fontMetrics().lineSpacing());
+        }
+        EXPECT_EQ(last->toolTip(), text);
+    }
 }
 
 TEST_F(MainCukuTest, StagingAndConfirmationThroughTheWindow)

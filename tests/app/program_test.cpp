@@ -93,7 +93,9 @@ TEST_F(ProgramTest, UnreadableDatabaseEndsTheProgramAtTheLoginWithTheError)
     prog.writeFile(QStringLiteral("data/qmjyi.dat"), foreign);
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(sb.messages.size(), 1u);  // the database's own error, then no login
-    EXPECT_FALSE(sb.messages[0].text.isEmpty());
+    EXPECT_EQ(sb.messages[0].text,
+              QStringLiteral("the database key file %1 is missing; the database %2 cannot be opened without it")
+                  .arg(prog.path(QStringLiteral("data/qmjyi.key")), prog.databasePath()));
     EXPECT_TRUE(sb.dialogTitles.isEmpty());
     EXPECT_TRUE(LoginName.isEmpty());
     EXPECT_EQ(LoginRights, 0u);

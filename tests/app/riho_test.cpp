@@ -700,6 +700,28 @@ TEST_F(RihoConfirm, ConfirmationNeedsNoRight)
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n")), 2);
 }
 
+// Another note recorded the pending number meanwhile: the note takes a fresh one and confirms then.
+TEST_F(RihoConfirm, TakenNumberIsReplacedAndTheNoteConfirmsAgain)
+{
+    DataModule1->exec(QStringLiteral("insert into riDanHo (DanHo) values (?)"), {kNumber});
+    const QString fresh = QStringLiteral("RI2024031501");
+    sb.answer(QMessageBox::Yes);
+    w->NewSpeedButton30->click();
+    EXPECT_EQ(sb.texts().last(), QStringLiteral("单号%1已被使用，已换成新单号%2，请再确认一次。").arg(kNumber, fresh));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from riDanHo")), 1);
+    EXPECT_EQ(w->Label11->text(), fresh);
+    EXPECT_EQ(w->rilistDBGridEh2->rowCount(), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from riLisikau where ridanho = 'RI2024031501'")), 2);
+
+    sb.answer(QMessageBox::Yes);
+    w->NewSpeedButton30->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n where ricudanho = 'RI2024031501'")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from riDanHo where DanHo = 'RI2024031501'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from riLisikau")), 0);
+    EXPECT_EQ(w->Label11->text(), QString());
+}
+
 struct FailureCase {
     const char* name;
     const char* setup;  // SQL that makes a statement in the middle fail
@@ -729,7 +751,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BatchInsert",
                     "create trigger fail_ci before insert on rikau_ci begin select raise(abort, 'batch refused'); end",
                     "batch refused"},
-        FailureCase{"DuplicateNumber", "insert into riDanHo (DanHo) values ('RI2024031500')", "UNIQUE"},
         FailureCase{"QuantityNotPositive", "update riLisikau set su = 0 where cname = '流感疫苗'",
                     "入库表中有入库数量不大于0的疫苗（流感疫苗 F1），不能入库！"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -113,13 +113,14 @@ TEST_F(FeeStatsTest, ListsTownshipsAndTheirChargedAndFreeRowsOfThePeriod)
     ASSERT_EQ(f.xanzenTreeView1->topLevelItemCount(), 1);
     EXPECT_EQ(f.xanzenTreeView1->topLevelItem(0)->text(0), QStringLiteral("乡镇名称"));
     EXPECT_EQ(f.xanzenTreeView1->currentItem()->text(0), kWest);  // the last township
-    EXPECT_EQ(gridRows(f.xanGridEh1, {0, 2, 4}), (QList<QStringList>{{kRabies, QStringLiteral("-2"), QStringLiteral("160.00")}}));
+    EXPECT_EQ(gridRows(f.xanGridEh1, {0, 2, 4}), (QList<QStringList>{{kRabies, QStringLiteral("-2"), QStringLiteral("160")}}));
 
+    // The amounts as stored, like every other value of the grids.
     clickTownship(f, kEast);
     EXPECT_EQ(gridRows(f.xanGridEh1, {0, 1, 2, 3, 4, 5, 6, 7}),
               (QList<QStringList>{
                   {kRabies, QStringLiteral("2024-01-10"), QStringLiteral("-10"), QStringLiteral("￥12.50"),
-                   QStringLiteral("125.00"), QStringLiteral("李四"), QStringLiteral("0"), QStringLiteral("-")},
+                   QStringLiteral("125"), QStringLiteral("李四"), QStringLiteral("0"), QStringLiteral("-")},
                   {kHb, QStringLiteral("2024-03-31"), QStringLiteral("-3"), QStringLiteral("￥0.10"),
                    QStringLiteral("0.3"), QStringLiteral("王五"), QStringLiteral("0"), QStringLiteral("-")},
               }));
@@ -340,14 +341,15 @@ TEST_F(FeeStatsTest, ExportWritesTheFreeListAndAsksBeforeReplacing)
     TfanxingForm2& f = open();
     clickTownship(f, kEast);
     const QString base = dir.filePath(QStringLiteral("free"));
-    ui.choose(base + QStringLiteral(".TXT"));
+    const QString text = QStringLiteral("Text files (*.txt)");
+    ui.choose(base + QStringLiteral(".TXT"), text);
     f.SpeedButton2Click();
     ASSERT_TRUE(QFile::exists(base + QStringLiteral(".TXT")));
     EXPECT_EQ(ui.messages.back().text, QStringLiteral("导出成功  "));
 
     // Replacing asks; Cancel writes nothing.
     QFile::resize(base + QStringLiteral(".TXT"), 0);
-    ui.choose(base + QStringLiteral(".TXT"));
+    ui.choose(base + QStringLiteral(".TXT"), text);
     ui.answer(QMessageBox::Cancel);
     f.SpeedButton2Click();
     EXPECT_EQ(ui.messages.back().text, QStringLiteral("文件名已存在，是否覆盖   "));
@@ -357,6 +359,39 @@ TEST_F(FeeStatsTest, ExportWritesTheFreeListAndAsksBeforeReplacing)
     ui.choose(base);
     f.SpeedButton2Click();
     EXPECT_TRUE(QFile::exists(base + QStringLiteral(".xlsx")));
+}
+
+TEST_F(FeeStatsTest, ExportTakesExtensionAndFormatFromTheChosenFilter)
+{
+    TfanxingForm2& f = open();
+    clickTownship(f, kEast);
+    const struct {
+        const char* filter;
+        const char* typed;
+        const char* written;
+        const char* starts;  // the file's first bytes
+    } cases[] = {
+        {"Comma separated values (*.csv)", "a", "a.csv", "\xd2\xdf\xc3\xe7"},  // "疫苗" in code page 936
+        {"Comma separated values (*.csv)", "b.CSV", "b.CSV", "\xd2\xdf\xc3\xe7"},
+        {"HTML file (*.htm)", "c", "c.htm", "<"},
+        {"Word 文档 (*.rtf)", "d", "d.rtf", "{\\rtf"},
+        // A typed extension of another type does not change the format.
+        {"Text files (*.txt)", "e.csv", "e.csv.txt", "\xd2\xdf\xc3\xe7"},
+        {"Excel 文档 (*.xls)", "g.csv", "g.csv.xlsx", "PK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        ui.choose(dir.filePath(QLatin1String(c.typed)), QString::fromUtf8(c.filter));
+        f.SpeedButton2Click();
+        EXPECT_EQ(ui.messages.back().text, QStringLiteral("导出成功  "));
+        QFile file(dir.filePath(QLatin1String(c.written)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().startsWith(QByteArray(c.starts)));
+    }
+    // The CSV is comma-separated.
+    QFile csv(dir.filePath(QStringLiteral("a.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readLine().count(','), 7);
 }
 
 // ---- pictures for the documentation, on demand:

@@ -254,7 +254,7 @@ TEST_F(GridExportTest, SpreadsheetCommandCancelledWritesNothingAndAFailureIsShow
     EXPECT_TRUE(gridexport::exportToSpreadsheet(nullptr, grid).isEmpty());
     ASSERT_EQ(sb.messages.size(), 1u);
     EXPECT_EQ(sb.messages[0].title, QStringLiteral("错误"));
-    EXPECT_FALSE(sb.messages[0].text.isEmpty());
+    EXPECT_TRUE(sb.messages[0].text.contains(path(QStringLiteral("missing/a.xlsx")))) << sb.messages[0].text.toStdString();
     EXPECT_TRUE(filesInDir().isEmpty());
 }
 

@@ -341,7 +341,7 @@ TEST_F(JournalTest, NoPrinterPrintsNothingButCachesTheCarryOver)
     click(w, kHepB);
     w.preewCheckBox->setChecked(false);
     w.printerButton1->click();
-    EXPECT_FALSE(ui.texts().isEmpty()) << "the engine says there is no printer";
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("打印机没有安装.")});
     EXPECT_EQ(DataModule1->query(QStringLiteral("select count(*) from oldshenyu")).value(0, 0).toInt(), 1);
     EXPECT_EQ(TMWPrintObject::Running(), nullptr);
 }

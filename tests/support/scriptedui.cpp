@@ -44,13 +44,20 @@ int ScriptedBackend::execDialog(QDialog* dialog)
     return f(dialog);
 }
 
-QString ScriptedBackend::nextPath(const QString& caption)
+QString ScriptedBackend::nextPath(const QString& caption, QString* filter)
 {
     chooserCaptions << caption;
     if (paths.empty())
         return {};
     QString p = paths.front();
     paths.pop_front();
+    QString f;
+    if (!filters.empty()) {
+        f = filters.front();
+        filters.pop_front();
+    }
+    if (filter)
+        *filter = f;
     return p;
 }
 
@@ -59,9 +66,14 @@ QString ScriptedBackend::openFileName(QWidget*, const QString& caption, const QS
     return nextPath(caption);
 }
 
-QString ScriptedBackend::saveFileName(QWidget*, const QString& caption, const QString&, const QString&)
+QString ScriptedBackend::saveFileName(QWidget*, const QString& caption, const QString&, const QString& filter,
+                                      QString* selectedFilter)
 {
-    return nextPath(caption);
+    QString chosen;
+    const QString p = nextPath(caption, &chosen);
+    if (selectedFilter)
+        *selectedFilter = chosen.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : chosen;
+    return p;
 }
 
 QString ScriptedBackend::existingDirectory(QWidget*, const QString& caption, const QString&)

@@ -26,14 +26,20 @@ public:
     // Handlers of the next modal dialogs; when none is left, the dialog is rejected.
     void onDialog(std::function<int(QDialog*)> f) { dialogs.push_back(std::move(f)); }
     // Results of the next file or folder choosers; when none is left, the chooser is cancelled.
-    void choose(const QString& path) { paths.push_back(path); }
+    // A save chooser reports `filter` as chosen, or its first filter when none is given.
+    void choose(const QString& path, const QString& filter = {})
+    {
+        paths.push_back(path);
+        filters.push_back(filter);
+    }
 
     QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                         const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
     int execDialog(QDialog* dialog) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                         QString* selectedFilter) override;
     QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
 
     std::vector<ShownMessage> messages;  // every box shown, in order
@@ -44,9 +50,10 @@ public:
     std::deque<QMessageBox::StandardButton> answers;
     std::deque<std::function<int(QDialog*)>> dialogs;
     std::deque<QString> paths;
+    std::deque<QString> filters;  // one per path
 
 private:
-    QString nextPath(const QString& caption);
+    QString nextPath(const QString& caption, QString* filter = nullptr);
 };
 
 }  // namespace ui
