@@ -240,8 +240,10 @@ void damageMiddle(const QString& path)
 
 TEST_F(Backups, ADamagedWorkingFileNeverRotatesAGoodCopyOut)
 {
-    for (int i = 0; i < 2000; ++i)
-        addJournalRow(JournalRow().remark(QStringLiteral("第%1行").arg(i)));
+    // Enough journal pages that the middle of the file lies inside the data.
+    DataModule1->exec(QStringLiteral("insert into rikau_n (cname, yibinho, su, rikaudate, bazu) "
+                                     "with recursive n(i) as (select 0 union all select i + 1 from n where i < 2000) "
+                                     "select '乙肝疫苗', 'B' || i, 10, '2024-01-15', '第' || i || '行' from n"));
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(tick().ok);
         clock.advance(kHour);

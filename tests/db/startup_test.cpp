@@ -263,12 +263,16 @@ TEST(Startup, ABadDatabaseFileStopsTheStartAndStaysAsItWas)
             continue;
         }
         TempProgramDir p(TempProgramDir::Start::FullStart);
-        for (int i = 0; i < 1500; ++i)
-            addJournalRow(JournalRow().remark(QStringLiteral("第%1行").arg(i)));
+        // Enough journal pages that the middle of the file lies inside the data.
+        DataModule1->exec(QStringLiteral("insert into rikau_n (cname, yibinho, su, rikaudate, bazu) "
+                                         "with recursive n(i) as (select 0 union all select i + 1 from n where i < 1500) "
+                                         "select '乙肝疫苗', 'B' || i, 10, '2024-01-15', '第' || i || '行' from n"));
         p.dm().disconnect();
+        QByteArray key = p.readFile(QStringLiteral("data/qmjyi.key"));
         c.arrange(p);
         const QByteArray db = p.readFile(QStringLiteral("data/qmjyi.dat"));
-        const QByteArray key = p.readFile(QStringLiteral("data/qmjyi.key"));
+        if (QFileInfo(p.path(QStringLiteral("data/qmjyi.key"))).isReadable())
+            key = p.readFile(QStringLiteral("data/qmjyi.key"));
         p.removeErrorLog();
         p.recreateModule(false);
 
