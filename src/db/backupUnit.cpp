@@ -615,7 +615,7 @@ bool opensWithKey(const QString& path, const QByteArray& key, QString* why)
         probe.exec(QStringLiteral("PRAGMA cache_size = -8192"));
         const QString check = probe.query(QStringLiteral("PRAGMA quick_check")).value(0, 0).toString();
         if (check != QLatin1String("ok")) {
-            *why = QStringLiteral("%1 is damaged: %2").arg(path, check);
+            *why = QStringLiteral("%1 is damaged: %2").arg(path, checkSummary(check));
             return false;
         }
         return true;
@@ -628,6 +628,19 @@ bool opensWithKey(const QString& path, const QByteArray& key, QString* why)
 }  // namespace
 
 // ---- names and list files -------------------------------------------------------------------
+
+QString checkSummary(const QString& answer)
+{
+    QStringList findings;
+    for (const QString& line : answer.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!line.startsWith(QLatin1String("*** ")))
+            findings << line.trimmed();
+    if (findings.isEmpty())
+        return answer.trimmed();
+    if (findings.size() == 1)
+        return findings.first();
+    return QStringLiteral("%1 (+%2)").arg(findings.first()).arg(findings.size() - 1);
+}
 
 QString backupFolder(const QString& datdir)
 {

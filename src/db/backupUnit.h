@@ -55,6 +55,9 @@ QString autoBackupErrorText(const AutoBackupResult& r);
 // Returns false, without copying, while a transaction is open; throws std::runtime_error on failure.
 bool copyWorkingFile(const QString& target);
 
+// The engine's quick-check answer shortened to its first finding (and how many more there are).
+QString checkSummary(const QString& answer);
+
 // True when path names the working database file or its key file.
 bool isWorkingFile(const QString& path);
 

@@ -13,6 +13,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "db/backupUnit.h"
 #include "db/dataModuleUnit1.h"
 
 namespace {
@@ -30,7 +31,7 @@ QString native(const QString& path)
 // The two ways out for a database file that cannot be used as it stands.
 QString waysOut()
 {
-    return QStringLiteral("请把一个备份副本（备份文件夹中 datbak 文件夹里的 *fb.bak 文件，见设置“数据库备份路径”）"
+    return QStringLiteral("把一个备份副本（备份文件夹中 datbak 文件夹里的 *fb.bak 文件，见设置“数据库备份路径”）"
                           "复制到这个位置，或者把这个文件移走以建立新的数据库，然后重新启动。");
 }
 
@@ -78,7 +79,7 @@ void TDataModule1::refuseUnusableFile(const QString& dbPath)
     if (!file.exists())
         return;
     if (file.size() == 0)
-        throw StartupStop(QStringLiteral("数据库文件 %1 是空文件（0 字节），程序没有使用它，也没有改动它。").arg(native(dbPath))
+        throw StartupStop(QStringLiteral("数据库文件 %1 是空文件（0 字节），程序没有使用它，也没有改动它。请").arg(native(dbPath))
                           + waysOut());
     int why = 0;
     const QString folder = file.absolutePath();
@@ -107,18 +108,22 @@ void TDataModule1::connectForStart()
     QString check;
     try {
         const ResultSet r = db_.query(QStringLiteral("PRAGMA quick_check"));
-        check = r.isEmpty() ? QStringLiteral("no answer") : r.value(0, 0).toString();
+        QStringList lines;
+        for (int i = 0; i < r.rowCount(); ++i)
+            lines << r.value(i, 0).toString();
+        check = r.isEmpty() ? QStringLiteral("no answer") : lines.join(QLatin1Char('\n'));
     } catch (const DbError& e) {
         check = e.message();
     }
     if (check != QLatin1String("ok"))
-        throw StartupStop(QStringLiteral("数据库文件 %1 已损坏（%2），程序没有使用它，也没有改动它。").arg(native(path), check)
+        throw StartupStop(QStringLiteral("数据库文件 %1 已损坏（%2），程序没有使用它，也没有改动它。请")
+                              .arg(native(path), backup::checkSummary(check))
                           + waysOut());
     // The users' table is made by the first start only; without it the file is no database of this system.
     const ResultSet users = db_.query(
         QStringLiteral("select count(*) from sqlite_master where type='table' and lower(name)='wordpass'"));
     if (users.value(0, 0).toLongLong() == 0)
-        throw StartupStop(QStringLiteral("数据库文件 %1 缺少用户表 WORDPASS，不是本系统完整的数据库，程序没有使用它，也没有改动它。")
+        throw StartupStop(QStringLiteral("数据库文件 %1 缺少用户表 WORDPASS，不是本系统完整的数据库，程序没有使用它，也没有改动它。请")
                               .arg(native(path))
                           + waysOut());
 }
