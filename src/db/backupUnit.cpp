@@ -753,9 +753,9 @@ AutoBackupResult autoBackup(const QString& datdir)
         r.error = what(e);
         r.cause = r.error;
     }
-    // One line and one message per cause, until a copy succeeds again (per program and backup folder).
+    // One line and one message per cause, until a copy succeeds again (per program folder).
     static QString lastCause;
-    const QString where = ProgramDir + QLatin1Char('|') + folder + QLatin1Char('|');
+    const QString where = ProgramDir + QLatin1Char('|');
     if (r.ok) {
         if (lastCause.startsWith(where))
             lastCause.clear();

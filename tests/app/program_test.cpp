@@ -87,13 +87,15 @@ TEST_F(ProgramTest, CancelledLoginEndsTheProgramBeforeTheLoop)
     EXPECT_TRUE(loopRan);  // only now, outside the program's loop
 }
 
-TEST_F(ProgramTest, UnreadableDatabaseEndsTheProgramAtTheLoginWithTheError)
+TEST_F(ProgramTest, UnreadableDatabaseEndsTheProgramBeforeTheLoginWithItsReason)
 {
     const QByteArray foreign("not a database, and no key beside it");
     prog.writeFile(QStringLiteral("data/qmjyi.dat"), foreign);
-    EXPECT_EQ(run(), 0);
-    ASSERT_EQ(sb.messages.size(), 1u);  // the database's own error, then no login
-    EXPECT_FALSE(sb.messages[0].text.isEmpty());
+    EXPECT_EQ(run(), 1);
+    ASSERT_EQ(sb.messages.size(), 1u);  // why, then no login
+    EXPECT_EQ(sb.messages[0].title, QStringLiteral("提示："));
+    EXPECT_TRUE(sb.messages[0].text.contains(prog.databasePath())) << sb.messages[0].text.toStdString();
+    EXPECT_TRUE(sb.messages[0].text.contains(QStringLiteral("不见了"))) << sb.messages[0].text.toStdString();
     EXPECT_TRUE(sb.dialogTitles.isEmpty());
     EXPECT_TRUE(LoginName.isEmpty());
     EXPECT_EQ(LoginRights, 0u);
