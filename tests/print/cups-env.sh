@@ -11,10 +11,19 @@ started_pid=""
 old_default=""
 added_queue=""
 changed_default=""
+# lpoptions -d writes the caller's own options file; it is put back as it was found.
+options_file="${HOME:-/root}/.cups/lpoptions"
+options_saved=""
 stop_daemon() {
   if [ -n "$changed_default" ]; then
     if [ -n "$old_default" ]; then
       lpoptions -d "$old_default" >/dev/null 2>&1
+    fi
+    if [ -n "$options_saved" ] && [ -f "$options_saved" ]; then
+      cp -p "$options_saved" "$options_file"
+      rm -f "$options_saved"
+    elif [ -n "$options_saved" ]; then
+      rm -f "$options_file"
     fi
   fi
   if [ -n "$added_queue" ]; then
@@ -44,6 +53,8 @@ if [ "$(id -u)" -eq 0 ] && [ -x /usr/sbin/cupsd ] && command -v lpadmin >/dev/nu
   if scheduler_up; then
     old_default=$(lpstat -d 2>/dev/null | sed -n 's/^system default destination: //p')
     lpstat -p PDF >/dev/null 2>&1 || added_queue=1
+    options_saved="$(mktemp)"
+    if [ -f "$options_file" ]; then cp -p "$options_file" "$options_saved"; else rm -f "$options_saved"; fi
     changed_default=1
     # The default renderer turns the page into PostScript and loses the text layer that
     # the test reads back; pdftocairo keeps it.
