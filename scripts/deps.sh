@@ -9,6 +9,7 @@ packages=(
   libcups2-dev libsqlcipher-dev sqlcipher libcpp-httplib-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu
+  libcap2-bin
   "$@"
 )
 

@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
 #include <exception>
 
 #include "app/SkinH.h"
@@ -25,6 +26,19 @@ void loadWindowResources()
     static const bool once = (initWindowResources(), true);
     (void)once;
 }
+
+namespace {
+
+// A failure that ends the program: on standard error first (it stays even when neither the
+// screen nor errer.txt can take it), then in a message box.
+void reportFatal(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    ui::message(nullptr, QMessageBox::Critical, QStringLiteral("提示："), text, QMessageBox::Ok);
+}
+
+}  // namespace
 
 void setupLook(QApplication& app)
 {
@@ -53,8 +67,7 @@ int runProgram(QApplication& app, const StartOptions& options)
     try {
         SkinH::LoadSkinEngine();
     } catch (const SkinH::AsgError& e) {
-        ui::message(nullptr, QMessageBox::Critical, QApplication::applicationDisplayName(),
-                    QString::fromUtf8(e.what()), QMessageBox::Ok);
+        reportFatal(QStringLiteral("不能装入皮肤引擎，程序不能启动：") + QString::fromUtf8(e.what()));
         return 1;
     }
     static SkinH::TSkinAttacher skinAttacher;
@@ -65,6 +78,12 @@ int runProgram(QApplication& app, const StartOptions& options)
         DataModule1->DataModuleCreate();
     } catch (const std::exception& e) {
         DataModule1->WriteErrorLog(QStringLiteral("DM.DataModuleCreate1: ") + QString::fromUtf8(e.what()));
+    }
+    if (!DataModule1->startupStop().isEmpty()) {
+        reportFatal(DataModule1->startupStop());
+        delete DataModule1;
+        DataModule1 = nullptr;
+        return 1;
     }
 
     int rc = 0;
@@ -77,8 +96,7 @@ int runProgram(QApplication& app, const StartOptions& options)
             rc = app.exec();
         }
     } catch (const std::exception& e) {
-        ui::message(nullptr, QMessageBox::Critical, QApplication::applicationDisplayName(),
-                    QString::fromUtf8(e.what()), QMessageBox::Ok);
+        reportFatal(QStringLiteral("程序启动失败：") + QString::fromUtf8(e.what()));
         rc = 1;
     }
     delete mainForm1;  // switches the server off

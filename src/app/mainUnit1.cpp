@@ -694,6 +694,8 @@ bool TmainForm1::autoBackup()
     const backup::AutoBackupResult r = backup::autoBackup(Fdatdir);
     if (r.ok)
         return true;
+    if (!r.tell)
+        return false;  // the same cause as before: told once already
     FbackupBusy = true;
     ui::info(nullptr, backup::autoBackupErrorText(r));
     FbackupBusy = false;

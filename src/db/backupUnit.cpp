@@ -3,12 +3,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -47,50 +48,112 @@ TDataModule1& module()
     return *DataModule1;
 }
 
-// Streams the file from into out, which is open; out is cancelled on failure.
-void streamInto(const QString& from, QSaveFile& out)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        out.cancelWriting();
-        fail(QStringLiteral("cannot read %1: %2").arg(from, in.errorString()));
+// A failure of the automatic copy; cause stays the same while the same problem lasts, so that
+// the operator hears of it once.
+class BackupFailure : public std::runtime_error {
+public:
+    BackupFailure(const QString& text, const QString& cause, bool damaged = false)
+        : std::runtime_error(text.toStdString()), cause(cause), damaged(damaged)
+    {
     }
-    while (true) {
-        const QByteArray chunk = in.read(kCopyChunk);
-        if (chunk.isEmpty()) {
-            if (in.error() != QFileDevice::NoError) {
-                out.cancelWriting();
-                fail(QStringLiteral("cannot read %1: %2").arg(from, in.errorString()));
-            }
-            return;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            const QString why = out.errorString();
-            out.cancelWriting();
-            fail(QStringLiteral("cannot write %1: %2").arg(out.fileName(), why));
+    QString cause;
+    bool damaged;
+};
+
+QString systemReason(int e)
+{
+    return QString::fromLocal8Bit(std::strerror(e));
+}
+
+[[noreturn]] void failSystem(const QString& what, const QString& path, int e)
+{
+    const QString reason = systemReason(e);
+    throw BackupFailure(QStringLiteral("%1 %2: %3").arg(what, path, reason), what + QLatin1Char(':') + reason);
+}
+
+// A file written whole under a temporary name in its folder and renamed into place by commit();
+// every failure carries the system's reason. Removed when not committed.
+class AtomicFile {
+public:
+    explicit AtomicFile(const QString& target) : target_(target)
+    {
+        tmp_ = QFile::encodeName(target + QStringLiteral(".XXXXXX"));
+        fd_ = ::mkstemp(tmp_.data());
+        if (fd_ < 0)
+            failSystem(QStringLiteral("cannot write"), target, errno);
+    }
+    ~AtomicFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!done_)
+            ::unlink(tmp_.constData());
+    }
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    QString tempPath() const { return QFile::decodeName(tmp_); }
+    void write(const char* data, qint64 size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, data, size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                failSystem(QStringLiteral("cannot write"), target_, n < 0 ? errno : ENOSPC);
+            data += n;
+            size -= n;
         }
     }
-}
+    // Flushed to the disk and closed, not yet in place.
+    void finish()
+    {
+        if (::fsync(fd_) != 0)
+            failSystem(QStringLiteral("cannot write"), target_, errno);
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            failSystem(QStringLiteral("cannot write"), target_, errno);
+    }
+    void commit()
+    {
+        if (fd_ >= 0)
+            finish();
+        if (::rename(tmp_.constData(), QFile::encodeName(target_).constData()) != 0)
+            failSystem(QStringLiteral("cannot write"), target_, errno);
+        done_ = true;
+    }
 
-void openForWriting(QSaveFile& out)
-{
-    if (!out.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
-}
+private:
+    QString target_;
+    QByteArray tmp_;
+    int fd_ = -1;
+    bool done_ = false;
+};
 
-void commit(QSaveFile& out)
+// Streams the file from into out.
+void streamInto(const QString& from, AtomicFile& out)
 {
-    if (!out.commit())
-        fail(QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
-}
-
-// Writes a copy of from to to through a temporary file in to's folder and a rename.
-void copyFileAtomically(const QString& from, const QString& to)
-{
-    QSaveFile out(to);
-    openForWriting(out);
-    streamInto(from, out);
-    commit(out);
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        failSystem(QStringLiteral("cannot read"), from, errno);
+    QByteArray buf(kCopyChunk, Qt::Uninitialized);
+    try {
+        while (true) {
+            const ssize_t n = ::read(in, buf.data(), size_t(buf.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                failSystem(QStringLiteral("cannot read"), from, errno);
+            if (n == 0)
+                break;
+            out.write(buf.constData(), n);
+        }
+    } catch (...) {
+        ::close(in);
+        throw;
+    }
+    ::close(in);
 }
 
 QString sameFolderKey(const QString& folder)
@@ -114,7 +177,11 @@ void deleteListedCopy(const QString& listed, const QString& folder)
 void makeListedCopy(const QString& copy, const QString& listPath, const QString& folder)
 {
     // Reconnects after a restore; a database that cannot be read is a backup error.
-    module().query(QStringLiteral("select * from rikau limit 1"));
+    try {
+        module().query(QStringLiteral("select * from rikau limit 1"));
+    } catch (const DbError& e) {
+        throw BackupFailure(e.message(), QStringLiteral("read:") + e.message());
+    }
     if (!copyWorkingFile(copy))
         return;  // the next tick tries again
     QStringList lines = readList(listPath);
@@ -171,10 +238,7 @@ QString dateTimeText(const QDateTime& t)
     const QString date = t.date().toString(QStringLiteral("yyyy-MM-dd"));
     if (t.time() == QTime(0, 0))
         return date;
-    QString s = date + QLatin1Char(' ') + t.time().toString(QStringLiteral("hh:mm:ss"));
-    if (t.time().msec() != 0)
-        s += t.time().toString(QStringLiteral(":zzz"));
-    return s;
+    return date + QLatin1Char(' ') + t.time().toString(QStringLiteral("hh:mm:ss"));
 }
 
 // Digits at [from, from + n) of s as a number, or -1.
@@ -551,7 +615,7 @@ bool opensWithKey(const QString& path, const QByteArray& key, QString* why)
         probe.exec(QStringLiteral("PRAGMA cache_size = -8192"));
         const QString check = probe.query(QStringLiteral("PRAGMA quick_check")).value(0, 0).toString();
         if (check != QLatin1String("ok")) {
-            *why = QStringLiteral("%1 is damaged: %2").arg(path, check);
+            *why = QStringLiteral("%1 is damaged: %2").arg(path, checkSummary(check));
             return false;
         }
         return true;
@@ -564,6 +628,19 @@ bool opensWithKey(const QString& path, const QByteArray& key, QString* why)
 }  // namespace
 
 // ---- names and list files -------------------------------------------------------------------
+
+QString checkSummary(const QString& answer)
+{
+    QStringList findings;
+    for (const QString& line : answer.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!line.startsWith(QLatin1String("*** ")))
+            findings << line.trimmed();
+    if (findings.isEmpty())
+        return answer.trimmed();
+    if (findings.size() == 1)
+        return findings.first();
+    return QStringLiteral("%1 (+%2)").arg(findings.first()).arg(findings.size() - 1);
+}
 
 QString backupFolder(const QString& datdir)
 {
@@ -618,9 +695,9 @@ void writeList(const QString& path, const QStringList& lines)
     for (const QString& l : lines)
         text += l + QStringLiteral("\r\n");
     const QByteArray bytes = textcodec::toCodePage936(text);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        fail(QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
+    AtomicFile out(path);
+    out.write(bytes.constData(), bytes.size());
+    out.commit();
 }
 
 // ---- automatic copies -----------------------------------------------------------------------
@@ -628,11 +705,26 @@ void writeList(const QString& path, const QStringList& lines)
 bool copyWorkingFile(const QString& target)
 {
     TDataModule1& dm = module();
-    std::lock_guard<std::recursive_mutex> g(dm.lock());
-    // A copy taken inside a transaction could hold half of it.
-    if (dm.connected() && dm.BenDataBase().inTransaction())
-        return false;
-    copyFileAtomically(TDataModule1::databasePath(), target);
+    AtomicFile out(target);
+    QByteArray key;
+    {
+        std::lock_guard<std::recursive_mutex> g(dm.lock());
+        // A copy taken inside a transaction could hold half of it.
+        if (dm.connected() && dm.BenDataBase().inTransaction())
+            return false;
+        if (dm.keyText().isEmpty())
+            dm.loadKey();
+        key = dm.keyText().toLatin1();
+        streamInto(TDataModule1::databasePath(), out);
+    }
+    out.finish();
+    // A damaged working file must not take the place of a good copy.
+    QString why;
+    if (!opensWithKey(out.tempPath(), key, &why))
+        throw BackupFailure(QStringLiteral("the working database failed the check, no copy kept: ")
+                                + why.replace(out.tempPath(), TDataModule1::databasePath()),
+                            QStringLiteral("damaged"), true);
+    out.commit();
     return true;
 }
 
@@ -651,17 +743,37 @@ AutoBackupResult autoBackup(const QString& datdir)
         const QString daily = dailyCopyPath(folder, now.date());
         if (!QFileInfo::exists(daily))
             makeListedCopy(daily, dailyListPath(folder), folder);
+    } catch (const BackupFailure& e) {
+        r.ok = false;
+        r.error = what(e);
+        r.cause = e.cause;
+        r.damaged = e.damaged;
     } catch (const std::exception& e) {
         r.ok = false;
         r.error = what(e);
+        r.cause = r.error;
     }
-    if (!r.ok && DataModule1)
+    // One line and one message per cause, until a copy succeeds again (per program folder).
+    static QString lastCause;
+    const QString where = ProgramDir + QLatin1Char('|');
+    if (r.ok) {
+        if (lastCause.startsWith(where))
+            lastCause.clear();
+        return r;
+    }
+    r.tell = where + r.cause != lastCause;
+    lastCause = where + r.cause;
+    if (r.tell && DataModule1)
         DataModule1->WriteErrorLog(QStringLiteral("autoBackup: ") + r.error);
     return r;
 }
 
 QString autoBackupErrorText(const AutoBackupResult& r)
 {
+    if (r.damaged)
+        return QStringLiteral("数据库文件已损坏，没有做这次备份，以前的备份副本都保留着。"
+                              "请用主菜单的“恢复数据库”选一个备份副本恢复。\n")
+               + r.error;
     return QStringLiteral("备份文件出错:") + r.hourStamp + QStringLiteral("请在设置系统中检查备份目录是否正确！或者")
            + r.hourlyPath + QStringLiteral("盘没有空间了！！") + QStringLiteral("或者根本就没有") + r.hourlyPath
            + QStringLiteral("盘?");
@@ -771,13 +883,13 @@ RestoreResult restoreDatabase(const QString& copyPath, QString* error)
 
     const QString working = TDataModule1::databasePath();
     try {
-        QSaveFile out(working);
-        openForWriting(out);
+        AtomicFile out(working);
         streamInto(copyPath, out);
+        out.finish();
         // The old connection must not go on with the replaced file, nor its journal with the new one.
         dm.disconnect();
         removeDatabaseSidecars(working);
-        commit(out);
+        out.commit();
     } catch (const std::exception& e) {
         return refuse(RestoreResult::Failed, what(e));
     }

@@ -37,18 +37,26 @@ struct AutoBackupResult {
     QString hourStamp;   // of the tick
     QString hourlyPath;  // the hourly copy's full path
     QString error;       // why it failed (for the error log)
+    QString cause;       // stays the same while the same problem lasts
+    bool tell = false;   // a new cause: the line was logged and the operator is to be told
+    bool damaged = false;  // the working file failed the check; every older copy was kept
 };
 
 // The check of one timer tick: makes the hour's and the day's copy when missing, each listed
-// in its list file with the oldest copies beyond five deleted. A failure goes to the error log.
+// in its list file with the oldest copies beyond five deleted. A copy enters its list only when it
+// passes the engine's quick check. A failure goes to the error log once per cause.
 AutoBackupResult autoBackup(const QString& datdir);
 // The operator's message for a failed check.
 QString autoBackupErrorText(const AutoBackupResult& r);
 
 // Copies the working database file to target (temporary file and rename) under the data
-// module's lock, never while a transaction is open on the working connection.
+// module's lock, never while a transaction is open on the working connection; the copy takes
+// target's place only when it opens with the key and passes the quick check.
 // Returns false, without copying, while a transaction is open; throws std::runtime_error on failure.
 bool copyWorkingFile(const QString& target);
+
+// The engine's quick-check answer shortened to its first finding (and how many more there are).
+QString checkSummary(const QString& answer);
 
 // True when path names the working database file or its key file.
 bool isWorkingFile(const QString& path);

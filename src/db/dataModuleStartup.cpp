@@ -148,6 +148,7 @@ QString errorText(const std::exception& e)
 void TDataModule1::DataModuleCreate()
 {
     std::lock_guard<std::recursive_mutex> g(mutex_);
+    startupStop_.clear();
     try {
         // 1. Program folder (a caller that already chose one, like a test, keeps it).
         if (ProgramDir.isEmpty())
@@ -160,13 +161,15 @@ void TDataModule1::DataModuleCreate()
         for (const char* sub : {"data", "qmROOT", "xls"}) {
             const QString path = ProgramDir + QLatin1String(sub);
             if (!QDir().mkpath(path))
-                throw DbError(QStringLiteral("cannot create folder ") + path);
+                throw StartupStop(QStringLiteral("不能建立文件夹 %1。请让运行程序的用户可以写程序文件夹 %2，然后重新启动。")
+                                      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(ProgramDir)));
         }
 
         // 4. Key and database file.
         disconnect();
-        loadKey();
+        loadKeyForStart();
         const QString dbPath = databasePath();
+        refuseUnusableFile(dbPath);
 
         // 5. First start. The new database is built beside its place and renamed into it once
         //    it holds the schema, the first user and the seed, so a cut-off first start leaves no
@@ -185,8 +188,8 @@ void TDataModule1::DataModuleCreate()
             }
         }
 
-        // 6. Connect; a wrong key or a foreign file ends the sequence here.
-        connect();
+        // 6. Connect; a wrong key, a foreign or damaged file ends the start-up here.
+        connectForStart();
 
         // 7. Table probes.
         for (const char* t : kProbedTables) {
@@ -194,7 +197,7 @@ void TDataModule1::DataModuleCreate()
             if (ProbeTable(table))
                 continue;
             if (table == QLatin1String("rikau_ci"))
-                MigrateRikau();
+                migrateWithoutEndingTheStart();
             else
                 CreateTable(table, false);
         }
@@ -209,6 +212,10 @@ void TDataModule1::DataModuleCreate()
                                    QLatin1String(u.definition));
             }
         }
+    } catch (const StartupStop& e) {
+        disconnect();
+        startupStop_ = e.message();
+        WriteErrorLog(kCreatePrefix + QString(startupStop_).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     } catch (const std::exception& e) {
         WriteErrorLog(kCreatePrefix + errorText(e));
     } catch (...) {
@@ -380,6 +387,17 @@ void TDataModule1::ImportCategorySeed()
 }
 
 // ---- migration of the old journal -------------------------------------------------------------
+
+// The migration is one transaction and runs again at the next start; its failure is logged and
+// the probes and upgrades after it still run.
+void TDataModule1::migrateWithoutEndingTheStart()
+{
+    try {
+        MigrateRikau();
+    } catch (const std::exception& e) {
+        WriteErrorLog(kCreatePrefix + errorText(e));
+    }
+}
 
 void TDataModule1::MigrateRikau()
 {

@@ -41,14 +41,32 @@ QString strerr(int e)
     return QString::fromLocal8Bit(std::strerror(e));
 }
 
+constexpr int kNewKeyBytes = 32;
+
+// Four decimal digits (the key of an older installation) or 64 hexadecimal characters.
 bool isKeyText(const QByteArray& k)
 {
-    if (k.size() != 4)
+    if (k.size() == 4) {
+        for (char c : k)
+            if (c < '0' || c > '9')
+                return false;
+        return true;
+    }
+    if (k.size() != 2 * kNewKeyBytes)
         return false;
     for (char c : k)
-        if (c < '0' || c > '9')
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
             return false;
     return true;
+}
+
+// 32 bytes of the system's random source as 64 hexadecimal characters.
+QByteArray newKeyText()
+{
+    QByteArray raw(kNewKeyBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(raw.data()),
+                                         reinterpret_cast<quint32*>(raw.data() + raw.size()));
+    return raw.toHex();
 }
 
 // Writes an owner-only file through a temporary file in the same folder and a rename.
@@ -151,9 +169,9 @@ void TDataModule1::loadKey()
         QFile f(keyFile);
         if (!f.open(QIODevice::ReadOnly))
             throw DbError(QStringLiteral("cannot read the database key file %1: %2").arg(keyFile, f.errorString()));
-        const QByteArray k = f.read(64).trimmed();
+        const QByteArray k = f.read(256).trimmed();
         if (!isKeyText(k))
-            throw DbError(QStringLiteral("the database key file %1 does not hold a key of four digits").arg(keyFile));
+            throw DbError(QStringLiteral("the database key file %1 holds no key").arg(keyFile));
         key_ = k;
         return;
     }
@@ -164,7 +182,7 @@ void TDataModule1::loadKey()
     const QString dir = info.absolutePath();
     if (!QDir().mkpath(dir))
         throw DbError(QStringLiteral("cannot make the folder %1").arg(dir));
-    QByteArray k = QByteArray::number(QRandomGenerator::system()->bounded(10000)).rightJustified(4, '0');
+    const QByteArray k = newKeyText();
     writeOwnerOnlyFile(keyFile, k);
     key_ = k;
 }

@@ -125,6 +125,9 @@ public:
     // Folders, skin, key, database file, first start, probes, upgrades and migration.
     // The first failure ends it with "DM.DataModuleCreate1: " + message in the error log.
     void DataModuleCreate();
+    // Why the last DataModuleCreate stopped before the login, in the operator's words (the file
+    // and the ways out); empty when the database is ready. The program shows it and ends.
+    QString startupStop() const { return startupStop_; }
     // Creates an empty encrypted database file ss when none exists (true); false when it exists or fails.
     bool CreatedataBaseFile(const QString& ss, bool vv = false);
     bool ProbeTable(const QString& table);
@@ -143,7 +146,8 @@ public:
     void setSkinAttacher(SkinAttacher* a) { skin_ = a; }
 
     // ---- the installation's database key -------------------------------------------------
-    // ProgramDir + "data/qmjyi.key": four digits, owner-only.
+    // ProgramDir + "data/qmjyi.key", owner-only: 64 hexadecimal characters (32 random bytes) for a
+    // new installation; an older installation's four digits keep working.
     static QString keyFilePath();
     // Loads the key, or makes one for a new installation (no key file and no database file).
     // Throws DbError (without the key in its text) when the key cannot be had.
@@ -160,10 +164,22 @@ private:
     static QString TrimOrDash(const QString& s);  // private twin of the shared helper
     void writeErrorLogLocked(const QString& msg);
     void backfillRidanwei();
+    // Start-up checks (startupChecks.cpp); each throws StartupStop.
+    void loadKeyForStart();
+    void refuseUnusableFile(const QString& dbPath);
+    void connectForStart();
+    void migrateWithoutEndingTheStart();
 
     static inline std::atomic<quint64> changes_{0};
     std::recursive_mutex mutex_;
     SqliteDb db_;
     QByteArray key_;
     SkinAttacher* skin_ = nullptr;
+    QString startupStop_;
+};
+
+// A start-up failure that must end the program before the login; what() is the operator's text.
+class StartupStop : public DbError {
+public:
+    using DbError::DbError;
 };

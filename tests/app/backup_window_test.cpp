@@ -94,7 +94,7 @@ TEST_F(BackupWindowTest, TheTimerMakesTheCopiesAndReportsAFailureOnce)
     EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("20240315_10fb.bak")));
     EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("20240315fb.bak")));
 
-    // A root that cannot be made: one message per tick, none stacked while it is open.
+    // A root that cannot be made: one message for the cause, none stacked while it is open.
     prog->writeFile(QStringLiteral("afile"), "x");
     w->Fdatdir = prog->path(QStringLiteral("afile/"));
     struct Reentrant : ui::ScriptedBackend {
@@ -115,9 +115,23 @@ TEST_F(BackupWindowTest, TheTimerMakesTheCopiesAndReportsAFailureOnce)
     const QString path = prog->path(QStringLiteral("afile/datbak/20240315_10fb.bak"));
     const QString text = QStringLiteral("备份文件出错:20240315_10请在设置系统中检查备份目录是否正确！或者") + path
                          + QStringLiteral("盘没有空间了！！或者根本就没有") + path + QStringLiteral("盘?");
-    ASSERT_EQ(boxes.messages.size(), 2u);
-    EXPECT_EQ(boxes.texts(), (QStringList{text, text}));
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.texts(), (QStringList{text}));
     EXPECT_EQ(boxes.messages[0].title, QStringLiteral("提示："));
+    ui::setBackend(&boxes);
+    w->Timer1Timer();
+    EXPECT_EQ(boxes.messages.size(), 1u);  // the same cause on later ticks: still tried, not told again
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // Once a copy succeeds, the next failure is told again.
+    w->Fdatdir = prog->path(QStringLiteral("datbak/"));
+    QFile::remove(folder() + QStringLiteral("20240315_10fb.bak"));
+    w->Timer1Timer();
+    EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("20240315_10fb.bak")));
+    w->Fdatdir = prog->path(QStringLiteral("afile/"));
+    w->Timer1Timer();
+    ui::setBackend(&sb);
+    EXPECT_EQ(boxes.messages.size(), 2u);
 }
 
 TEST_F(BackupWindowTest, RestoreNeedsItsRightAndIsNotLogged)

@@ -1,5 +1,6 @@
 // The whole program start on a new program folder: data module, login, main window, message
 // loop, and the end when the main window closes.
+#include <QDir>
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
@@ -87,15 +88,18 @@ TEST_F(ProgramTest, CancelledLoginEndsTheProgramBeforeTheLoop)
     EXPECT_TRUE(loopRan);  // only now, outside the program's loop
 }
 
-TEST_F(ProgramTest, UnreadableDatabaseEndsTheProgramAtTheLoginWithTheError)
+TEST_F(ProgramTest, UnreadableDatabaseEndsTheProgramBeforeTheLoginWithItsReason)
 {
     const QByteArray foreign("not a database, and no key beside it");
     prog.writeFile(QStringLiteral("data/qmjyi.dat"), foreign);
-    EXPECT_EQ(run(), 0);
-    ASSERT_EQ(sb.messages.size(), 1u);  // the database's own error, then no login
+    EXPECT_EQ(run(), 1);
+    ASSERT_EQ(sb.messages.size(), 1u);  // why, then no login
+    EXPECT_EQ(sb.messages[0].title, QStringLiteral("提示："));
     EXPECT_EQ(sb.messages[0].text,
-              QStringLiteral("the database key file %1 is missing; the database %2 cannot be opened without it")
-                  .arg(prog.path(QStringLiteral("data/qmjyi.key")), prog.databasePath()));
+              QStringLiteral("数据库密钥文件 %1 不见了，没有它不能打开数据库 %2，也打不开它的备份副本。"
+                             "请把本安装的密钥文件放回原处，然后重新启动。")
+                  .arg(QDir::toNativeSeparators(QFileInfo(prog.path(QStringLiteral("data/qmjyi.key"))).absoluteFilePath()),
+                       QDir::toNativeSeparators(QFileInfo(prog.databasePath()).absoluteFilePath())));
     EXPECT_TRUE(sb.dialogTitles.isEmpty());
     EXPECT_TRUE(LoginName.isEmpty());
     EXPECT_EQ(LoginRights, 0u);

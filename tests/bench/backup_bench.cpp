@@ -8,6 +8,7 @@
 
 #include "db/backupUnit.h"
 #include "db/dataModuleUnit1.h"
+#include "db/sqlitedb.h"
 
 namespace {
 
@@ -53,6 +54,35 @@ void BM_BackupHourlyCopy(benchmark::State& state)
     state.counters["MB"] = double(QFileInfo(target).size()) / (1 << 20);
 }
 BENCHMARK(BM_BackupHourlyCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The engine's quick check alone, on a copy (as the automatic copy runs it, with a small cache)
+// and on the working file (as the start-up runs it, through the working connection's cache).
+void BM_BackupQuickCheckOfACopy(benchmark::State& state)
+{
+    const QString copy = env().path(QStringLiteral("check.bak"));
+    backup::copyWorkingFile(copy);
+    for (auto _ : state) {
+        SqliteDb db;
+        db.open(copy, DataModule1->keyText().toLatin1());
+        db.exec(QStringLiteral("PRAGMA cache_size = -8192"));
+        if (db.query(QStringLiteral("PRAGMA quick_check")).value(0, 0).toString() != QLatin1String("ok"))
+            state.SkipWithError("check failed");
+    }
+    state.counters["MB"] = double(QFileInfo(copy).size()) / (1 << 20);
+}
+BENCHMARK(BM_BackupQuickCheckOfACopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StartupCheckOfTheWorkingFile(benchmark::State& state)
+{
+    for (auto _ : state) {
+        DataModule1->disconnect();
+        DataModule1->DataModuleCreate();
+        if (!DataModule1->startupStop().isEmpty())
+            state.SkipWithError("start-up stopped");
+    }
+    state.counters["MB"] = double(QFileInfo(TDataModule1::databasePath()).size()) / (1 << 20);
+}
+BENCHMARK(BM_StartupCheckOfTheWorkingFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BackupFullDatabase(benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include "db/backupUnit.h"
 #include "db/schema.h"
@@ -228,6 +229,98 @@ TEST_F(Backups, AFailedCopyKeepsTheListAndTheOlderCopies)
     EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())), before.mid(1) << hourly(clock.now()));
 }
 
+// Overwrites 100 bytes in the middle of a file.
+void damageMiddle(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_GT(f.size(), 8 * 4096);
+    ASSERT_TRUE(f.seek(f.size() / 2));
+    ASSERT_EQ(f.write(QByteArray(100, '\x5a')), 100);
+}
+
+TEST_F(Backups, ADamagedWorkingFileNeverRotatesAGoodCopyOut)
+{
+    // Enough journal pages that the middle of the file lies inside the data.
+    DataModule1->exec(QStringLiteral("insert into rikau_n (cname, yibinho, su, rikaudate, bazu) "
+                                     "with recursive n(i) as (select 0 union all select i + 1 from n where i < 2000) "
+                                     "select '乙肝疫苗', 'B' || i, 10, '2024-01-15', '第' || i || '行' from n"));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(tick().ok);
+        clock.advance(kHour);
+    }
+    const QStringList hourlyBefore = backup::readList(backup::hourlyListPath(folder()));
+    const QStringList dailyBefore = backup::readList(backup::dailyListPath(folder()));
+    ASSERT_EQ(hourlyBefore.size(), 5);
+    QMap<QString, QByteArray> copies;
+    for (const QString& c : hourlyBefore + dailyBefore)
+        copies[c] = fileBytes(c);
+    const QByteArray good = fileBytes(prog.databasePath());
+    damageMiddle(prog.databasePath());
+    prog.removeErrorLog();
+
+    // Six hours and a new day of failing checks.
+    clock.advance(20 * kHour);
+    for (int i = 0; i < 6; ++i) {
+        const auto r = tick();
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.damaged);
+        EXPECT_EQ(r.tell, i == 0) << i;
+        clock.advance(kHour);
+    }
+    EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())), hourlyBefore);
+    EXPECT_EQ(backup::readList(backup::dailyListPath(folder())), dailyBefore);
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+        EXPECT_EQ(fileBytes(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), copies.size() + 2);  // nothing half-made left
+    const QStringList log = prog.errorLogMessages();
+    ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("autoBackup: the working database failed the check"))) << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains(prog.databasePath())) << log[0].toStdString();
+    backup::AutoBackupResult r;
+    r.ok = false;
+    r.damaged = true;
+    r.error = log[0];
+    EXPECT_TRUE(backup::autoBackupErrorText(r).contains(QStringLiteral("“恢复数据库”")));
+
+    // A sound file again: copies are made and the oldest go.
+    DataModule1->disconnect();
+    QFile f(prog.databasePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(good);
+    f.close();
+    EXPECT_TRUE(tick().ok);
+    EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())), hourlyBefore.mid(1) << hourly(clock.now()));
+}
+
+TEST_F(Backups, AFailureIsLoggedAndToldOncePerCauseUntilACopySucceeds)
+{
+    prog.writeFile(QStringLiteral("afile"), "x");
+    const QString blocked = prog.path(QStringLiteral("afile/"));
+    const auto failing = [&] { return backup::autoBackup(blocked); };
+    prog.removeErrorLog();
+    EXPECT_TRUE(failing().tell);
+    for (int i = 0; i < 3; ++i) {
+        const auto r = failing();
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.tell);
+        clock.advance(kHour);  // a new hour's copy, the same cause
+    }
+    EXPECT_EQ(prog.errorLogMessages().size(), 1);
+    // Another cause is told.
+    DataModule1->exec(QStringLiteral("drop table rikau"));
+    EXPECT_TRUE(backup::autoBackup(datdir()).tell);
+    EXPECT_FALSE(backup::autoBackup(datdir()).tell);
+    EXPECT_EQ(prog.errorLogMessages().size(), 2);
+    // After a success the old cause is told again.
+    DataModule1->exec(QStringLiteral("create table rikau (ID integer primary key)"));
+    EXPECT_TRUE(tick().ok);
+    DataModule1->exec(QStringLiteral("drop table rikau"));
+    clock.advance(kHour);
+    EXPECT_TRUE(backup::autoBackup(datdir()).tell);
+    EXPECT_EQ(prog.errorLogMessages().size(), 3);
+}
+
 TEST_F(Backups, NoCopyIsTakenInsideATransaction)
 {
     DataModule1->transaction([&] {
@@ -348,6 +441,27 @@ TEST_F(FullBackup, ValuesFollowTheColumnTypes)
 
     const ResultSet z = copy.query(QStringLiteral("select zdate from zhozorizi where zoname = 'm'"));
     EXPECT_EQ(z.value(0, 0).toString(), QStringLiteral("2024-03-15 10:20:30"));
+}
+
+TEST_F(FullBackup, DateTimesReadBackWithStrftime)
+{
+    clock.advance(475);  // a moment with milliseconds
+    DataModule1->exec(QStringLiteral("insert into danweiname (cname, ndate, dates) values (?,?,?)"),
+                      {QStringLiteral("空"), QVariant(), QVariant()});
+    DataModule1->exec(QStringLiteral("insert into danweiname (cname, ndate, dates) values (?,?,?)"),
+                      {QStringLiteral("毫秒"), QStringLiteral("2024-02-03 04:05:06:789"), QStringLiteral("2024-02-03 04:05:06.789")});
+    ASSERT_TRUE(run());
+    SqliteDb copy;
+    copy.open(target(), prog.key().toLatin1());
+    const ResultSet u = copy.query(QStringLiteral("select ndate, dates, strftime('%Y-%m-%d %H:%M:%S', ndate), "
+                                                  "strftime('%Y-%m-%d %H:%M:%S', dates) from danweiname order by ID"));
+    ASSERT_EQ(u.rowCount(), 2);
+    EXPECT_EQ(u.value(0, 0).toString(), QStringLiteral("2024-03-15 14:05:06"));
+    EXPECT_EQ(u.value(0, 2).toString(), QStringLiteral("2024-03-15 14:05:06"));
+    EXPECT_EQ(u.value(0, 3).toString(), QStringLiteral("2024-03-15 14:05:06"));
+    EXPECT_EQ(u.value(1, 0).toString(), QStringLiteral("2024-02-03 04:05:06"));
+    EXPECT_EQ(u.value(1, 2).toString(), QStringLiteral("2024-02-03 04:05:06"));
+    EXPECT_EQ(u.value(1, 3).toString(), QStringLiteral("2024-02-03 04:05:06"));
 }
 
 TEST_F(FullBackup, MoreRowsThanOneReadAreCopiedInOrder)

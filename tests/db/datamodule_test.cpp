@@ -578,7 +578,8 @@ TEST(DatabaseKey, ANewInstallationGetsAnOwnerOnlyKey)
     p.dm().loadKey();
     const QString keyFile = p.path(QStringLiteral("data/qmjyi.key"));
     const QByteArray k = p.readFile(QStringLiteral("data/qmjyi.key"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}$")).match(QString::fromLatin1(k)).hasMatch()) << k.constData();
+    // 32 random bytes as 64 hexadecimal characters.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(QString::fromLatin1(k)).hasMatch()) << k.constData();
     EXPECT_EQ(p.dm().keyText(), QString::fromLatin1(k));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(keyFile).constData(), &st), 0);
@@ -591,6 +592,28 @@ TEST(DatabaseKey, ANewInstallationGetsAnOwnerOnlyKey)
     p.dm().loadKey();
     EXPECT_EQ(p.dm().keyText(), QString::fromLatin1(k));
     EXPECT_EQ(p.readFile(QStringLiteral("data/qmjyi.key")), k);
+
+    // Another installation gets another key.
+    TempProgramDir q(TempProgramDir::Start::Empty);
+    q.dm().loadKey();
+    EXPECT_NE(q.readFile(QStringLiteral("data/qmjyi.key")), k);
+}
+
+TEST(DatabaseKey, AnOlderFourDigitKeyKeepsOpeningItsDatabase)
+{
+    TempProgramDir p(TempProgramDir::Start::Empty);
+    p.writeFile(QStringLiteral("data/qmjyi.key"), "0427");
+    p.dm().DataModuleCreate();
+    ASSERT_TRUE(p.dm().startupStop().isEmpty()) << p.dm().startupStop().toStdString();
+    addJournalRow(JournalRow().qty(9));
+    p.recreateModule(false);
+    p.dm().DataModuleCreate();
+    EXPECT_TRUE(p.dm().startupStop().isEmpty()) << p.dm().startupStop().toStdString();
+    EXPECT_EQ(p.dm().keyText(), QStringLiteral("0427"));
+    EXPECT_EQ(count(QStringLiteral("select su from rikau_n")), 9);
+    EXPECT_EQ(p.readFile(QStringLiteral("data/qmjyi.key")), QByteArray("0427"));
+    SqliteDb direct;
+    EXPECT_NO_THROW(direct.open(p.databasePath(), "0427"));
 }
 
 TEST(DatabaseKey, TheSameKeyOpensTheDatabaseAgain)
@@ -613,10 +636,12 @@ TEST(DatabaseKey, AnUnusableKeyLeavesTheDatabaseUntouched)
         const char* message;
     } cases[] = {
         {"missing key file", true, {}, "is missing"},
-        {"empty key file", false, "", "four digits"},
-        {"letters", false, "12a4", "four digits"},
-        {"five digits", false, "12345", "four digits"},
-        {"three digits", false, "123\n", "four digits"},
+        {"empty key file", false, "", "holds no key"},
+        {"letters", false, "12a4", "holds no key"},
+        {"five digits", false, "12345", "holds no key"},
+        {"three digits", false, "123\n", "holds no key"},
+        {"63 hexadecimal characters", false, QByteArray(63, 'a'), "holds no key"},
+        {"not hexadecimal", false, QByteArray(63, 'a') + 'g', "holds no key"},
         {"wrong key", false, "wrong", "file is encrypted or is not a database"},
     };
     for (const auto& c : cases) {
@@ -625,7 +650,7 @@ TEST(DatabaseKey, AnUnusableKeyLeavesTheDatabaseUntouched)
         p.dm().disconnect();
         QByteArray keyBytes = c.keyBytes;
         if (keyBytes == "wrong")
-            keyBytes = QByteArray::number((p.key().toInt() + 1) % 10000).rightJustified(4, '0');
+            keyBytes = QByteArray(64, p.key().startsWith(QLatin1Char('0')) ? '1' : '0');
         if (c.removeKey)
             ASSERT_TRUE(QFile::remove(p.path(QStringLiteral("data/qmjyi.key"))));
         else

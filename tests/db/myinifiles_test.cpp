@@ -172,18 +172,19 @@ TEST_F(SettingsFileTest, EmptyOrGarbledFileGivesDefaults)
     struct Case {
         const char* name;
         QByteArray bytes;
+        QByteArray writtenBom;  // the mark the file is written back with
     };
     const Case cases[] = {
-        {"empty", QByteArray()},
-        {"one byte", QByteArray("\xFF")},
-        {"mark only", kBomLe},
-        {"mark and an odd byte", kBomLe + QByteArray("[")},
-        {"UTF-8 mark, then code page 936", kBomUtf8 + QByteArray("[bao]\nyimaodate=\xD6\xD0\n")},
-        {"noise", noise},
-        {"noise after a mark", kBomLe + noise},
-        {"cut-off lines", QByteArray("[netse\nwintext\n=x\n[bao]\nyimaodate\n")},
-        {"values that are no numbers", QByteArray("[bao]\nyimaodate=3O\n[prins]\nxingtol=no\n[cuku]\ncupreewCheck=\n"
-                                                  "[netse]\nrootrun=yes\n")},
+        {"empty", QByteArray(), kBomLe},
+        {"one byte", QByteArray("\xFF"), kBomLe},
+        {"mark only", kBomLe, kBomLe},
+        {"mark and an odd byte", kBomLe + QByteArray("["), kBomLe},
+        {"UTF-8 mark, then code page 936", kBomUtf8 + QByteArray("[bao]\nyimaodate=\xD6\xD0\n"), kBomUtf8},
+        {"noise", noise, noise.startsWith("\xEF\xBB") ? kBomUtf8 : kBomLe},
+        {"noise after a mark", kBomLe + noise, kBomLe},
+        {"cut-off lines", QByteArray("[netse\nwintext\n=x\n[bao]\nyimaodate\n"), kBomLe},
+        {"values that are no numbers",
+         QByteArray("[bao]\nyimaodate=3O\n[prins]\nxingtol=no\n[cuku]\ncupreewCheck=\n[netse]\nrootrun=yes\n"), kBomLe},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +200,10 @@ TEST_F(SettingsFileTest, EmptyOrGarbledFileGivesDefaults)
         }
         // Written back as UTF-16 LE (UTF-8 where the file began with EF BB), readable again.
         const QByteArray b = readAll(iniPath());
-        EXPECT_TRUE(b.startsWith(kBomLe) || b.startsWith(kBomUtf8));
+        EXPECT_EQ(b.left(c.writtenBom.size()), c.writtenBom);
+        if (c.writtenBom == kBomLe) {
+            EXPECT_FALSE(b.startsWith(kBomUtf8));
+        }
         TMyIniFile again(iniPath());
         EXPECT_EQ(settings::readYimaodate(again), 30);
     }

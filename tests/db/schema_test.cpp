@@ -41,6 +41,21 @@ QString schemaDump(SqliteDb& db)
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+// The lines of a dump that describe one table and the indexes on it.
+QString blocksOf(const QString& dump, const QString& table)
+{
+    QStringList out;
+    bool inside = false;
+    for (const QString& line : dump.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1Char(' ')))
+            inside = line == QStringLiteral("table ") + table
+                     || (line.startsWith(QStringLiteral("index ")) && line.endsWith(QStringLiteral(" on ") + table));
+        if (inside)
+            out << line;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 QStringList tableNames(SqliteDb& db)
 {
     QStringList names;
@@ -150,12 +165,16 @@ TEST(Schema, OneTableCreatorAlone)
 TEST(Schema, ResortTableIsTheJournalUnderItsOwnName)
 {
     TempProgramDir p;
-    QStringList expected;
-    for (QString s : TableCreateTexts(QStringLiteral("rikau_n")))
-        expected << s.replace(QStringLiteral("rikau_n"), QStringLiteral("rikau_nList"));
-    EXPECT_EQ(TableCreateTexts(QStringLiteral("rikau_nList")), expected);
-
     Createrikau_nList();
+    // The golden journal's table and indexes, renamed, are what the engine now holds for the copy.
+    QFile golden(QStringLiteral(QM_SOURCE_DIR "/tests/db/schema_golden.txt"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    QString expected = blocksOf(QString::fromUtf8(golden.readAll()), QStringLiteral("rikau_n"));
+    ASSERT_FALSE(expected.isEmpty());
+    expected.replace(QStringLiteral("rikau_n"), QStringLiteral("rikau_nList"));
+    EXPECT_EQ(blocksOf(schemaDump(p.dm().BenDataBase()), QStringLiteral("rikau_nList")).toStdString(),
+              expected.toStdString());
+
     EXPECT_EQ(count(QStringLiteral("select count(*) from sqlite_master where tbl_name='rikau_nList'")), 5);
     const ResultSet idx = p.dm().query(
         QStringLiteral("select name from sqlite_master where type='index' and tbl_name='rikau_nList' order by rowid"));

@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <functional>
+#include <iostream>
+#include <unistd.h>
+
 #include "db/myinifiles.h"
 #include "db/schema.h"
 #include "platform/textcodec.h"
@@ -207,6 +211,106 @@ TEST(Startup, AMissingKeyFileBesideADatabaseEndsTheStart)
     const QStringList log = p.errorLogMessages();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith(QLatin1String(kCreatePrefix)));
+}
+
+// Bad database files at start-up: each stops the start-up with its own message that names the file,
+// one log line, no connection, and the database and key files as they were.
+TEST(Startup, ABadDatabaseFileStopsTheStartAndStaysAsItWas)
+{
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<void(TempProgramDir&)> arrange;
+        const char* says;  // part of the operator's message
+        bool needsNonRoot = false;
+    };
+    const auto overwriteMiddle = [](TempProgramDir& p) {
+        QFile f(p.databasePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 8 * 4096);
+        f.seek(f.size() / 2);
+        f.write(QByteArray(100, '\x5a'));
+    };
+    const auto otherDatabase = [](TempProgramDir& p, const QByteArray& key, const char* table) {
+        QFile::remove(p.databasePath());
+        SqliteDb db;
+        db.open(p.databasePath(), key, true);
+        db.exec(QStringLiteral("create table %1 (a)").arg(QLatin1String(table)));
+    };
+    const QList<Case> cases{
+        {"empty", [](TempProgramDir& p) { p.writeFile(QStringLiteral("data/qmjyi.dat"), QByteArray()); }, "是空文件"},
+        {"damaged in the middle", overwriteMiddle, "已损坏"},
+        {"missing tables", [&](TempProgramDir& p) { otherDatabase(p, p.key().toLatin1(), "sanbintype"); }, "缺少用户表 WORDPASS"},
+        {"read-only", [](TempProgramDir& p) { QFile::setPermissions(p.databasePath(), QFile::ReadOwner); }, "不能写入", true},
+        {"unreadable key",
+         [](TempProgramDir& p) { QFile::setPermissions(p.path(QStringLiteral("data/qmjyi.key")), QFileDevice::Permissions()); },
+         "不能读取数据库密钥文件", true},
+        {"foreign",
+         [](TempProgramDir& p) {
+             QByteArray noise(16384, '\0');
+             for (int i = 0; i < noise.size(); ++i)
+                 noise[i] = char((i * 7919 + 13) & 0xff);
+             p.writeFile(QStringLiteral("data/qmjyi.dat"), noise);
+         },
+         "不能用本安装的密钥文件"},
+        {"wrong key", [](TempProgramDir& p) { p.writeFile(QStringLiteral("data/qmjyi.key"), QByteArray(64, 'c')); },
+         "file is encrypted or is not a database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && root) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": root may read and write any file\n";
+            continue;
+        }
+        TempProgramDir p(TempProgramDir::Start::FullStart);
+        // Enough journal pages that the middle of the file lies inside the data.
+        DataModule1->exec(QStringLiteral("insert into rikau_n (cname, yibinho, su, rikaudate, bazu) "
+                                         "with recursive n(i) as (select 0 union all select i + 1 from n where i < 1500) "
+                                         "select '乙肝疫苗', 'B' || i, 10, '2024-01-15', '第' || i || '行' from n"));
+        p.dm().disconnect();
+        QByteArray key = p.readFile(QStringLiteral("data/qmjyi.key"));
+        c.arrange(p);
+        const QByteArray db = p.readFile(QStringLiteral("data/qmjyi.dat"));
+        if (QFileInfo(p.path(QStringLiteral("data/qmjyi.key"))).isReadable())
+            key = p.readFile(QStringLiteral("data/qmjyi.key"));
+        p.removeErrorLog();
+        p.recreateModule(false);
+
+        p.dm().DataModuleCreate();
+
+        const QString stop = p.dm().startupStop();
+        EXPECT_TRUE(stop.contains(QString::fromUtf8(c.says))) << stop.toStdString();
+        EXPECT_TRUE(stop.contains(p.databasePath()) || stop.contains(p.path(QStringLiteral("data/qmjyi.key"))))
+            << stop.toStdString();
+        EXPECT_FALSE(stop.contains(QString::fromLatin1(key))) << "the key is never shown";
+        EXPECT_FALSE(p.dm().connected());
+        const QStringList log = p.errorLogMessages();
+        ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
+        EXPECT_EQ(log[0], QLatin1String(kCreatePrefix) + QString(stop).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        QFile::setPermissions(p.path(QStringLiteral("data/qmjyi.key")), QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(p.readFile(QStringLiteral("data/qmjyi.dat")), db);
+        EXPECT_EQ(p.readFile(QStringLiteral("data/qmjyi.key")), key);
+        EXPECT_EQ(QDir(p.path(QStringLiteral("data"))).entryList(QDir::Files).size(), 2);
+    }
+}
+
+TEST(Startup, TheWaysOutAreNamedAndASoundStartStopsNothing)
+{
+    TempProgramDir p(TempProgramDir::Start::FullStart);
+    EXPECT_TRUE(p.dm().startupStop().isEmpty());
+    p.dm().disconnect();
+    p.writeFile(QStringLiteral("data/qmjyi.dat"), QByteArray());
+    p.recreateModule(false);
+    p.dm().DataModuleCreate();
+    const QString stop = p.dm().startupStop();
+    EXPECT_TRUE(stop.contains(QStringLiteral("复制到这个位置"))) << stop.toStdString();
+    EXPECT_TRUE(stop.contains(QStringLiteral("移走"))) << stop.toStdString();
+    // Moved away: the next start makes a new store.
+    ASSERT_TRUE(QFile::rename(p.databasePath(), p.path(QStringLiteral("data/old.dat"))));
+    p.recreateModule(false);
+    p.dm().DataModuleCreate();
+    EXPECT_TRUE(p.dm().startupStop().isEmpty()) << p.dm().startupStop().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from WORDPASS")), 1);
 }
 
 // ---- seed file ----------------------------------------------------------------------------------
@@ -518,11 +622,21 @@ TEST(Startup, AFailedMigrationLeavesNothingAndRunsAgainAtTheNextStart)
                      {QString::fromUtf8(name)});
         old.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON rikau_n WHEN NEW.cname='坏苗' "
                                 "BEGIN SELECT RAISE(ABORT,'row refused'); END"));
+        // Tables probed after the batch master, and a column that an upgrade adds.
+        for (const char* t : {"riDanHo", "yimaoqaokau", "Listfeiyi"})
+            old.exec(QStringLiteral("drop table %1").arg(QLatin1String(t)));
+        old.exec(QStringLiteral("drop table bijianfakau"));
+        old.exec(QStringLiteral("create table bijianfakau (ID INTEGER NOT NULL PRIMARY KEY, cname varCHAR(50))"));
     }
     p.dm().DataModuleCreate();
     QStringList log = p.errorLogMessages();
     ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
     EXPECT_EQ(log[0], QLatin1String(kCreatePrefix) + QStringLiteral("row refused"));
+    EXPECT_TRUE(p.dm().startupStop().isEmpty());
+    // The rest of the sequence ran.
+    for (const char* t : {"riDanHo", "yimaoqaokau", "Listfeiyi"})
+        EXPECT_TRUE(p.dm().ProbeTable(QLatin1String(t))) << t;
+    EXPECT_TRUE(columnsOf(QStringLiteral("bijianfakau")).contains(QStringLiteral("bijianfabit")));
     EXPECT_FALSE(p.dm().ProbeTable(QStringLiteral("rikau_ci")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n")), 0);
     EXPECT_FALSE(p.dm().BenDataBase().inTransaction());

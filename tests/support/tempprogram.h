@@ -28,7 +28,7 @@ public:
     QString dir() const { return dir_; }
     QString path(const QString& relative) const { return dir_ + relative; }
     QString databasePath() const { return path(QStringLiteral("data/qmjyi.dat")); }
-    // This folder's database key (four digits).
+    // This folder's database key (as its key file holds it).
     QString key() const { return key_; }
 
     TDataModule1& dm() { return *DataModule1; }
