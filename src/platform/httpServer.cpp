@@ -38,6 +38,9 @@ constexpr size_t kMaxHead = 64 * 1024;
 constexpr int kKeepAliveRequests = 1000;
 // Time a reader may leave an answer unread before its connection is dropped.
 constexpr int kWriteStallMs = 5000;
+// After a refusal: how long and how much of what the client still sends is read before closing.
+constexpr int kLingerMs = 2000;
+constexpr size_t kLingerBytes = 4 << 20;
 // Answers from this size on give their memory back to the system once sent.
 constexpr qsizetype kLargeAnswer = 1 << 20;
 
@@ -296,7 +299,17 @@ private:
         r.status = status;
         r.contentType = HttpServer::kOwnContentType;
         r.body = reasonOf(status);
-        send(r, false, false);
+        if (!send(r, false, false))
+            return;
+        // What the client is still sending is read and dropped for a moment, so that closing with
+        // unread bytes does not reset the connection before the client has read the answer.
+        ::shutdown(fd_, SHUT_WR);
+        const auto until = SteadyClock::now() + std::chrono::milliseconds(kLingerMs);
+        size_t dropped = 0;
+        while (dropped < kLingerBytes && fill(until)) {
+            dropped += buf_.size();
+            buf_.clear();
+        }
     }
 
     bool send(const Response& out, bool headOnly, bool keepAlive)
