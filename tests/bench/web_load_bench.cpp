@@ -42,7 +42,7 @@ QString vaccineName(int v)
 }
 
 // A program folder whose store holds `vaccines` vaccine types with 4 batches each; vaccine 0 gets
-// `thisYear` rows dated this year, and `older` rows spread over the other vaccines and years.
+// `thisYear` rows dated this year, and `older` rows spread over all vaccines and the 20 years before.
 struct Store {
     QTemporaryDir dir;
     qint64 ledgerId = 0;
@@ -80,7 +80,7 @@ struct Store {
             for (int i = 0; i < thisYear; ++i)
                 row(0, i, QDate(year, 1, 1).addDays(i % 360));
             for (int i = 0; i < older; ++i)
-                row(1 + i % std::max(1, vaccines - 1), i, QDate(year - 1 - i % 20, 1, 1).addDays(i % 360));
+                row(i % vaccines, i, QDate(year - 1 - i % 20, 1, 1).addDays(i % 360));
         });
         ledgerId = DataModule1->query(QStringLiteral("select ID from sanbintype_zi where cname = ?"), {vaccineName(0)})
                        .value(0, 0)
@@ -185,10 +185,27 @@ void BM_WebLoadLargeLedger(benchmark::State& state)
         const ResultSet rows = DataModule1->query(kLedgerSql, {vaccineName(0), year});
         const double sqlMs = double(e.nsecsElapsed()) / 1e6;
         e.restart();
+        int rest = 0;
+        DataModule1->getoldnian(vaccineName(0), rest);
+        const double restMs = double(e.nsecsElapsed()) / 1e6;
+        e.restart();
+        // What the rows query costs: the engine alone (rows counted, not read), and the rows read
+        // without the batch master columns.
+        const QString journalOnly = QStringLiteral(
+            "select n.rikaudate, n.ricutype, n.yesnomain, n.ridanwei, n.yibinho, n.jisixio, n.su, n.rucudawei, "
+            "n.cuwanli, n.wanli, n.bazu from rikau_n n where n.cname = ? and strftime('%Y', n.rikaudate) = ? "
+            "order by n.rikaudate, n.ID");
+        (void)DataModule1->query(journalOnly, {vaccineName(0), year});
+        const double noJoinMs = double(e.nsecsElapsed()) / 1e6;
+        e.restart();
+        (void)DataModule1->query(QStringLiteral("select count(*) from (") + journalOnly + QStringLiteral(")"),
+                                 {vaccineName(0), year});
+        const double engineMs = double(e.nsecsElapsed()) / 1e6;
+        e.restart();
         fweb::TWebPage page;
         fweb::writeVaccineLedgerPage(page, QStringLiteral("yimioname=%1").arg(store.ledgerId));
+        const double pageMB = double(page.bytes().size()) / 1e6;  // the page in its code page
         const double buildMs = double(e.nsecsElapsed()) / 1e6;
-        const double pageMB = double(page.bytes().size()) / 1e6;
         page = fweb::TWebPage();
         e.restart();
         const qsizetype got = rawhttp::get(port, target).body.size();
@@ -250,6 +267,11 @@ void BM_WebLoadLargeLedger(benchmark::State& state)
         state.counters["sql_ms"] = sqlMs;
         state.counters["build_ms"] = buildMs;
         state.counters["build_MB_per_s"] = pageMB / (buildMs / 1000);
+        state.counters["rest_sql_ms"] = restMs;
+        state.counters["sql_no_join_ms"] = noJoinMs;
+        state.counters["sql_engine_only_ms"] = engineMs;
+        // The build less its two weighty statements: formatting and code page conversion.
+        state.counters["write_MB_per_s"] = pageMB / ((buildMs - sqlMs - restMs) / 1000);
         state.counters["answer_ms"] = answerMs;
         // Medians, and the slowest opening (a window that waits for a page build shows there).
         state.counters["batch_idle_ms"] = median(idle.batch);
@@ -279,24 +301,31 @@ void BM_WebLoadLedgerVsSql(benchmark::State& state)
     Store store(60, 2900, 1000000 - 2900);
     const QString year = QStringLiteral("%1").arg(sysclock::today().year());
     for (auto _ : state) {
-        std::vector<double> sql, build;
+        std::vector<double> sql, restSql, build;
         double pageMB = 0;
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer e;
             e.start();
             const ResultSet rows = DataModule1->query(kLedgerSql, {vaccineName(0), year});
             sql.push_back(double(e.nsecsElapsed()) / 1e6);
+            // The page's other statement of weight: last year's rest, a sum over all the vaccine's rows.
+            e.restart();
+            int rest = 0;
+            DataModule1->getoldnian(vaccineName(0), rest);
+            restSql.push_back(double(e.nsecsElapsed()) / 1e6);
             e.restart();
             fweb::TWebPage page;
             fweb::writeVaccineLedgerPage(page, QStringLiteral("yimioname=%1").arg(store.ledgerId));
-            build.push_back(double(e.nsecsElapsed()) / 1e6);
             pageMB = double(page.bytes().size()) / 1e6;
+            build.push_back(double(e.nsecsElapsed()) / 1e6);
         }
         state.SetIterationTime(median(build) / 1000);
         state.counters["page_MB"] = pageMB;
         state.counters["sql_ms"] = median(sql);
         state.counters["page_ms"] = median(build);
         state.counters["page_over_sql"] = median(build) / median(sql);
+        state.counters["rest_sql_ms"] = median(restSql);
+        state.counters["page_over_all_sql"] = median(build) / (median(sql) + median(restSql));
     }
 }
 
