@@ -684,6 +684,25 @@ TEST_F(WebTest, APageFileHoldsTheLastAnswerOfItsName)
     EXPECT_EQ(inodeOf(file), inode);
 }
 
+// The page text's own code page conversion agrees with the system's converter, character by
+// character, over the basic plane.
+TEST(PageCode, EveryCharacterOfTheBasicPlaneConvertsAsTheSystemConverterSays)
+{
+    int held = 0;
+    for (uint u = 1; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF)
+            continue;
+        const QString c = QChar(char16_t(u));
+        const QByteArray b = textcodec::toCodePage936(c);
+        ASSERT_TRUE(b.size() == 1 || b.size() == 2) << u;
+        if (b == "?" && u != '?')
+            continue;
+        ++held;
+        ASSERT_EQ(textcodec::fromCodePage936(b), c) << std::hex << u;
+    }
+    EXPECT_GT(held, 21000);  // the code page's characters
+}
+
 // ---- lock and threads ------------------------------------------------------------------
 
 // The connection thread that serves a request of the client thread: the new thread besides it.
