@@ -1,6 +1,6 @@
 #pragma once
-// The program's HTTP listener: one thread per connection, every request of every method handed
-// to one handler with the decoded path and the raw, undecoded query string.
+// The program's HTTP listener: a bounded set of connection threads, every request of every method
+// handed to one handler with the decoded path and the raw, undecoded query string.
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -30,6 +30,13 @@ using Handler = std::function<void(const Request&, Response&)>;
 class HttpServer {
 public:
     static constexpr int kDefaultPort = 80;
+    // Connection threads at most; further connections wait in the listen backlog.
+    static constexpr int kMaxConnections = 128;
+    // Time a client has for the whole head of a request, from its first byte (the first request:
+    // from the connection).
+    static constexpr int kHeadDeadlineMs = 10000;
+    // The content type of the answers the server gives itself (400, 413, 414, 500 without one).
+    static constexpr const char* kOwnContentType = "text/html;Charset=gb2312";
 
     explicit HttpServer(Handler handler);
     ~HttpServer();  // stops
@@ -47,6 +54,9 @@ public:
 
     // Seconds an idle keep-alive connection is kept open; applies to the next start.
     void setKeepAliveSeconds(int seconds);
+    // The bounds above, for the next start.
+    void setMaxConnections(int threads);
+    void setHeadDeadlineMs(int ms);
 
     // Connection threads alive now.
     int activeConnections() const;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string_view>
 #include <iconv.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -62,7 +63,75 @@ QByteArray utf16le(const QString& text)
     return out;
 }
 
+// Code page 936 of every character of the basic plane: one byte below 0x100, two bytes above,
+// kNoCode for a character the code page cannot hold. Built once through iconv.
+constexpr quint16 kNoCode = 0xFFFF;
+
+const quint16* gbkTable()
+{
+    static const std::unique_ptr<quint16[]> table = [] {
+        iconv_t cd = iconv_open("GBK", "UTF-16LE");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("no text conversion from UTF-16LE to GBK");
+        auto t = std::make_unique<quint16[]>(0x10000);
+        for (uint u = 0; u < 0x10000; ++u) {
+            t[u] = kNoCode;
+            if (u < 0x80) {
+                t[u] = quint16(u);
+                continue;
+            }
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            char in[2] = {char(u & 0xff), char(u >> 8)};
+            unsigned char out[8];
+            char* src = in;
+            char* dst = reinterpret_cast<char*>(out);
+            size_t srcLeft = 2, dstLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1))
+                continue;
+            const size_t n = sizeof out - dstLeft;
+            if (n == 1)
+                t[u] = out[0];
+            else if (n == 2)
+                t[u] = quint16(out[0] << 8 | out[1]);
+        }
+        iconv_close(cd);
+        return t;
+    }();
+    return table.get();
+}
+
 }  // namespace
+
+void appendCodePage936(QByteArray& out, QStringView text)
+{
+    const quint16* table = gbkTable();
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 2);
+    char* p = out.data() + start;
+    const char16_t* s = text.utf16();
+    const char16_t* const e = s + text.size();
+    while (s < e) {
+        const char16_t c = *s++;
+        if (c < 0x80) {
+            *p++ = char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && s < e && QChar::isLowSurrogate(*s))
+            ++s;  // a pair is one character, which the code page has not
+        const quint16 code = table[c];
+        if (code == kNoCode) {
+            *p++ = '?';
+        } else if (code < 0x100) {
+            *p++ = char(code);
+        } else {
+            *p++ = char(code >> 8);
+            *p++ = char(code & 0xff);
+        }
+    }
+    out.resize(p - out.constData());
+}
 
 QString fromCodePage936(const QByteArray& bytes)
 {
@@ -72,7 +141,9 @@ QString fromCodePage936(const QByteArray& bytes)
 
 QByteArray toCodePage936(const QString& text)
 {
-    return convert("GBK", "UTF-16LE", utf16le(text), QByteArray("?"));
+    QByteArray out;
+    appendCodePage936(out, text);
+    return out;
 }
 
 QString decodeWithBom(const QByteArray& b)

@@ -7,10 +7,14 @@
 #include <QStringDecoder>
 #include <QVariant>
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cmath>
+#include <exception>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
@@ -35,21 +39,16 @@ const QString kIdeographicSpace = QStringLiteral("\u3000");
 // one character).
 QByteArray toPageCode(const QString& text)
 {
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
-        return textcodec::toCodePage936(text);
-    QString t;
-    t.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        t += c.isSurrogate() ? QChar(u'?') : c;
-    }
-    return textcodec::toCodePage936(t);
+    return textcodec::toCodePage936(text);
 }
 
 QString htmlEscape(const QString& s)
 {
+    if (std::none_of(s.begin(), s.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u == '<' || u == '>' || u == '&' || u == '"';
+        }))
+        return s;
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {
@@ -288,9 +287,86 @@ PageCache::Generation currentGeneration()
     return {TDataModule1::changeCount(), sysclock::today()};
 }
 
-// The answer of a page: reused while nothing has changed, else built under the data module's lock,
-// from the writer's first statement until its file (for a page that keeps one) is in place.
-// False when the writer wrote nothing.
+// The generation that the page being built on this thread read its rows in.
+thread_local PageCache::Generation* tReadGeneration = nullptr;
+
+// Builds of the same page at the same generation share one answer: requests that come while
+// a build runs wait for it instead of building and holding a copy of their own.
+class BuildsInFlight {
+public:
+    struct Flight {
+        PageCache::Generation gen;
+        bool done = false;
+        bool ok = false;
+        QByteArray bytes;
+    };
+
+    // The build of the key that runs now, or null when this request is to build (then finish()).
+    std::shared_ptr<Flight> join(const QByteArray& key, const PageCache::Generation& gen, bool& builder)
+    {
+        std::lock_guard<std::mutex> g(m_);
+        const auto it = flights_.find(key);
+        if (it != flights_.end() && it->second->gen == gen && !it->second->done) {
+            builder = false;
+            return it->second;
+        }
+        builder = it == flights_.end();
+        if (!builder)
+            return nullptr;  // an older generation's build runs: build alone
+        auto f = std::make_shared<Flight>();
+        f->gen = gen;
+        flights_.emplace(key, f);
+        return f;
+    }
+
+    bool wait(const std::shared_ptr<Flight>& f, QByteArray& bytes)
+    {
+        std::unique_lock<std::mutex> lk(m_);
+        cv_.wait(lk, [&] { return f->done; });
+        bytes = f->bytes;
+        return f->ok;
+    }
+
+    void finish(const QByteArray& key, const std::shared_ptr<Flight>& f, bool ok, const QByteArray& bytes)
+    {
+        std::lock_guard<std::mutex> g(m_);
+        f->ok = ok;
+        f->bytes = bytes;
+        f->done = true;
+        flights_.erase(key);
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::unordered_map<QByteArray, std::shared_ptr<Flight>> flights_;
+};
+
+BuildsInFlight& buildsInFlight()
+{
+    static BuildsInFlight b;
+    return b;
+}
+
+// The data module's lock for the reads of one page build: the writer takes it once for all the
+// rows it needs, each query read whole, and releases it before it writes the page text. (Every
+// query reads into its own result object, so nothing but the reads needs the lock.)
+class PageReads {
+public:
+    PageReads() : lock_(DataModule1->lock())
+    {
+        if (tReadGeneration)
+            *tReadGeneration = currentGeneration();
+    }
+    void done() { lock_.unlock(); }
+
+private:
+    std::unique_lock<std::recursive_mutex> lock_;
+};
+
+// The answer of a page: reused while nothing has changed, else built; the writer holds the data
+// module's lock only while it reads its rows. False when the writer wrote nothing.
 bool answerPage(Writer writer, const QString& name, const QByteArray& rawQuery, const QString& keepAs,
                 QByteArray& bytes)
 {
@@ -298,37 +374,45 @@ bool answerPage(Writer writer, const QString& name, const QByteArray& rawQuery, 
         throw std::runtime_error("no data module");
     const QByteArray nameBytes = name.toUtf8();
     const QByteArray key = QByteArray::number(nameBytes.size()) + ':' + nameBytes + rawQuery;
-    const auto reuse = [&](const PageCache::Generation& gen) {
-        PageCache::Answer hit;
-        if (!pageCache().find(key, gen, hit))
-            return false;
+    const PageCache::Generation asked = currentGeneration();
+    PageCache::Answer hit;
+    if (pageCache().find(key, asked, hit)) {
         if (!keepAs.isEmpty())
             pageFiles().ensure(keepAs, hit.bytes, hit.serial);
         bytes = hit.bytes;
         return true;
-    };
-    if (reuse(currentGeneration()))
-        return true;
+    }
+    bool builder = false;
+    const auto flight = buildsInFlight().join(key, asked, builder);
+    if (flight && !builder) {
+        if (buildsInFlight().wait(flight, bytes))
+            return true;
+        // The shared build failed: this request builds and fails on its own.
+    }
 
-    std::lock_guard<std::recursive_mutex> hold(DataModule1->lock());
-    // Changes happen only under the lock: this generation holds for the whole build.
-    const PageCache::Generation gen = currentGeneration();
-    if (reuse(gen))  // built by another request while this one waited
-        return true;
     const quint64 serial = ++lastSerial;
+    PageCache::Generation gen = asked;  // the writer's reads set the generation they saw
+    tReadGeneration = &gen;
     TWebPage page;
     bool written = false;
     try {
         written = writer(page, textcodec::fromCodePage936(rawQuery));
     } catch (...) {
+        tReadGeneration = nullptr;
+        if (flight && builder)
+            buildsInFlight().finish(key, flight, false, {});
         // What was written so far stays, as the page's file would.
         if (!keepAs.isEmpty())
             pageFiles().save(keepAs, page.bytes(), 0);
         throw;
     }
+    tReadGeneration = nullptr;
+    bytes = page.bytes();
+    page = TWebPage();
+    if (flight && builder)
+        buildsInFlight().finish(key, flight, written, bytes);
     if (!written)
         return false;
-    bytes = page.bytes();
     if (!keepAs.isEmpty())
         pageFiles().save(keepAs, bytes, serial);
     if (currentGeneration() == gen)
@@ -415,15 +499,34 @@ void writeHeaderRow(TWebPage& page, const QString& rowStart, const char* const* 
 
 void TWebPage::writeln(int tabs, const QString& line)
 {
-    for (int i = 0; i < tabs; ++i)
-        text_ += QLatin1Char('\t');
-    text_ += line;
-    text_ += QLatin1String("\r\n");
+    bytes_.append(tabs, '\t');
+    textcodec::appendCodePage936(bytes_, line);
+    bytes_.append("\r\n", 2);
 }
 
-QByteArray TWebPage::bytes() const
+void TWebPage::writeParts(int tabs, std::string_view open, QStringView text, std::string_view close)
 {
-    return toPageCode(text_);
+    bytes_.append(tabs, '\t');
+    bytes_.append(open.data(), qsizetype(open.size()));
+    textcodec::appendCodePage936(bytes_, text);
+    bytes_.append(close.data(), qsizetype(close.size()));
+    bytes_.append("\r\n", 2);
+}
+
+void TWebPage::writeParts(int tabs, std::string_view open, std::string_view ascii, std::string_view close)
+{
+    bytes_.append(tabs, '\t');
+    bytes_.append(open.data(), qsizetype(open.size()));
+    bytes_.append(ascii.data(), qsizetype(ascii.size()));
+    bytes_.append(close.data(), qsizetype(close.size()));
+    bytes_.append("\r\n", 2);
+}
+
+void TWebPage::writeAscii(int tabs, std::string_view line)
+{
+    bytes_.append(tabs, '\t');
+    bytes_.append(line.data(), qsizetype(line.size()));
+    bytes_.append("\r\n", 2);
 }
 
 QString webRoot()
@@ -564,22 +667,30 @@ void writePageEnd(TWebPage& page)
     page.writeln(QStringLiteral("</html>"));
 }
 
-void writeCategoryMenu(TWebPage& page)
+namespace {
+
+// The categories of the menu, each with the ID and name of its vaccine types.
+using CategoryMenu = QList<QPair<QString, ResultSet>>;
+
+ResultSet readVaccineLinks(const QString& category)
 {
-    const ResultSet cats = DataModule1->query(QStringLiteral("select * from sanbintype order by clindex, ID"));
-    for (int r = 0; r < cats.rowCount(); ++r) {
-        const QString category = text(cats.value(r, QStringLiteral("yimztye")));
-        page.writeln(3, QStringLiteral("<tr>"));
-        page.writeln(4, QStringLiteral("<td colspan=\"2\">") + htmlEscape(category) + QStringLiteral("</td>"));
-        page.writeln(3, QStringLiteral("</tr>"));
-        writeVaccineLinks(page, category);
-    }
+    return DataModule1->query(
+        QStringLiteral("select ID, cname from sanbintype_zi where yimztye = ? order by clindex, ID"), {category});
 }
 
-void writeVaccineLinks(TWebPage& page, const QString& category)
+CategoryMenu readCategoryMenu()
 {
-    const ResultSet types = DataModule1->query(
-        QStringLiteral("select ID, cname from sanbintype_zi where yimztye = ? order by clindex, ID"), {category});
+    const ResultSet cats = DataModule1->query(QStringLiteral("select * from sanbintype order by clindex, ID"));
+    CategoryMenu menu;
+    for (int r = 0; r < cats.rowCount(); ++r) {
+        const QString category = text(cats.value(r, QStringLiteral("yimztye")));
+        menu.append({category, readVaccineLinks(category)});
+    }
+    return menu;
+}
+
+void writeVaccineLinkRows(TWebPage& page, const ResultSet& types)
+{
     for (int r = 0; r < types.rowCount(); ++r) {
         page.writeln(3, QStringLiteral("<tr>"));
         page.writeln(4, QStringLiteral("<td width=\"17%\"></td>"));
@@ -588,6 +699,34 @@ void writeVaccineLinks(TWebPage& page, const QString& category)
                             QStringLiteral("</a></td>"));
         page.writeln(3, QStringLiteral("</tr>"));
     }
+}
+
+void writeCategoryMenu(TWebPage& page, const CategoryMenu& menu)
+{
+    for (const auto& [category, types] : menu) {
+        page.writeln(3, QStringLiteral("<tr>"));
+        page.writeln(4, QStringLiteral("<td colspan=\"2\">") + htmlEscape(category) + QStringLiteral("</td>"));
+        page.writeln(3, QStringLiteral("</tr>"));
+        writeVaccineLinkRows(page, types);
+    }
+}
+
+}  // namespace
+
+void writeCategoryMenu(TWebPage& page)
+{
+    PageReads reads;
+    const CategoryMenu menu = readCategoryMenu();
+    reads.done();
+    writeCategoryMenu(page, menu);
+}
+
+void writeVaccineLinks(TWebPage& page, const QString& category)
+{
+    PageReads reads;
+    const ResultSet types = readVaccineLinks(category);
+    reads.done();
+    writeVaccineLinkRows(page, types);
 }
 
 // ---- start page ------------------------------------------------------------------------
@@ -600,7 +739,10 @@ bool writeLedgerPage(TWebPage& page, const QString& /*query*/)
         "进库累计|5%", "出库累计",    "领取人|4%",   "经手人",    "备注|3%"};
     closedPage(page, [&] {
         writePageTop(page, QStringLiteral("流水帐"), true);
-        writeCategoryMenu(page);
+        PageReads reads;
+        const CategoryMenu menu = readCategoryMenu();
+        reads.done();
+        writeCategoryMenu(page, menu);
         writeMenuEnd(page);
         writeContentCellStart(page);
         writeContentTableStart(page);
@@ -657,37 +799,85 @@ struct Running {
     }
 };
 
-QString cellColour(int type)
-{
-    switch (type) {
-    case 0: return QStringLiteral("<td bgcolor=\"#FF0000\">");
-    case 1: return QStringLiteral("<td bgcolor=\"#FFc000\">");
-    case 2: return QStringLiteral("<td bgcolor=\"#FFCCFF\">");
-    default: return QStringLiteral("<td>");
-    }
-}
-
 // A missing value has no word (the display texts read it as 0).
 QString wordOf(QString (*word)(const QVariant&), const QVariant& v)
 {
     return v.isNull() ? QString() : word(v);
 }
 
+// A stored date "yyyy-MM-dd..." as its month and day (or whole), else the text as it is.
+QString ledgerDate(const QVariant& v, bool monthDay)
+{
+    const QString s = text(v);
+    const auto digits = [&](int from, int n) {
+        int x = 0;
+        for (int k = from; k < from + n; ++k) {
+            const char16_t c = s.at(k).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            x = x * 10 + (c - u'0');
+        }
+        return x;
+    };
+    if (s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0 && QDate::isValid(y, m, d))
+            return monthDay ? s.mid(5, 5) : s.left(10);
+    }
+    return s;
+}
+
+// One cell line "<td...>" + value + "</td>" of a ledger row.
+void ledgerCell(TWebPage& page, std::string_view open, QStringView value, std::string_view close = "</td>")
+{
+    page.writeParts(4, open, value, close);
+}
+
+void ledgerNumber(TWebPage& page, std::string_view open, qint64 n)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    page.writeParts(4, open, std::string_view(buf, size_t(r.ptr - buf)), "</td>");
+}
+
 void writeLedgerBody(TWebPage& page, const QString& key)
 {
     writePageTop(page, QStringLiteral("疫苗领取流水帐"), false);
-    writeCategoryMenu(page);
-    writeMenuEnd(page);
 
     qint64 id = 0;
-    if (!parseWhole(key, id))
-        return;
-    const ResultSet type = DataModule1->query(QStringLiteral("select cname from sanbintype_zi where ID = ?"), {id});
-    const QString name = text(type.field(QStringLiteral("cname")));
+    const bool hasKey = parseWhole(key, id);
+    QString name;
+    int rest = 0;
+    ResultSet rows;
+    std::exception_ptr rowsFailed;  // the page is written up to its header row, then fails
+    PageReads reads;
+    const CategoryMenu menu = readCategoryMenu();
+    if (hasKey) {
+        const ResultSet type = DataModule1->query(QStringLiteral("select cname from sanbintype_zi where ID = ?"), {id});
+        name = text(type.field(QStringLiteral("cname")));
+    }
+    if (!name.isEmpty()) {
+        DataModule1->getoldnian(name, rest);
+        // Every journal row once, with the batch master row of its own vaccine and batch when there is one.
+        try {
+            rows = DataModule1->query(
+                QStringLiteral("select n.rikaudate, n.ricutype, n.yesnomain, n.ridanwei, c.yiji, c.weigei, n.yibinho, "
+                               "n.jisixio, c.biweiho, c.bijianfa, n.su, n.rucudawei, n.cuwanli, n.wanli, n.bazu "
+                               "from rikau_n n left join rikau_ci c on c.ID = "
+                               "(select min(ID) from rikau_ci where cname = n.cname and yibinho = n.yibinho) "
+                               "where n.cname = ? and strftime('%Y', n.rikaudate) = ? "
+                               "order by n.rikaudate, n.ID"),
+                {name, yearText(sysclock::today().year())});
+        } catch (...) {
+            rowsFailed = std::current_exception();
+        }
+    }
+    reads.done();
+
+    writeCategoryMenu(page, menu);
+    writeMenuEnd(page);
     if (name.isEmpty())
         return;
-    int rest = 0;
-    DataModule1->getoldnian(name, rest);
 
     writeContentCellStart(page);
     writeContentTableStart(page);
@@ -700,49 +890,51 @@ void writeLedgerBody(TWebPage& page, const QString& key)
         "批准文号|4%", "批签发|4%",   "进出库类型|5%", "进库数量|4%",    "出库数量|4%", "去向来源单位|8%",
         "剩余库存|5%", "进库累计|5%", "出库累计",     "领取人|4%",       "经手人",      "备注|5%"};
     writeHeaderRow(page, QStringLiteral("<tr bgcolor=\"#0099FF\">"), header, int(std::size(header)));
+    if (rowsFailed)
+        std::rethrow_exception(rowsFailed);
 
-    // Every journal row once, with the batch master row of its own vaccine and batch when there is one.
-    const ResultSet rows = DataModule1->query(
-        QStringLiteral("select n.rikaudate, n.ricutype, n.yesnomain, n.ridanwei, c.yiji, c.weigei, n.yibinho, "
-                       "n.jisixio, c.biweiho, c.bijianfa, n.su, n.rucudawei, n.cuwanli, n.wanli, n.bazu "
-                       "from rikau_n n left join rikau_ci c on c.ID = "
-                       "(select min(ID) from rikau_ci where cname = n.cname and yibinho = n.yibinho) "
-                       "where n.cname = ? and strftime('%Y', n.rikaudate) = ? "
-                       "order by n.rikaudate, n.ID"),
-        {name, yearText(sysclock::today().year())});
     Running run;
     run.balance = rest;
+    QString escaped;
+    const auto esc = [&](const QVariant& v) -> QStringView {
+        escaped = html(v);
+        return escaped;
+    };
+    page.reserve(page.bytes().size() + qsizetype(rows.rowCount()) * 560);
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QVariantList& v = rows.row(r);
         const int t = v.at(1).isNull() ? -1 : v.at(1).toInt();
         const qint64 su = v.at(10).toLongLong();
         const bool incoming = t == 0 || t == 1 || t == 2;
-        page.writeln(3, (r % 2 == 0) ? QStringLiteral("<tr>") : QStringLiteral("<tr bgcolor=\"#CCFFFF\">"));
+        page.writeAscii(3, (r % 2 == 0) ? "<tr>" : "<tr bgcolor=\"#CCFFFF\">");
         run.add(t, su);
         QString maker = text(v.at(3));
         if (maker.size() > 4)
             maker.truncate(4);
-        writeCells(page, cellColour(t),
-                   {htmlEscape(dateText(v.at(0), QStringLiteral("MM-dd"))) + kIdeographicSpace,
-                    QString::number(v.at(2).toLongLong()),
-                    htmlEscape(maker),
-                    wordOf(displayTexts::yijiText, v.at(4)),
-                    html(v.at(5)),
-                    html(v.at(6)),
-                    htmlEscape(dateText(v.at(7), QStringLiteral("yyyy-MM-dd"))),
-                    html(v.at(8)),
-                    html(v.at(9)),
-                    wordOf(displayTexts::ricutypeText, v.at(1)),
-                    incoming ? QString::number(su) : QStringLiteral("0"),
-                    incoming ? QStringLiteral("0") : QString::number(su),
-                    v.at(11).isNull() ? QStringLiteral(" ") : html(v.at(11)),
-                    QString::number(run.balance),
-                    QString::number(run.in),
-                    QString::number(run.out),
-                    html(v.at(12)),
-                    html(v.at(13)),
-                    html(v.at(14))});
-        page.writeln(3, QStringLiteral("</tr>"));
+        const std::string_view open = t == 0 ? "<td bgcolor=\"#FF0000\">"
+                                      : t == 1 ? "<td bgcolor=\"#FFc000\">"
+                                      : t == 2 ? "<td bgcolor=\"#FFCCFF\">"
+                                               : "<td>";
+        ledgerCell(page, open, QString(htmlEscape(ledgerDate(v.at(0), true)) + kIdeographicSpace));
+        ledgerNumber(page, open, v.at(2).toLongLong());
+        ledgerCell(page, open, htmlEscape(maker));
+        ledgerCell(page, open, wordOf(displayTexts::yijiText, v.at(4)));
+        ledgerCell(page, open, esc(v.at(5)));
+        ledgerCell(page, open, esc(v.at(6)));
+        ledgerCell(page, open, htmlEscape(ledgerDate(v.at(7), false)));
+        ledgerCell(page, open, esc(v.at(8)));
+        ledgerCell(page, open, esc(v.at(9)));
+        ledgerCell(page, open, wordOf(displayTexts::ricutypeText, v.at(1)));
+        ledgerNumber(page, open, incoming ? su : 0);
+        ledgerNumber(page, open, incoming ? 0 : su);
+        ledgerCell(page, open, v.at(11).isNull() ? QStringView(u" ") : esc(v.at(11)));
+        ledgerNumber(page, open, run.balance);
+        ledgerNumber(page, open, run.in);
+        ledgerNumber(page, open, run.out);
+        ledgerCell(page, open, esc(v.at(12)));
+        ledgerCell(page, open, esc(v.at(13)));
+        ledgerCell(page, open, esc(v.at(14)));
+        page.writeAscii(3, "</tr>");
     }
     page.writeln(3, QStringLiteral("</table>"));
     page.writeln(QStringLiteral("其中去年剩余：") + QString::number(rest) + QStringLiteral("    下级退回：") +
@@ -791,6 +983,12 @@ bool writeStockReminderPage(TWebPage& page, const QString& query)
     static const char* const header[] = {"疫苗名称|5%", "预定提醒数量|5%", "剩余数量|5%"};
     writeHeaderRow(page, QStringLiteral("<tr>"), header, int(std::size(header)));
 
+    struct Low {
+        QString name;
+        qint64 reminder, sanyu;
+    };
+    QList<Low> low;
+    PageReads reads;
     const ResultSet stock = DataModule1->query(
         freeClass ? QStringLiteral("select *,max(lancusu) from outkau where yesnomain=0  group by cname  order by sanyu")
              : QStringLiteral("select *,max(lancusu) from outkau where yesnomain=1  group by cname  order by sanyu"));
@@ -800,11 +998,14 @@ bool writeStockReminderPage(TWebPage& page, const QString& query)
         const ResultSet type = DataModule1->query(
             QStringLiteral("select baoyin from sanbintype_zi where cname = ? order by ID limit 1"), {name});
         const qint64 reminder = type.isEmpty() ? 100 : type.field(QStringLiteral("baoyin")).toLongLong();
-        if (sanyu >= reminder)
-            continue;
+        if (sanyu < reminder)
+            low.append({name, reminder, sanyu});
+    }
+    reads.done();
+    for (const Low& l : low) {
         page.writeln(3, QStringLiteral("<tr>"));
         writeCells(page, QStringLiteral("<td width=\"5%\">"),
-                   {htmlEscape(name), QString::number(reminder), QString::number(sanyu)});
+                   {htmlEscape(l.name), QString::number(l.reminder), QString::number(l.sanyu)});
         page.writeln(3, QStringLiteral("</tr>"));
     }
     writeLayoutEnd(page);
@@ -892,7 +1093,18 @@ void writeMonthlyBody(TWebPage& page, const QString& key)
     page.writeln(3, QStringLiteral("</tr>"));
 
     const int month = key.isEmpty() ? 0 : monthOfKey(key);
+    const int year = sysclock::today().year();
+    PageReads reads;
     const QList<MonthRow> rows = month ? buildMonthRows(month) : QList<MonthRow>();
+    // The rabies doses of the unit, from the older wide movement table.
+    const ResultSet rabies = month ? DataModule1->query(
+                                         QStringLiteral("select cname, sum(cast(cusu as integer)) from rikau "
+                                                        "where strftime('%Y%m', rikaudate) = ? and bazu = '-' "
+                                                        "and instr(rucudawei, '结防') > 0 and instr(cname, '狂') > 0 "
+                                                        "group by cname order by min(ID)"),
+                                         {monthText(year, month)})
+                                   : ResultSet();
+    reads.done();
     for (int r = 0; r < rows.size(); ++r) {
         const MonthRow& m = rows[r];
         page.writeln(3, r % 2 == 0 ? QStringLiteral("<tr height=\"32\">") : QStringLiteral("<tr bgcolor=\"#CCFFFF\" height=\"32\">"));
@@ -921,18 +1133,8 @@ void writeMonthlyBody(TWebPage& page, const QString& key)
     page.writeln(QStringLiteral("<!--endprint-->"));
     page.writeln(QStringLiteral("<a href=\"javascript:;\" onClick=\"doPrint()\">打印</a><br>"));
 
-    // The rabies doses of the unit, from the older wide movement table.
-    const int year = sysclock::today().year();
     page.writeln(QStringLiteral("本单位狂免：") + yearText(year) + QStringLiteral("年") + htmlEscape(key) +
                  QStringLiteral("月<br>"));
-    if (!month)
-        return;
-    const ResultSet rabies = DataModule1->query(
-        QStringLiteral("select cname, sum(cast(cusu as integer)) from rikau "
-                       "where strftime('%Y%m', rikaudate) = ? and bazu = '-' "
-                       "and instr(rucudawei, '结防') > 0 and instr(cname, '狂') > 0 "
-                       "group by cname order by min(ID)"),
-        {monthText(year, month)});
     for (int r = 0; r < rabies.rowCount(); ++r)
         page.writeln(html(rabies.value(r, 0)) + QStringLiteral(":") + QString::number(rabies.value(r, 1).toLongLong()) +
                      QStringLiteral(" 人份<br>"));
@@ -1129,18 +1331,48 @@ bool writeTownshipPage(TWebPage& page, const QString& query)
     page.writeln(1, QStringLiteral("疫苗：<select size=\"1\" name=\"D1\" id=\"dddd1\">"));
     page.writeln(1, QStringLiteral("<option>0:全部疫苗</option>"));
     const qint64 vaccineNo = numberKey(query, QStringLiteral("DD1"));
+    // A township key that is no number fails the build after the vaccine list, where it is read.
+    bool townKeyOk = true;
+    qint64 townshipNo = 0;
+    try {
+        townshipNo = numberKey(query, QStringLiteral("XIAN"));
+    } catch (const std::runtime_error&) {
+        townKeyOk = false;
+    }
+
+    PageReads reads;
     const ResultSet types = DataModule1->query(
         QStringLiteral("select cname from sanbintype_zi where yimztye = ? order by clindex, ID"), {QStringLiteral("一类疫苗")});
     QString vaccine;  // empty: all vaccines
+    if (vaccineNo >= 1 && vaccineNo <= types.rowCount())
+        vaccine = text(types.value(int(vaccineNo - 1), 0));
+    const bool allVaccines = vaccineNo < 1 || vaccineNo > types.rowCount();
+    const ResultSet towns = townKeyOk ? DataModule1->query(QStringLiteral(
+                                            "select rucudawei from rikau_n where (ricutype=0 or ricutype=1) and yesnomain=0 "
+                                            "group by rucudawei order by min(xainzhenyindex), min(ID)"))
+                                      : ResultSet();
+    const bool townChosen = townshipNo >= 0 && townshipNo < towns.rowCount();
+    const QVariant township = townChosen ? towns.value(int(townshipNo), 0) : QVariant();
+    ResultSet rows;
+    if (!first.isEmpty() && !last.isEmpty() && townChosen && !township.isNull()) {
+        // Each journal row once, with the unit of its own vaccine's batch.
+        rows = DataModule1->query(
+            QStringLiteral("select n.cname, n.rikaudate, n.su, c.danwei, n.yesnomain, n.rucudawei, n.sofei, "
+                           "n.cuwanli, n.bazu, n.ricudanho from rikau_n n left join rikau_ci c on c.ID = "
+                           "(select min(ID) from rikau_ci where cname = n.cname and yibinho = n.yibinho) "
+                           "where (n.ricutype=0 or n.ricutype=1) and (n.yesnomain=0 or n.yesnomain=2) "
+                           "and strftime('%Y-%m-%d', n.rikaudate) between ? and ? and n.rucudawei = ? "
+                           "and (? or n.cname = ?) order by n.yindex, n.ID"),
+            {first, last, township, allVaccines ? 1 : 0, vaccine});
+    }
+    reads.done();
+
     for (int r = 0; r < types.rowCount(); ++r) {
         const QString n = QString::number(r + 1);
         const QString name = text(types.value(r, 0));
-        if (r + 1 == vaccineNo)
-            vaccine = name;
         page.writeln(1, (r + 1 == vaccineNo ? QStringLiteral("<option selected>") : QStringLiteral("<option>")) + n +
                             QStringLiteral(":") + htmlEscape(name) + QStringLiteral("</option>"));
     }
-    const bool allVaccines = vaccineNo < 1 || vaccineNo > types.rowCount();
     // Browsers drop a table opened inside an unclosed list, townships and rows with it.
     page.writeln(1, QStringLiteral("</select>"));
 
@@ -1153,17 +1385,9 @@ bool writeTownshipPage(TWebPage& page, const QString& query)
     page.writeln(1, QStringLiteral("<tr>"));
     page.writeln(2, QStringLiteral("<td width=\"172\" valign=\"top\">"));
     page.writeln(2, QStringLiteral("<table border=\"0\" width=\"100%\" id=\"table4\">"));
-    const qint64 townshipNo = numberKey(query, QStringLiteral("XIAN"));
-    const ResultSet towns = DataModule1->query(
-        QStringLiteral("select rucudawei from rikau_n where (ricutype=0 or ricutype=1) and yesnomain=0 "
-                       "group by rucudawei order by min(xainzhenyindex), min(ID)"));
-    bool townChosen = false;
-    QVariant township;
+    if (!townKeyOk)
+        numberKey(query, QStringLiteral("XIAN"));  // throws
     for (int r = 0; r < towns.rowCount(); ++r) {
-        if (r == townshipNo) {
-            townChosen = true;
-            township = towns.value(r, 0);
-        }
         page.writeln(3, QStringLiteral("<tr>"));
         page.writeln(4, QStringLiteral("<td><a href=\"javascript:addurl('%1');\" id=\"myurl\">").arg(r) +
                             html(towns.value(r, 0)) + QStringLiteral("</a></td>"));
@@ -1179,16 +1403,7 @@ bool writeTownshipPage(TWebPage& page, const QString& query)
                                          "单价|50",      "金额|50",  "领苗人|59",   "备注|74",     "出库单号|88"};
     writeHeaderRow(page, QStringLiteral("<tr>"), header, int(std::size(header)));
 
-    if (!first.isEmpty() && !last.isEmpty() && townChosen && !township.isNull()) {
-        // Each journal row once, with the unit of its own vaccine's batch.
-        const ResultSet rows = DataModule1->query(
-            QStringLiteral("select n.cname, n.rikaudate, n.su, c.danwei, n.yesnomain, n.rucudawei, n.sofei, "
-                           "n.cuwanli, n.bazu, n.ricudanho from rikau_n n left join rikau_ci c on c.ID = "
-                           "(select min(ID) from rikau_ci where cname = n.cname and yibinho = n.yibinho) "
-                           "where (n.ricutype=0 or n.ricutype=1) and (n.yesnomain=0 or n.yesnomain=2) "
-                           "and strftime('%Y-%m-%d', n.rikaudate) between ? and ? and n.rucudawei = ? "
-                           "and (? or n.cname = ?) order by n.yindex, n.ID"),
-            {first, last, township, allVaccines ? 1 : 0, vaccine});
+    {
         for (int r = 0; r < rows.rowCount(); ++r) {
             const QVariantList& v = rows.row(r);
             const qint64 su = v.at(2).toLongLong();

@@ -4,23 +4,30 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
+#include <string_view>
 
 #include "platform/httpServer.h"
 
 namespace fweb {
 
-// An open page: lines of text, each ended by CR LF, sent and stored in code page 936.
+// An open page: lines of text, each ended by CR LF, kept, sent and stored in code page 936.
 class TWebPage {
 public:
-    // One line, indented by that many tabs.
+    // One line, indented by that many tabs; a character the code page cannot hold becomes "?".
     void writeln(int tabs, const QString& line);
     void writeln(const QString& line) { writeln(0, line); }
-    const QString& text() const { return text_; }
-    // The page in code page 936; a character the code page cannot hold becomes "?".
-    QByteArray bytes() const;
+    // A line of plain ASCII, as it stands.
+    void writeAscii(int tabs, std::string_view line);
+    // A line made of an ASCII start, a text (or plain ASCII) and an ASCII end.
+    void writeParts(int tabs, std::string_view open, QStringView text, std::string_view close);
+    void writeParts(int tabs, std::string_view open, std::string_view ascii, std::string_view close);
+    void reserve(qsizetype bytes) { bytes_.reserve(bytes); }
+    // The page in code page 936.
+    const QByteArray& bytes() const { return bytes_; }
 
 private:
-    QString text_;
+    QByteArray bytes_;
 };
 
 // ProgramDir + "qmROOT/".
@@ -73,7 +80,8 @@ void writeCategoryMenu(TWebPage& page);
 void writeVaccineLinks(TWebPage& page, const QString& category);
 
 // ---- page writers: each writes the whole page and returns true when it is written ------
-// They run under the data module's lock, which the handler holds for the whole build.
+// Each takes the data module's lock once, for all the rows it reads, and writes the page text
+// without it.
 // Start page "流水帐" (index.htm and any name without a writer of its own).
 bool writeLedgerPage(TWebPage& page, const QString& query);
 // yaomo.htm?yimioname=<ID of a vaccine type>: this year's journal of one vaccine.

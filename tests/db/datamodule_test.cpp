@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "support/fakeclock.h"
 #include "support/tempprogram.h"
+#include "support/threadstate.h"
 
 namespace {
 
@@ -549,19 +550,21 @@ TEST(Savepasss, AnOldPlainPasswordIsReplacedAfterItMatches)
 TEST(Lock, ASecondThreadWaitsForTheHolder)
 {
     TempProgramDir p;
-    std::atomic<bool> started{false}, done{false};
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> done{false};
     std::unique_lock<std::recursive_mutex> held(p.dm().lock());
     // The holder may run statements of its own.
     EXPECT_TRUE(p.dm().JVUibQuexe1(QStringLiteral("insert into cuDanHo (DanHo) values ('CU1')")));
 
     std::thread other([&] {
-        started = true;
+        tid = threadstate::currentTid();
         p.dm().JVUibQuexe1(QStringLiteral("insert into cuDanHo (DanHo) values ('CU2')"));
         done = true;
     });
-    while (!started)
+    while (!tid)
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The other thread either ends up waiting for the lock or, with no lock, runs its statement.
+    EXPECT_TRUE(threadstate::waitUntilInFutex(tid, [&] { return bool(done); }));
     EXPECT_FALSE(done);
     EXPECT_EQ(p.dm().BenDataBase().query(QStringLiteral("select count(*) from cuDanHo")).value(0, 0).toLongLong(), 1);
     held.unlock();

@@ -133,12 +133,67 @@ TEST_F(ServerTest, FailingHandlerIsAnswered500AndServerGoesOn)
     EXPECT_EQ(rawhttp::get(port, "/after").status, 200);
 }
 
-TEST_F(ServerTest, UnknownMethodAndOverlongTargetAreRefusedByTheLibrary)
+// Requests the server cannot take get its own answer, with the same content type as every other,
+// and the connection closes at once (the client asked to keep it).
+TEST_F(ServerTest, RefusedRequestsAreTypedAndClosed)
 {
-    EXPECT_EQ(rawhttp::request(port, "BREW", "/pot").status, 400);
-    EXPECT_EQ(rawhttp::get(port, "/" + QByteArray(9000, 'a')).status, 414);
+    const struct {
+        const char* what;
+        QByteArray request;
+        int status;
+    } cases[] = {
+        {"unknown method", "BREW /pot HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"NUL in the path", QByteArray("GET /a\0b HTTP/1.1\r\nHost: h\r\n\r\n", 33), 400},
+        {"encoded NUL in the path", "GET /a%00b HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"unknown version", "GET /x HTTP/9.9\r\nHost: h\r\n\r\n", 400},
+        {"header line without a colon", "GET /x HTTP/1.1\r\nHost h\r\n\r\n", 400},
+        {"long target", "GET /" + QByteArray(9000, 'a') + " HTTP/1.1\r\nHost: h\r\n\r\n", 414},
+        {"1 MB query", "GET /x?" + QByteArray(1 << 20, 'q') + " HTTP/1.1\r\nHost: h\r\n\r\n", 414},
+        {"100 KB header", "GET /x HTTP/1.1\r\nHost: h\r\nX-Big: " + QByteArray(100 * 1024, 'b') + "\r\n\r\n", 413},
+        {"large body", "POST /x HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n\r\n", 413},
+        {"bad length", "POST /x HTTP/1.1\r\nHost: h\r\nContent-Length: 1x\r\n\r\n", 400},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer t;
+        t.start();
+        rawhttp::Connection conn(port);
+        conn.send(c.request);
+        const QList<rawhttp::Answer> a = rawhttp::parse(conn.receive(20000));
+        ASSERT_EQ(a.size(), 1) << c.what;
+        EXPECT_EQ(a[0].status, c.status) << c.what;
+        EXPECT_EQ(a[0].header("Content-Type"), "text/html;Charset=gb2312") << c.what;
+        EXPECT_EQ(a[0].header("Connection").toLower(), "close") << c.what;
+        EXPECT_LT(t.elapsed(), 4000) << c.what;  // closed by the server, not by a timeout
+    }
     EXPECT_TRUE(seen.requests.empty());
     EXPECT_EQ(rawhttp::get(port, "/ok").status, 200);
+}
+
+// Requests sent together, in one packet, are each answered, in order.
+TEST_F(ServerTest, PipelinedRequestsAreAnsweredInOrder)
+{
+    for (const int n : {2, 6}) {
+        QByteArray all;
+        for (int i = 0; i < n; ++i)
+            all += "GET /p" + QByteArray::number(i) + " HTTP/1.1\r\nHost: h\r\n\r\n";
+        rawhttp::Connection c(port);
+        ASSERT_TRUE(c.send(all));
+        QList<rawhttp::Answer> got;
+        for (int i = 0; i < n; ++i)
+            got += rawhttp::parse(c.receiveAnswer(5000));
+        ASSERT_EQ(got.size(), n);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(got[i].body, "GET /p" + QByteArray::number(i) + "?") << n << " " << i;
+    }
+    // A body between pipelined requests is read as the body.
+    rawhttp::Connection c(port);
+    c.send("POST /b HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nGET \r\n0\r\n\r\n"
+           "GET /after HTTP/1.1\r\nHost: h\r\n\r\n");
+    QList<rawhttp::Answer> got = rawhttp::parse(c.receiveAnswer(5000));
+    got += rawhttp::parse(c.receiveAnswer(5000));
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0].body, "POST /b?");
+    EXPECT_EQ(got[1].body, "GET /after?");
 }
 
 TEST(HttpServer, CharsetIsAddedWhenTheTypeNamesNone)
@@ -197,6 +252,75 @@ TEST(HttpServer, EachConnectionHasItsOwnThread)
         t.join();
     for (const QByteArray& b : bodies)
         EXPECT_EQ(b, "together");
+}
+
+// Beyond the bound, connections wait until a thread is free; then every one is answered.
+TEST(HttpServer, ConnectionThreadsAreBounded)
+{
+    constexpr int kBound = 3, kClients = 6;
+    std::mutex m;
+    std::condition_variable cv;
+    int inside = 0;
+    bool open = false;
+    HttpServer s([&](const httpserver::Request&, httpserver::Response& a) {
+        std::unique_lock<std::mutex> lk(m);
+        ++inside;
+        cv.notify_all();
+        cv.wait(lk, [&] { return open; });
+        a.body = "x";
+    });
+    s.setMaxConnections(kBound);
+    ASSERT_TRUE(s.start(QStringLiteral("127.0.0.1"), 0));
+    std::vector<std::thread> clients;
+    std::vector<int> status(kClients);
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&, i] { status[i] = rawhttp::get(s.port(), "/p").status; });
+    {
+        std::unique_lock<std::mutex> lk(m);
+        cv.wait(lk, [&] { return inside == kBound; });
+        // None of the others gets in while the bound is taken.
+        EXPECT_FALSE(cv.wait_for(lk, std::chrono::milliseconds(300), [&] { return inside > kBound; }));
+        EXPECT_EQ(s.activeConnections(), kBound);
+        open = true;
+        cv.notify_all();
+    }
+    for (auto& t : clients)
+        t.join();
+    for (int i = 0; i < kClients; ++i)
+        EXPECT_EQ(status[i], 200) << i;
+    EXPECT_EQ(inside, kClients);
+}
+
+// A client that sends its head too slowly, or nothing at all, loses its connection at the head's
+// deadline, however often it sends a byte.
+TEST(HttpServer, SlowHeadsLoseTheirConnectionAtTheDeadline)
+{
+    HttpServer s([](const httpserver::Request&, httpserver::Response& a) { a.body = "x"; });
+    s.setHeadDeadlineMs(400);
+    s.setKeepAliveSeconds(30);
+    ASSERT_TRUE(s.start(QStringLiteral("127.0.0.1"), 0));
+    for (const bool trickle : {true, false}) {
+        rawhttp::Connection c(s.port());
+        const QByteArray head = "GET /slow HTTP/1.1\r\nHost: h\r\nX-Pad: " + QByteArray(200, 'p') + "\r\n\r\n";
+        QElapsedTimer t;
+        t.start();
+        bool closed = false;
+        for (qsizetype i = 0; trickle && i < head.size() && !closed; ++i) {
+            closed = !c.send(head.mid(i, 1));
+            closed = closed || c.receive(50).size() > 0 || t.elapsed() > 8000;
+        }
+        const QByteArray got = c.receive(8000);
+        EXPECT_TRUE(got.isEmpty()) << trickle;  // no answer, the connection just ends
+        EXPECT_GE(t.elapsed(), 350) << trickle;
+        EXPECT_LT(t.elapsed(), 6000) << trickle;
+    }
+    // A head that comes in time after an idle keep-alive pause is served.
+    rawhttp::Connection c(s.port());
+    c.send("GET /a HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(rawhttp::parse(c.receiveAnswer()).value(0).status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    c.send("GET /b HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(rawhttp::parse(c.receiveAnswer()).value(0).status, 200);
 }
 
 TEST(HttpServer, StopEndsIdleKeepAliveConnectionsAndCanStartAgain)

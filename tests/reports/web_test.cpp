@@ -22,6 +22,7 @@
 #include "support/fakeclock.h"
 #include "support/rawhttp.h"
 #include "support/tempprogram.h"
+#include "support/threadstate.h"
 #include "support/webpages.h"
 
 namespace {
@@ -684,19 +685,55 @@ TEST_F(WebTest, APageFileHoldsTheLastAnswerOfItsName)
     EXPECT_EQ(inodeOf(file), inode);
 }
 
+// The page text's own code page conversion agrees with the system's converter, character by
+// character, over the basic plane.
+TEST(PageCode, EveryCharacterOfTheBasicPlaneConvertsAsTheSystemConverterSays)
+{
+    int held = 0;
+    for (uint u = 1; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF)
+            continue;
+        const QString c = QChar(char16_t(u));
+        const QByteArray b = textcodec::toCodePage936(c);
+        ASSERT_TRUE(b.size() == 1 || b.size() == 2) << u;
+        if (b == "?" && u != '?')
+            continue;
+        ++held;
+        ASSERT_EQ(textcodec::fromCodePage936(b), c) << std::hex << u;
+    }
+    EXPECT_GT(held, 21000);  // the code page's characters
+}
+
 // ---- lock and threads ------------------------------------------------------------------
+
+// The connection thread that serves a request of the client thread: the new thread besides it.
+pid_t serverThreadOf(const QSet<pid_t>& before, pid_t client)
+{
+    for (const pid_t t : threadstate::threads())
+        if (t != client && !before.contains(t))
+            return t;
+    return 0;
+}
 
 TEST_F(WebTest, PageBuildWaitsForTheLockAndReleasesItBeforeTheAnswer)
 {
     std::atomic<bool> answered{false};
+    std::atomic<pid_t> clientTid{0};
     rawhttp::Answer a;
     {
         std::unique_lock<std::recursive_mutex> windowThread(DataModule1->lock());
+        const QSet<pid_t> before = threadstate::threads();
         std::thread client([&] {
+            clientTid = threadstate::currentTid();
             a = get("/index.htm");
             answered = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        bool blocked = false;
+        while (!blocked && !answered) {
+            const pid_t t = clientTid ? serverThreadOf(before, clientTid) : 0;
+            blocked = t && threadstate::inFutex(t);
+        }
+        EXPECT_TRUE(blocked);
         EXPECT_FALSE(answered);
         EXPECT_FALSE(QFile::exists(prog.path(QStringLiteral("qmROOT/INDEX.HTM"))));
         windowThread.unlock();
@@ -714,6 +751,54 @@ TEST_F(WebTest, PageBuildWaitsForTheLockAndReleasesItBeforeTheAnswer)
         other.join();
         EXPECT_TRUE(released) << target.constData();
     }
+}
+
+// A large page is written after its rows are read: the window thread gets the lock back while
+// the page text is still being written, before its file is in place.
+TEST_F(WebTest, LargePageLeavesTheLockWhileItsTextIsWritten)
+{
+    constexpr int kRows = 30000;
+    const qint64 id = addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("乙肝疫苗"));
+    DataModule1->transaction([&] {
+        for (int i = 0; i < kRows; ++i)
+            exec(QStringLiteral("insert into rikau_n (cname, yibinho, jisixio, ricutype, su, rikaudate, yesnomain, "
+                                "rucudawei, ridanwei, cuwanli, wanli) values (?,?,?,?,?,?,?,?,?,?,?)"),
+                 {QStringLiteral("乙肝疫苗"), QStringLiteral("B%1").arg(i % 4), QStringLiteral("2026-12-31"), i % 9,
+                  i % 9 <= 2 || i % 9 == 7 ? 10 : -1, QDate(2024, 1, 1).addDays(i % 300).toString(Qt::ISODate), 0,
+                  QStringLiteral("城关镇"), QStringLiteral("生物制品研究所"), QStringLiteral("张三"), QStringLiteral("Admin")});
+    });
+    const QString file = prog.path(QStringLiteral("qmROOT/YAOMO.HTM"));
+    QFile::remove(file);
+
+    std::atomic<bool> answered{false};
+    std::atomic<pid_t> clientTid{0};
+    rawhttp::Answer a;
+    std::unique_lock<std::recursive_mutex> windowThread(DataModule1->lock());
+    const QSet<pid_t> before = threadstate::threads();
+    std::thread client([&] {
+        clientTid = threadstate::currentTid();
+        a = get("/yaomo.htm?yimioname=" + QByteArray::number(id));
+        answered = true;
+    });
+    pid_t builder = 0;
+    while (!answered && !(builder && threadstate::inFutex(builder)))
+        builder = clientTid ? serverThreadOf(before, clientTid) : 0;
+    ASSERT_FALSE(answered);
+    windowThread.unlock();
+    // The build takes the lock for its reads ...
+    while (threadstate::inFutex(builder) && !answered)
+        QThread::yieldCurrentThread();
+    // ... and the window thread's next statement runs as soon as they are done.
+    while (!DataModule1->lock().try_lock())
+        QThread::yieldCurrentThread();
+    const bool fileThere = QFile::exists(file);
+    const qint64 rows = DataModule1->query(QStringLiteral("select count(*) from rikau_n")).value(0, 0).toLongLong();
+    DataModule1->lock().unlock();
+    client.join();
+    EXPECT_FALSE(fileThere) << "the lock was held until the page was written";
+    EXPECT_EQ(rows, kRows);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(ledgerRows(textcodec::fromCodePage936(a.body)).size(), kRows);
 }
 
 TEST_F(WebTest, WindowThreadAndEightClientsNeverSeeEachOthersRows)

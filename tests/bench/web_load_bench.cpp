@@ -1,0 +1,335 @@
+// Web pages beside the operator: a vaccine with 100,000 journal rows this year, whose ledger page
+// is larger than the page cache takes. Measures the build rate of that page (with its SQL alone
+// for comparison), the time to open the per-batch window ("疫苗各批号情况") and the journal window
+// ("进出库流水账") idle and while 3 clients fetch the page, in one run, what 8 clients that read
+// nothing do to resident memory, and the threads that many idle connections get. A second
+// benchmark sets the uncached ledger page of a 1M-row store against its SQL. Run on demand:
+//   build/bench/qm_bench --benchmark_filter=WebLoad
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "db/dataModuleUnit1.h"
+#include "db/myinifiles.h"
+#include "platform/clock.h"
+#include "platform/httpServer.h"
+#include "reports/fwebUnit1.h"
+#include "reports/sanyuoutkauUnit1.h"
+#include "reports/yimaoyaoUnit1.h"
+#include "support/rawhttp.h"
+
+namespace {
+
+const QString kLedgerSql = QStringLiteral(
+    "select n.rikaudate, n.ricutype, n.yesnomain, n.ridanwei, c.yiji, c.weigei, n.yibinho, "
+    "n.jisixio, c.biweiho, c.bijianfa, n.su, n.rucudawei, n.cuwanli, n.wanli, n.bazu "
+    "from rikau_n n left join rikau_ci c on c.ID = "
+    "(select min(ID) from rikau_ci where cname = n.cname and yibinho = n.yibinho) "
+    "where n.cname = ? and strftime('%Y', n.rikaudate) = ? order by n.rikaudate, n.ID");
+
+QString vaccineName(int v)
+{
+    return QStringLiteral("疫苗%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+// A program folder whose store holds `vaccines` vaccine types with 4 batches each; vaccine 0 gets
+// `thisYear` rows dated this year, and `older` rows spread over all vaccines and the 20 years before.
+struct Store {
+    QTemporaryDir dir;
+    qint64 ledgerId = 0;
+
+    Store(int vaccines, int thisYear, int older)
+    {
+        ProgramDir = dir.path() + QLatin1Char('/');
+        DataModule1 = new TDataModule1;
+        DataModule1->DataModuleCreate();
+        QDir().mkpath(fweb::webRoot());
+        const int year = sysclock::today().year();
+        DataModule1->transaction([&] {
+            DataModule1->exec(QStringLiteral("delete from sanbintype_zi"));
+            for (int v = 0; v < vaccines; ++v) {
+                DataModule1->exec(QStringLiteral("insert into sanbintype_zi (yimztye, cname, clindex) values (?,?,?)"),
+                                  {v % 2 ? QStringLiteral("二类疫苗") : QStringLiteral("一类疫苗"), vaccineName(v), v});
+                for (int b = 0; b < 4; ++b)
+                    DataModule1->exec(QStringLiteral("insert into rikau_ci (cname, yibinho, ridanwei, yiji, weigei, "
+                                                     "biweiho, bijianfa) values (?,?,?,?,?,?,?)"),
+                                      {vaccineName(v), QStringLiteral("B%1").arg(b), QStringLiteral("生物制品研究所"), b,
+                                       QStringLiteral("0.5ml/支"), QStringLiteral("国药准字S2024%1").arg(b),
+                                       QStringLiteral("SJ%1").arg(b)});
+            }
+            const auto row = [&](int v, int i, const QDate& d) {
+                const int type = (i / 7) % 9;
+                const int su = (type <= 2 || type == 7) ? 10 + i % 50 : -(1 + i % 20);
+                DataModule1->exec(QStringLiteral("insert into rikau_n (cname, yibinho, jisixio, ricutype, su, rikaudate, "
+                                                 "yesnomain, rucudawei, ridanwei, cuwanli, wanli) "
+                                                 "values (?,?,?,?,?,?,?,?,?,?,?)"),
+                                  {vaccineName(v), QStringLiteral("B%1").arg(i % 4), QStringLiteral("%1-12-31").arg(d.year() + 2),
+                                   type, su, d.toString(QStringLiteral("yyyy-MM-dd")), v % 2,
+                                   QStringLiteral("乡镇%1").arg(i % 20), QStringLiteral("生物制品研究所"),
+                                   QStringLiteral("领苗人"), QStringLiteral("Admin")});
+            };
+            for (int i = 0; i < thisYear; ++i)
+                row(0, i, QDate(year, 1, 1).addDays(i % 360));
+            for (int i = 0; i < older; ++i)
+                row(i % vaccines, i, QDate(year - 1 - i % 20, 1, 1).addDays(i % 360));
+        });
+        ledgerId = DataModule1->query(QStringLiteral("select ID from sanbintype_zi where cname = ?"), {vaccineName(0)})
+                       .value(0, 0)
+                       .toLongLong();
+    }
+    ~Store()
+    {
+        delete DataModule1;
+        DataModule1 = nullptr;
+    }
+    QByteArray ledgerTarget() const { return "/yaomo.htm?yimioname=" + QByteArray::number(ledgerId); }
+};
+
+qint64 residentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmRSS:"))
+            return l.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Milliseconds to make, show and lay out a window.
+template <class Open>
+double openMs(Open open)
+{
+    QElapsedTimer e;
+    e.start();
+    open();
+    return double(e.nsecsElapsed()) / 1e6;
+}
+
+double openBatchWindow()
+{
+    return openMs([] {
+        auto w = std::make_unique<TsanyuoutkauForm1>();
+        w->show();
+        QApplication::processEvents();
+    });
+}
+
+double openJournalWindow()
+{
+    return openMs([] {
+        TyimaoyaoForm1 w;
+        w.show();
+        QApplication::processEvents();
+    });
+}
+
+struct Openings {
+    std::vector<double> batch, journal;
+};
+
+// Both windows opened in turn for that long.
+Openings openFor(int ms)
+{
+    Openings o;
+    QElapsedTimer e;
+    e.start();
+    while (e.elapsed() < ms || o.batch.size() < 5) {
+        o.batch.push_back(openBatchWindow());
+        o.journal.push_back(openJournalWindow());
+    }
+    return o;
+}
+
+double maxOf(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+void BM_WebLoadLargeLedger(benchmark::State& state)
+{
+    Store store(8, 100000, 20000);
+    httpserver::HttpServer server(&fweb::server1CommandGet);
+    QString error;
+    if (!server.start(QStringLiteral("127.0.0.1"), 0, &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    const int port = server.port();
+    const QByteArray target = store.ledgerTarget();
+    const QString year = QStringLiteral("%1").arg(sysclock::today().year());
+
+    for (auto _ : state) {
+        // The SQL alone, the page build alone, and the whole answer through the server.
+        QElapsedTimer e;
+        e.start();
+        const ResultSet rows = DataModule1->query(kLedgerSql, {vaccineName(0), year});
+        const double sqlMs = double(e.nsecsElapsed()) / 1e6;
+        e.restart();
+        int rest = 0;
+        DataModule1->getoldnian(vaccineName(0), rest);
+        const double restMs = double(e.nsecsElapsed()) / 1e6;
+        e.restart();
+        // What the rows query costs: the engine alone (rows counted, not read), and the rows read
+        // without the batch master columns.
+        const QString journalOnly = QStringLiteral(
+            "select n.rikaudate, n.ricutype, n.yesnomain, n.ridanwei, n.yibinho, n.jisixio, n.su, n.rucudawei, "
+            "n.cuwanli, n.wanli, n.bazu from rikau_n n where n.cname = ? and strftime('%Y', n.rikaudate) = ? "
+            "order by n.rikaudate, n.ID");
+        (void)DataModule1->query(journalOnly, {vaccineName(0), year});
+        const double noJoinMs = double(e.nsecsElapsed()) / 1e6;
+        e.restart();
+        (void)DataModule1->query(QStringLiteral("select count(*) from (") + journalOnly + QStringLiteral(")"),
+                                 {vaccineName(0), year});
+        const double engineMs = double(e.nsecsElapsed()) / 1e6;
+        e.restart();
+        fweb::TWebPage page;
+        fweb::writeVaccineLedgerPage(page, QStringLiteral("yimioname=%1").arg(store.ledgerId));
+        const double pageMB = double(page.bytes().size()) / 1e6;  // the page in its code page
+        const double buildMs = double(e.nsecsElapsed()) / 1e6;
+        page = fweb::TWebPage();
+        e.restart();
+        const qsizetype got = rawhttp::get(port, target).body.size();
+        const double answerMs = double(e.nsecsElapsed()) / 1e6;
+
+        openFor(0);  // first openings make what later ones reuse
+        const Openings idle = openFor(4000);
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> fetched{0};
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 3; ++c)
+            clients.emplace_back([&] {
+                while (!stop) {
+                    if (rawhttp::get(port, target).body.size() == got)
+                        ++fetched;
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the clients are building
+        const Openings load = openFor(4000);
+        stop = true;
+        for (auto& t : clients)
+            t.join();
+
+        // Eight clients ask for the page and read nothing until they give up.
+        const qint64 rssBefore = residentKiB();
+        qint64 rssPeak = rssBefore;
+        {
+            std::vector<std::unique_ptr<rawhttp::Connection>> idle;
+            for (int c = 0; c < 8; ++c) {
+                idle.push_back(std::make_unique<rawhttp::Connection>(port));
+                idle.back()->send("GET " + target + " HTTP/1.1\r\nHost: h\r\n\r\n");
+            }
+            for (int i = 0; i < 80; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                rssPeak = std::max(rssPeak, residentKiB());
+            }
+        }
+        while (server.activeConnections() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const qint64 rssAfter = residentKiB();
+
+        // Many idle connections: threads at most the bound (plus the program's own).
+        const int threadsBefore = threadCount();
+        int threadsPeak = threadsBefore;
+        {
+            std::vector<std::unique_ptr<rawhttp::Connection>> idle;
+            for (int c = 0; c < 600; ++c)
+                idle.push_back(std::make_unique<rawhttp::Connection>(port));
+            for (int i = 0; i < 10; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                threadsPeak = std::max(threadsPeak, threadCount());
+            }
+        }
+
+        state.SetIterationTime(1);
+        state.counters["page_MB"] = pageMB;
+        state.counters["sql_ms"] = sqlMs;
+        state.counters["build_ms"] = buildMs;
+        state.counters["build_MB_per_s"] = pageMB / (buildMs / 1000);
+        state.counters["rest_sql_ms"] = restMs;
+        state.counters["sql_no_join_ms"] = noJoinMs;
+        state.counters["sql_engine_only_ms"] = engineMs;
+        // The build less its two weighty statements: formatting and code page conversion.
+        state.counters["write_MB_per_s"] = pageMB / ((buildMs - sqlMs - restMs) / 1000);
+        state.counters["answer_ms"] = answerMs;
+        // Medians, and the slowest opening (a window that waits for a page build shows there).
+        state.counters["batch_idle_ms"] = median(idle.batch);
+        state.counters["batch_3clients_ms"] = median(load.batch);
+        state.counters["batch_ratio"] = median(load.batch) / median(idle.batch);
+        state.counters["batch_idle_max_ms"] = maxOf(idle.batch);
+        state.counters["batch_3clients_max_ms"] = maxOf(load.batch);
+        state.counters["journal_idle_ms"] = median(idle.journal);
+        state.counters["journal_3clients_ms"] = median(load.journal);
+        state.counters["journal_ratio"] = median(load.journal) / median(idle.journal);
+        state.counters["journal_idle_max_ms"] = maxOf(idle.journal);
+        state.counters["journal_3clients_max_ms"] = maxOf(load.journal);
+        state.counters["pages_fetched"] = double(fetched.load());
+        state.counters["rss_before_MB"] = double(rssBefore) / 1024;
+        state.counters["rss_8idle_peak_MB"] = double(rssPeak) / 1024;
+        state.counters["rss_after_MB"] = double(rssAfter) / 1024;
+        state.counters["threads_before"] = threadsBefore;
+        state.counters["threads_600idle"] = threadsPeak;
+        (void)rows;
+    }
+    server.stop();
+}
+
+// The uncached ledger page of one vaccine in a 1M-row store, against its SQL alone.
+void BM_WebLoadLedgerVsSql(benchmark::State& state)
+{
+    Store store(60, 2900, 1000000 - 2900);
+    const QString year = QStringLiteral("%1").arg(sysclock::today().year());
+    for (auto _ : state) {
+        std::vector<double> sql, restSql, build;
+        double pageMB = 0;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer e;
+            e.start();
+            const ResultSet rows = DataModule1->query(kLedgerSql, {vaccineName(0), year});
+            sql.push_back(double(e.nsecsElapsed()) / 1e6);
+            // The page's other statement of weight: last year's rest, a sum over all the vaccine's rows.
+            e.restart();
+            int rest = 0;
+            DataModule1->getoldnian(vaccineName(0), rest);
+            restSql.push_back(double(e.nsecsElapsed()) / 1e6);
+            e.restart();
+            fweb::TWebPage page;
+            fweb::writeVaccineLedgerPage(page, QStringLiteral("yimioname=%1").arg(store.ledgerId));
+            pageMB = double(page.bytes().size()) / 1e6;
+            build.push_back(double(e.nsecsElapsed()) / 1e6);
+        }
+        state.SetIterationTime(median(build) / 1000);
+        state.counters["page_MB"] = pageMB;
+        state.counters["sql_ms"] = median(sql);
+        state.counters["page_ms"] = median(build);
+        state.counters["page_over_sql"] = median(build) / median(sql);
+        state.counters["rest_sql_ms"] = median(restSql);
+        state.counters["page_over_all_sql"] = median(build) / (median(sql) + median(restSql));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_WebLoadLargeLedger)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebLoadLedgerVsSql)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
