@@ -276,7 +276,7 @@ void TyimaoyaoForm1::yicuTreeView1Click()
     } catch (const DbError& e) {
         Fjournal = {};
         yicudbgrid1->clearRows();
-        ui::info(this, e.message());
+        ui::error(this, e.message());
         return;
     }
     yicudbgrid1->setRows(Fjournal.fields, Fjournal.rows);
