@@ -1,6 +1,5 @@
 #include "app/AdddanysUnit2.h"
 
-#include <QGuiApplication>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QShowEvent>
@@ -9,16 +8,8 @@
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
+#include "platform/dateformats.h"
 #include "platform/ui.h"
-
-namespace {
-
-void showDbError(QWidget* parent, const DbError& e)
-{
-    ui::message(parent, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(), QMessageBox::Ok);
-}
-
-}  // namespace
 
 TAdddanysForm2::TAdddanysForm2(QWidget* parent) : QDialog(parent)
 {
@@ -83,13 +74,13 @@ void TAdddanysForm2::Edit2Exit()
             Edit8->setText(v.isNull() ? QString() : v.toString());
         }
     } catch (const DbError& e) {
-        showDbError(this, e);
+        ui::error(this, e.message());
     }
 }
 
 void TAdddanysForm2::addContact()
 {
-    const QString today = sysclock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = dateformats::storedDateText(sysclock::today());
     try {
         DataModule1->exec(QStringLiteral("insert into danweiname (cname,danweiName,tifai,sotifai,QQ,Email,ndate,dates,"
                                          "wali,stype,yindex,yesxian,bazu) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -97,7 +88,7 @@ void TAdddanysForm2::addContact()
                            today, today, LoginDisplayName, ComboBox1->currentIndex(), yindexValue(), yesxianValue(),
                            Edit7->text()});
     } catch (const DbError& e) {
-        showDbError(this, e);
+        ui::error(this, e.message());
         return;
     }
     ui::info(this, QStringLiteral("加入成功！"));

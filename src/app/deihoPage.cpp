@@ -205,11 +205,6 @@ void TdeihoPage::setupGrids()
 
 // ---- helpers ------------------------------------------------------------------------------------
 
-void TdeihoPage::showDbError(const QString& message)
-{
-    ui::info(this, message);
-}
-
 void TdeihoPage::setStatus(int panel, const QString& text)
 {
     setPanelText(Fhost.StatusBar1, panel, text);
@@ -231,7 +226,7 @@ void TdeihoPage::TabSheet4Show()
         fillReturnTree();
         openStagingList();
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     // A pending note number lives on in its staged rows.
@@ -294,7 +289,7 @@ void TdeihoPage::deihoTreeView1Click()
                 b->setEnabled(true);
         }
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -501,7 +496,7 @@ void TdeihoPage::NewSpeedButton18Click()
     try {
         deleteStagedLine(QStringLiteral("deihoLisikau"), Fstaged, r, deihoGridEh1, [this] { openStagingList(); });
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -570,14 +565,14 @@ void TdeihoPage::NewSpeedButton8Click()
         return;
     } catch (const DbError& e) {
         // Rolled back: the journal and the numbers are as they were, the staged lines remain.
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     Label7->clear();
     try {
         openStagingList();
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
     deihoTreeView1Click();
 }
@@ -610,7 +605,7 @@ void TdeihoPage::NewSpeedButton9Click()
             DataModule1->exec(QStringLiteral("delete from rikau_n where ID = ?"), {id});
         });
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     dropRow(deihoyesGridEh2, Fconfirmed, r);
@@ -628,6 +623,6 @@ void TdeihoPage::NewSpeedButton5Click()
     try {
         printReturnNote(*Fhost.MWPrintObject1, Label8->text(), job);
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }

@@ -69,7 +69,6 @@ private:
     template <class Form>
     void stageReturnLine(int type, const QString& caption);
 
-    void showDbError(const QString& message);
     void setStatus(int panel, const QString& text);
 
     TdeihoHost Fhost;

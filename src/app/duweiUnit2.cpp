@@ -38,7 +38,7 @@ void TreturnLineForm::ComboBox3Click()
                                                 "where cname = ? and yibinho = ? order by ID limit 1"),
                                  {Fc.Edit1->text(), Fl.ComboBox3->currentText()});
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
         return;
     }
     if (row.isEmpty())

@@ -1,6 +1,5 @@
 #include "app/findIDUnit1.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
 
 #include "common/stockViews.h"
@@ -24,11 +23,6 @@ void TfindIDForm1::FormCreate()
                              dbgrid::col(QStringLiteral("cname"), QStringLiteral("疫苗"))});
 }
 
-void TfindIDForm1::showDbError(const QString& message)
-{
-    ui::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message, QMessageBox::Ok);
-}
-
 void TfindIDForm1::BitBtn1Click()
 {
     ResultSet rows;
@@ -36,7 +30,7 @@ void TfindIDForm1::BitBtn1Click()
         // The scan needs the IDs and dates only.
         rows = DataModule1->query(QStringLiteral("select ID, rikaudate from rikau_n  order by ID"));
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     const int idCol = rows.columnIndex(QStringLiteral("ID"));
@@ -65,7 +59,7 @@ void TfindIDForm1::BitBtn1Click()
         yicudbgrid1->setResult(
             DataModule1->query(QStringLiteral("select * from rikau_n where ID=11854 or ID=11855 or ID=11856")));
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 

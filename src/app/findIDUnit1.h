@@ -14,7 +14,4 @@ public:
     void BitBtn1Click();
     // The fixed repair; the engine refuses it when the target ID is taken.
     void BitBtn2Click();
-
-private:
-    void showDbError(const QString& message);
 };

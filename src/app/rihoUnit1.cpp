@@ -110,7 +110,7 @@ void TrihoForm1::FormCreate()
         buildDocTree();
         openStagingList();
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     // A pending note number lives on in its staged rows.
@@ -151,11 +151,6 @@ bool TrihoForm1::hasRight(quint32 right)
         return true;
     ui::info(this, kNoRight);
     return false;
-}
-
-void TrihoForm1::showDbError(const QString& message)
-{
-    ui::info(this, message);
 }
 
 void TrihoForm1::setStatus(int panel, const QString& text)
@@ -252,7 +247,7 @@ void TrihoForm1::ricuTreeView1Click()
         DataModule1->getoldnian(name, old);
         setStatus(1, QStringLiteral("去年剩余：") + QString::number(old));
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -269,7 +264,7 @@ void TrihoForm1::yiriGridEh1CellClick()
                              getPackText(Fjournal.value(r, QStringLiteral("cname")).toString(),
                                          Fjournal.value(r, QStringLiteral("yibinho")).toString(), su.toDouble()));
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
     for (QAbstractButton* b : {NewSpeedButton6, NewSpeedButton5, NewSpeedButton1})
         b->setEnabled(true);
@@ -286,7 +281,7 @@ void TrihoForm1::rilistDBGridEh2CellClick()
             setStatus(0, getPackText(Fstaged.value(r, QStringLiteral("cname")).toString(),
                                      Fstaged.value(r, QStringLiteral("yibinho")).toString(), su.toDouble()));
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
     NewSpeedButton29->setEnabled(true);
 }
@@ -446,7 +441,7 @@ void TrihoForm1::NewSpeedButton29Click()
     try {
         deleteStagedLine(QStringLiteral("riLisikau"), Fstaged, r, rilistDBGridEh2, [this] { openStagingList(); });
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -489,7 +484,7 @@ void TrihoForm1::NewSpeedButton30Click()
         openStagingList();
         buildDocTree();
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
     ricuTreeView1Click();
     Label11->clear();
@@ -566,7 +561,7 @@ void TrihoForm1::NewSpeedButton5Click()
             });
         }
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
     ricuTreeView1Click();
 }
@@ -592,7 +587,7 @@ void TrihoForm1::NewSpeedButton6Click()
         }
         DataModule1->exec(QStringLiteral("delete from rikau_n where ID = ?"), {Fjournal.value(r, QStringLiteral("ID"))});
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     dropRow(yiriGridEh1, Fjournal, r);
@@ -629,7 +624,7 @@ void TrihoForm1::NewSpeedButton1Click()
             Fjournal.rows[r][Fjournal.index(QStringLiteral("yesfei"))] = now.value(0, 1);
         }
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     yiriGridEh1->setRows(Fjournal.fields, Fjournal.rows);
@@ -647,6 +642,6 @@ void TrihoForm1::NewSpeedButton31Click()
     try {
         buildVaccineTree();
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }

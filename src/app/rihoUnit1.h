@@ -48,7 +48,6 @@ private:
     void listDeliverers(TinputcicuForm2& d);
 
     bool hasRight(quint32 right);
-    void showDbError(const QString& message);
     void setStatus(int panel, const QString& text);
 
     Rows Fjournal;  // ricuUniTable1

@@ -13,6 +13,7 @@
 #include "db/myinifiles.h"
 #include "db/rights.h"
 #include "platform/clock.h"
+#include "platform/dateformats.h"
 #include "platform/devmode.h"
 #include "platform/ui.h"
 
@@ -45,7 +46,7 @@ const ContactColumn kContactColumns[] = {
     {"bazu", "备注", 100, false},     {"stype", "级别", 40, true},        {"yesxian", "是否现金", 60, true},
 };
 
-QString todayText() { return sysclock::today().toString(QStringLiteral("yyyy-MM-dd")); }
+QString todayText() { return dateformats::storedDateText(sysclock::today()); }
 
 QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
@@ -140,11 +141,6 @@ void TsetForm2::pageShown(int index)
 
 // ---- helpers --------------------------------------------------------------------------------
 
-void TsetForm2::showError(const QString& message)
-{
-    ui::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message, QMessageBox::Ok);
-}
-
 void TsetForm2::plainMessage(const QString& message)
 {
     ui::message(this, QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), message, QMessageBox::Ok);
@@ -164,7 +160,7 @@ bool TsetForm2::withSettings(const std::function<void(TMyIniFile&)>& f)
         TMyIniFile ini(settings::filePath(), tfUnicode);
         f(ini);
     } catch (const EIniFileError& e) {
-        showError(QString::fromUtf8(e.what()));
+        ui::error(this, QString::fromUtf8(e.what()));
         return false;
     }
     return true;
@@ -239,7 +235,7 @@ void TsetForm2::NewSpeedButton2Click()
         if (!ui::questionYesNo(this, QStringLiteral("文件夹“%1”不存在，要创建它吗？").arg(QDir::toNativeSeparators(chosen))))
             return;
         if (!QDir().mkpath(chosen)) {
-            showError(QStringLiteral("不能创建文件夹“%1”。").arg(QDir::toNativeSeparators(chosen)));
+            ui::error(this, QStringLiteral("不能创建文件夹“%1”。").arg(QDir::toNativeSeparators(chosen)));
             return;
         }
     }
@@ -254,7 +250,7 @@ bool TsetForm2::fillGrid(DbGrid* grid, const QString& sql)
         grid->setResult(DataModule1->query(sql));
     } catch (const DbError& e) {
         grid->clearRows();
-        showError(e.message());
+        ui::error(this, e.message());
         return false;
     }
     return true;
@@ -311,7 +307,7 @@ bool TsetForm2::storeUser(const UserEntry& e, const std::function<bool()>& befor
         ui::info(this, failText);
         return false;
     } catch (const DbError& err) {
-        showError(err.message());
+        ui::error(this, err.message());
         return false;
     }
     return true;
@@ -378,7 +374,7 @@ void TsetForm2::FlatButton9Click()
     try {
         DataModule1->exec(QStringLiteral("delete from WORDPASS where NAME = ?"), {FuserName});
     } catch (const DbError& e) {
-        showError(e.message());
+        ui::error(this, e.message());
         return;
     }
     FuserName.clear();
@@ -449,7 +445,7 @@ void TsetForm2::SpeedButton5Click()
                            d.Edit6->text(), todayText(), d.ComboBox1->currentIndex(), d.yindexValue(),
                            d.yesxianValue(), d.Edit7->text(), id});
     } catch (const DbError& e) {
-        showError(e.message());
+        ui::error(this, e.message());
     }
     openContacts(id);
 }
@@ -465,7 +461,7 @@ void TsetForm2::SpeedButton3Click()
         DataModule1->exec(QStringLiteral("delete from danweiname where ID = ?"),
                           {DBGridEh1->value(row, QStringLiteral("ID"))});
     } catch (const DbError& e) {
-        showError(e.message());
+        ui::error(this, e.message());
     }
     openContacts();
 }
@@ -482,7 +478,7 @@ void TsetForm2::SpeedButton4Click()
                                   {u.at(1), u.at(0)});
         });
     } catch (const DbError& e) {
-        showError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -507,7 +503,7 @@ bool TsetForm2::storeContactCell(int dataRow, const QString& field, const QVaria
         DataModule1->exec(QStringLiteral("update danweiname set %1 = ? where ID = ?").arg(QLatin1String(column->field)),
                           {stored, DBGridEh1->value(dataRow, QStringLiteral("ID"))});
     } catch (const DbError& e) {
-        showError(e.message());
+        ui::error(this, e.message());
         return false;
     }
     return true;
@@ -553,7 +549,7 @@ void TsetForm2::NewSpeedButton1Click()
     try {
         DataModule1->exec(QStringLiteral("delete from zhozorizi where ID = ?"), {FlogId});
     } catch (const DbError& e) {
-        showError(e.message());
+        ui::error(this, e.message());
         return;
     }
     openLog();

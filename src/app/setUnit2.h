@@ -66,7 +66,6 @@ private:
     // Runs f on the settings file and frees it (which writes it); false after a reported failure.
     bool withSettings(const std::function<void(TMyIniFile&)>& f);
     bool hasRight(quint32 right);
-    void showError(const QString& message);
     void plainMessage(const QString& message);
     // The user code of FlatComboBox1; false when it is no number.
     bool userCode(int* code) const;

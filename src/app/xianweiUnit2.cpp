@@ -32,7 +32,7 @@ void TxianweiiForm2::Edit1Exit()
                                                   "where cname = ? and yibinho = ? order by ID limit 1"),
                                    {Edit1->text(), batch});
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
         return;
     }
     ComboBox3->clear();

@@ -1,7 +1,6 @@
 #include "app/ztypesUnit1.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QSaveFile>
 #include <QTreeWidgetItem>
@@ -125,7 +124,7 @@ void TztypesForm1::FormCreate()
     try {
         buildTree();
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
     SpeedButton2->setEnabled(true);
     SpeedButton2->setVisible(devmode::debuggerAttached());
@@ -134,11 +133,6 @@ void TztypesForm1::FormCreate()
 void TztypesForm1::buildTree()
 {
     fillVaccineTree(ztypeTreeView1, QStringLiteral("进库疫苗"), CategoryState::Id)->setExpanded(true);
-}
-
-void TztypesForm1::showDbError(const QString& message)
-{
-    ui::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message, QMessageBox::Ok);
 }
 
 void TztypesForm1::loadVaccines(const QString& where, const QVariantList& params)
@@ -210,7 +204,7 @@ void TztypesForm1::ztypeTreeView1Click()
     try {
         reloadGrids(node);
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -247,7 +241,7 @@ void TztypesForm1::N1Click()
                 d.Edit2->setText(QString::number(top.toLongLong() + 1));
         }
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     if (ui::exec(&d) != QDialog::Accepted)
@@ -286,7 +280,7 @@ void TztypesForm1::N1Click()
         node->setExpanded(true);
         reloadGrids(node);
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -308,7 +302,7 @@ void TztypesForm1::N2Click()
                               {node->parent()->text(0), node->text(0)});
         }
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     delete node;
@@ -334,7 +328,7 @@ void TztypesForm1::N3Click()
                                   {newName, oldName});
         });
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     node->setText(0, newName);
@@ -404,7 +398,7 @@ void TztypesForm1::NewSpeedButton5Click()
         DBGridEh1->setRows(Fvaccines.fields, Fvaccines.rows);
         DBGridEh1->setCurrentDataRow(r);
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -447,10 +441,10 @@ void TztypesForm1::SpeedButton2Click()
     try {
         bytes = seedText(Fvaccines);
     } catch (const std::exception& e) {
-        showDbError(QString::fromUtf8(e.what()));
+        ui::error(this, QString::fromUtf8(e.what()));
         return;
     }
     QSaveFile f(ProgramDir + QStringLiteral("ztyep.sql"));
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        showDbError(f.errorString());
+        ui::error(this, f.errorString());
 }

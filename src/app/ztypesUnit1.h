@@ -45,7 +45,6 @@ private:
     void reloadGrids(QTreeWidgetItem* node);
     // Class of a category: the current categories row when it is that category's, else its first row.
     int categoryClass(const QString& category);
-    void showDbError(const QString& message);
 
     stockviews::Rows Fvaccines;    // ztype_ziQuery1
     stockviews::Rows Fcategories;  // ztypeQuery1

@@ -11,6 +11,7 @@
 #include "db/displayTexts.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
+#include "platform/dateformats.h"
 #include "platform/dbgrid.h"
 #include "platform/ui.h"
 
@@ -29,12 +30,12 @@ QIcon standardIcon(QStyle::StandardPixmap p)
 
 QString dateText(const QDate& d)
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+    return dateformats::storedDateText(d);
 }
 
 QDate dateOf(const QVariant& v)
 {
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    return dateformats::storedDate(v.toString());
 }
 
 bool present(const QVariant& v)
@@ -400,7 +401,7 @@ void stageLine(const StagedLine& line)
         if (line.grid)
             line.grid->last();
     } catch (const DbError& e) {
-        ui::info(line.page, e.message());
+        ui::error(line.page, e.message());
     }
 }
 
@@ -440,10 +441,10 @@ bool confirmOnPage(QWidget* page, const StagedNote& note, QLabel* number, const 
             reopen();
             ui::info(page, QStringLiteral("单号%1已被使用，已换成新单号%2，请再确认一次。").arg(e.number, number->text()));
         } catch (const DbError& err) {
-            ui::info(page, err.message());
+            ui::error(page, err.message());
         }
     } catch (const DbError& e) {
-        ui::info(page, e.message());
+        ui::error(page, e.message());
     }
     return false;
 }

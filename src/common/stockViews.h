@@ -28,7 +28,7 @@ namespace stockviews {
 
 // ---- small value helpers --------------------------------------------------------------------
 
-QString dateText(const QDate& d);  // "yyyy-mm-dd"
+QString dateText(const QDate& d);  // in the stored date form
 QDate dateOf(const QVariant& v);   // the date of a stored date or date-time text
 bool present(const QVariant& v);   // neither null nor empty
 int intOf(const QVariant& v);      // 0 for null

@@ -5,13 +5,13 @@
 
 #include "db/dataModuleUnit1.h"
 #include "platform/clock.h"
+#include "platform/dateformats.h"
 #include "platform/fieldevents.h"
 #include "platform/ui.h"
 
 namespace {
 
 const QString kNotThatMuch = QStringLiteral("好象仓库中没有这么多疫苗了!!");
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 int lenientInt(const QString& s)
 {
@@ -38,7 +38,7 @@ bool readTexts(QWidget* parent, const QString& sql, const QVariantList& params, 
             out->append(rs.value(r, 0).toString());
         return true;
     } catch (const DbError& e) {
-        ui::info(parent, e.message());
+        ui::error(parent, e.message());
         return false;
     }
 }
@@ -94,7 +94,7 @@ void TlineForm::FormShow()
             persons->addItem(rs.value(r, QStringLiteral("cname")).toString());
         }
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
     }
     // Filling the lists leaves the caller's texts standing. The unit and person boxes start
     // empty, so an empty unit is one the caller did not preset: the first unit and person are
@@ -225,7 +225,7 @@ void TyicuForm2::fillBatch(bool pickedFromList)
                                                    "yibinho = ? order by ID desc limit 1"),
                                     {name, batch});
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
         return;
     }
     if (sum.field(QStringLiteral("n")).toLongLong() == 0) {
@@ -248,7 +248,7 @@ void TyicuForm2::fillBatch(bool pickedFromList)
         Edit2Change();
     Edit4->setText(fields::decimalText(newest.field(QStringLiteral("sofei")).toDouble()));
     Edit7->setText(fields::decimalText(newest.field(QStringLiteral("jihofei")).toDouble()));
-    const QDate expiry = QDate::fromString(newest.field(QStringLiteral("jisixio")).toString(), kDateFormat);
+    const QDate expiry = QDate::fromString(newest.field(QStringLiteral("jisixio")).toString(), dateformats::kStoredDateFormat);
     if (expiry.isValid())
         DateTimePicker1->setDate(expiry);
     updateAmount();
@@ -332,7 +332,7 @@ int TyicuForm2::readPersonCashFlag(const QString& person)
             DataModule1->query(QStringLiteral("select yesxian from danweiname where cname = ? order by ID"), {person});
         return rs.isEmpty() ? 0 : rs.field(QStringLiteral("yesxian")).toInt();
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
         return 0;
     }
 }

@@ -33,6 +33,9 @@ UserLocaleFormats& userLocale()
 
 void broadcastSettingsChange() {}
 
+QString storedDateText(const QDate& d) { return d.toString(kStoredDateFormat); }
+QDate storedDate(const QString& text) { return QDate::fromString(text.left(10), kStoredDateFormat); }
+
 QString dateText(const QDate& d) { return d.toString(process().shortDateFormat); }
 QString timeText(const QTime& t) { return t.toString(process().longTimeFormat); }
 QString dateTimeText(const QDateTime& t)

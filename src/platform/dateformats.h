@@ -9,6 +9,14 @@
 
 namespace dateformats {
 
+// The form dates take in the database, its files and its pages; fixed, unlike the process formats.
+inline const QString kStoredDateFormat = QStringLiteral("yyyy-MM-dd");
+
+// A date in the stored form.
+QString storedDateText(const QDate& d);
+// The date of a stored date or date-time text (its first ten characters); invalid otherwise.
+QDate storedDate(const QString& text);
+
 // Until the main window sets them, both start from the system locale.
 struct ProcessFormats {
     QChar dateSeparator;

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
 
 namespace ui {
 
@@ -48,6 +49,12 @@ void setBackend(Backend* b) { g_backend = b; }
 void info(QWidget* parent, const QString& text)
 {
     backend().message(parent, QMessageBox::Information, kInfoTitle, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void error(QWidget* parent, const QString& message)
+{
+    backend().message(parent, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
+                      QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 bool warningYesNo(QWidget* parent, const QString& text)

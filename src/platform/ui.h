@@ -49,6 +49,9 @@ void info(QWidget* parent, const QString& text);
 bool warningYesNo(QWidget* parent, const QString& text);
 // "提示：" with Yes and No; true on Yes.
 bool questionYesNo(QWidget* parent, const QString& text);
+// The platform's error box for a failure (a database error shows the engine's message): the
+// application's name as title, the message, OK.
+void error(QWidget* parent, const QString& message);
 // Any other box.
 QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons buttons,

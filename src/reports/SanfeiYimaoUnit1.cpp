@@ -1,6 +1,5 @@
 #include "reports/SanfeiYimaoUnit1.h"
 
-#include <QGuiApplication>
 #include <QShowEvent>
 #include <QToolButton>
 #include <algorithm>
@@ -152,8 +151,7 @@ void TSanfeiYimaoForm1::NewSpeedButton1Click()
         DBGridEh1->setResult(DataModule1->query(QStringLiteral("select * from Listfeiyi")));
     } catch (const DbError& e) {
         workList_.clear();
-        ui::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(),
-                    QMessageBox::Ok);
+ui::error(this, e.message());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "db/dataModuleUnit1.h"
 #include "platform/clock.h"
+#include "platform/dateformats.h"
 #include "platform/fieldevents.h"
 #include "platform/ui.h"
 
@@ -37,7 +38,7 @@ void TbihaowuliForm2::FormShow()
                 Edit13->addItem(u);
         }
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
     }
     // Filling the list leaves the caller's unit standing.
     Edit13->setEditText(unit);
@@ -54,7 +55,7 @@ void TbihaowuliForm2::Edit1Exit()
         for (int r = 0; r < rs.rowCount(); ++r)
             batches << rs.value(r, 0).toString();
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
         return;
     }
     ComboBox3->clear();
@@ -93,12 +94,11 @@ void TbihaowuliForm2::takeExpiry(const QString& batch)
             QStringLiteral("select jisixio from rikau_n where cname = ? and yibinho = ? and jisixio is not null "
                            "order by ID desc limit 1"),
             {Edit1->text(), batch});
-        const QDate d = QDate::fromString(rs.field(QStringLiteral("jisixio")).toString().left(10),
-                                          QStringLiteral("yyyy-MM-dd"));
+        const QDate d = dateformats::storedDate(rs.field(QStringLiteral("jisixio")).toString());
         if (d.isValid())
             DateTimePicker1->setDate(d);
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
     }
 }
 

@@ -19,6 +19,7 @@
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
+#include "platform/dateformats.h"
 #include "platform/ui.h"
 #include "print/PrintDrv.h"
 #include "reports/gridExport.h"
@@ -33,14 +34,12 @@ constexpr float kSlotTop[3] = {0.5f, 4.3f, 8.08f};
 constexpr float kRuleLeft = 0.66f, kRuleRight = 7.56f;
 constexpr float kVerticalRules[] = {0.66f, 2.16f, 3.16f, 3.96f, 4.76f, 5.96f, 6.76f, 7.56f};
 
-QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
 // A stored date as date text; a value that is no date stays as it is.
 QString dateText(const QVariant& v)
 {
     const QString s = v.toString();
-    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? dateText(d) : s;
+    const QDate d = dateformats::storedDate(s);
+    return d.isValid() ? dateformats::storedDateText(d) : s;
 }
 
 QString month(const QDate& d) { return d.toString(QStringLiteral("yyyyMM")); }
@@ -454,8 +453,9 @@ bool TfanxingForm2::printFeeSlip(const QString& township, int slot, bool newPage
     // A new page (and its set-up) before a first slot when asked; progress, paging off, inches.
     beginNotePage(p, slot == 1 && newPage ? 1 : 0, BottomMargin);
     setNoteFont(p, 11, fsBold);
-    p.WriteLineCenter(T + 0.05f, township + dateText(DateTimePicker1->date()) + QStringLiteral(" 到 ") +
-                                     dateText(DateTimePicker2->date()) + QStringLiteral("疫苗收费表"));
+    p.WriteLineCenter(T + 0.05f, township + dateformats::storedDateText(DateTimePicker1->date()) +
+                                     QStringLiteral(" 到 ") + dateformats::storedDateText(DateTimePicker2->date()) +
+                                     QStringLiteral("疫苗收费表"));
     p.NextLine();
     p.Increment();
 

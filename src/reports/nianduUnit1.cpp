@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGuiApplication>
 #include <QShowEvent>
 #include <QToolButton>
 
@@ -108,8 +107,7 @@ void TnianduForm1::SpeedButton1Click()
     try {
         DBGridEh1->setResult(DataModule1->query(sql, params));
     } catch (const DbError& e) {
-        ui::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(),
-                    QMessageBox::Ok);
+        ui::error(this, e.message());
     }
 }
 

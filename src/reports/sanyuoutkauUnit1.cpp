@@ -175,7 +175,7 @@ void TsanyuoutkauForm1::FormShow()
         stockviews::fillVaccineTree(meiTreeView1, QStringLiteral("进库疫苗"), stockviews::CategoryState::Class)
             ->setExpanded(true);
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -195,7 +195,7 @@ bool TsanyuoutkauForm1::showVaccine(const QString& name, const std::optional<QVa
         showRows(zuDBGridEh1, moves);
         showRows(DBGridEh1, totals);
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
         return false;
     }
     DBGridEh1->last();
@@ -223,7 +223,7 @@ void TsanyuoutkauForm1::DBGridEh1CellClick()
     try {
         showRows(zuDBGridEh1, movements(name.toString(), batch));
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
         return;
     }
     Fcname = name.toString();
@@ -265,7 +265,7 @@ void TsanyuoutkauForm1::NewSpeedButton3Click()
             DataModule1->exec(QStringLiteral("delete from rikau_n where ID = ?"), {id});
         });
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
         return;
     }
     // Totals and running balances without the row.
@@ -316,7 +316,7 @@ void TsanyuoutkauForm1::NewSpeedButton4Click()
                                d.Edit2->text(), d.Edit13->currentText(), d.bazuEdit10->text(), su, id});
         }
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
         return;
     }
     // The vaccine's rows again, the corrected one current.
@@ -332,6 +332,6 @@ void TsanyuoutkauForm1::Button1Click()
         DataModule1->exec(QStringLiteral("delete from sanyuoutkau where strftime('%Y%m', jisixio) < ?"),
                           {QStringLiteral("201303")});
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
     }
 }

@@ -223,7 +223,7 @@ void TyimaoyaoForm1::FormCreate()
     try {
         buildVaccineTree();
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -276,7 +276,7 @@ void TyimaoyaoForm1::yicuTreeView1Click()
     } catch (const DbError& e) {
         Fjournal = {};
         yicudbgrid1->clearRows();
-        ui::info(this, e.message());
+        ui::error(this, e.message());
         return;
     }
     yicudbgrid1->setRows(Fjournal.fields, Fjournal.rows);
@@ -300,7 +300,7 @@ void TyimaoyaoForm1::printJournal(const QString& name)
     try {
         journal::carryOver(name, Fyear);
     } catch (const DbError& e) {
-        ui::info(this, e.message());
+        ui::error(this, e.message());
         return;
     }
     BottomMargin = printjob::kNoteBottomMargin;

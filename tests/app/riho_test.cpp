@@ -317,6 +317,18 @@ INSTANTIATE_TEST_SUITE_P(
                    2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RihoTest, AFailedQueryShowsTheEnginesMessageInTheErrorBox)
+{
+    newWindow();
+    DataModule1->exec(QStringLiteral("drop table rikau_n"));
+    sb.messages.clear();
+    clickVaccine(kHepB);
+    ASSERT_EQ(sb.messages.size(), 1u);
+    EXPECT_EQ(sb.messages[0].title, QApplication::applicationDisplayName());
+    EXPECT_TRUE(sb.messages[0].text.contains(QStringLiteral("rikau_n"))) << sb.messages[0].text.toStdString();
+    EXPECT_TRUE(w->isVisible());
+}
+
 TEST_F(RihoTest, FirstNoteOfTheYearEndsInZeroAndTheNextOfTheDayInOne)
 {
     DataModule1->exec(QStringLiteral("insert into riDanHo (DanHo) values ('RI2023123100')"));
