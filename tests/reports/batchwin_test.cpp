@@ -2,6 +2,7 @@
 // folder: batch totals, running balances, batch filter, deletion and correction of journal rows
 // with their rights, questions, refusals and log rows, the old-rows delete, and the window that
 // the main window creates once and keeps.
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -324,7 +325,7 @@ TEST_F(BatchWindowTest, DeleteThatFailsKeepsTheRowAndItsLogEntryOutAndSaysSo)
     sb.answer(QMessageBox::Yes);
     window().NewSpeedButton3->click();
     ASSERT_EQ(sb.messages.size(), 2u);
-    EXPECT_EQ(sb.messages[1].title, QStringLiteral("提示："));
+    EXPECT_EQ(sb.messages[1].title, QGuiApplication::applicationDisplayName());
     EXPECT_TRUE(sb.messages[1].text.contains(QStringLiteral("rows are kept")));
     EXPECT_FALSE(journalRow(out).isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from zhozorizi")), 0);
