@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/httpServer.h"
 #include "reports/fwebUnit1.h"
+#include "reports/webPages.h"
 #include "reports/sanyuoutkauUnit1.h"
 #include "reports/yimaoyaoUnit1.h"
 #include "support/rawhttp.h"

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/httpServer.h"
 #include "reports/fwebUnit1.h"
+#include "reports/webPages.h"
 #include "support/fakeclock.h"
 #include "support/rawhttp.h"
 #include "support/tempprogram.h"

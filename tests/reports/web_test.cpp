@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/httpServer.h"
 #include "reports/fwebUnit1.h"
+#include "reports/webPageCache.h"
 #include "support/fakeclock.h"
 #include "support/rawhttp.h"
 #include "support/tempprogram.h"

@@ -1,0 +1,63 @@
+#pragma once
+// Internal to the web units: the text helpers and the category menu shared by the handler, the
+// page framework and the pages.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "db/sqlitedb.h"
+#include "reports/fwebUnit1.h"
+
+namespace fweb {
+
+inline const QString kIdeographicSpace = QStringLiteral("\u3000");
+
+// Code page 936 of the text, one "?" for every character it cannot hold (a surrogate pair is
+// one character).
+QByteArray toPageCode(const QString& text);
+// Markup characters < > & " as character references.
+QString htmlEscape(const QString& s);
+// A database value as text; null is empty.
+QString text(const QVariant& v);
+// A database value as page text: markup characters become character references.
+QString html(const QVariant& v);
+// A whole number as the pages read their keys: optional sign, then decimal digits only.
+bool parseWhole(const QString& s, qint64& out);
+// The year as four digits.
+QString yearText(int year);
+// A stored date text shown in the given Qt format; what is no date stays as it is.
+QString dateText(const QVariant& v, const QString& format);
+
+// One line cellStart + value + "</td>" for each value.
+void writeCells(TWebPage& page, const QString& cellStart, const QStringList& values);
+// A row of header cells given as "name" or "name|width".
+void writeHeaderRow(TWebPage& page, const QString& rowStart, const char* const* cells, int count);
+
+// Runs the body of a page that ends with "</body>" and "</html>" even when its build fails.
+template <class F>
+void closedPage(TWebPage& page, F&& body)
+{
+    try {
+        body();
+    } catch (...) {
+        writePageEnd(page);
+        throw;
+    }
+    writePageEnd(page);
+}
+
+// Writes the page file of the web root beside its final name and renames it into place; throws
+// when it cannot.
+void saveInWebRoot(const QString& name, const QByteArray& bytes);
+
+// The categories of the menu, each with the ID and name of its vaccine types.
+using CategoryMenu = QList<QPair<QString, ResultSet>>;
+// Reads the menu; the caller holds the data module's lock (PageReads).
+CategoryMenu readCategoryMenu();
+// The category rows of the menu, each with its vaccine links.
+void writeCategoryMenu(TWebPage& page, const CategoryMenu& menu);
+
+}  // namespace fweb
