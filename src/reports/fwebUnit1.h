@@ -45,7 +45,7 @@ void writeNavigationBar(TWebPage& page, const QString& title);
 // The layout table up to the start tag of the menu table; twoBlanks puts two blanks before
 // "bordercolor" (start and reminder pages).
 void writeLayoutStart(TWebPage& page, bool twoBlanks);
-// Head, body start with "  <br>", navigation bar and layout table start: framework items 2 to 6
+// Head, body start with "  <br>", navigation bar and layout table start: everything of a page
 // up to the menu rows.
 void writePageTop(TWebPage& page, const QString& title, bool twoBlanks,
                   const QString& tdFont = QStringLiteral("9pt"));
