@@ -355,6 +355,37 @@ ResultSet SqliteDb::query(const QString& sql, const QVariantMap& params)
     return runQuery(db_, sql, params);
 }
 
+void SqliteDb::forEachRow(const QString& sql, const QVariantList& params,
+                          const std::function<void(const RowView&)>& f)
+{
+    Stmt s(db_, sql);
+    s.bind(params);
+    const RowView row(s.get());
+    while (!s.step())
+        f(row);
+}
+
+bool RowView::isNull(int column) const
+{
+    return sqlite3_column_type(st_, column) == SQLITE_NULL;
+}
+
+qint64 RowView::int64(int column) const
+{
+    return sqlite3_column_int64(st_, column);
+}
+
+QByteArrayView RowView::text(int column) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, column));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(st_, column)) : QByteArrayView();
+}
+
+qint64 SqliteDb::totalChanges() const
+{
+    return db_ ? sqlite3_total_changes(db_) : 0;
+}
+
 qint64 SqliteDb::lastInsertRowId() const
 {
     return db_ ? sqlite3_last_insert_rowid(db_) : 0;

@@ -1,0 +1,264 @@
+// Everyday actions on a ten-year store of 1,000,020 journal rows (store1m.h), each beside a
+// reference run in the same process: the sqlcipher shell on the same SQL (256 MiB cache) or the
+// action's time goal. Run on demand:
+//   build/bench/qm_bench --benchmark_filter=Year
+// Counters: ms (the action, warm unless named), ref_ms, ratio = ms / ref_ms.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <functional>
+
+#include "app/cukuPage.h"
+#include "app/homeLists.h"
+#include "app/stockViews.h"
+#include "db/dataModuleUnit1.h"
+#include "platform/clock.h"
+#include "reports/jinduUnit2.h"
+#include "store1m.h"
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 20), QTime(10, 0));
+
+double timeMs(const std::function<void()>& f, int runs = 3)
+{
+    double best = -1;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (best < 0 || ms < best)
+            best = ms;
+    }
+    return best;
+}
+
+double rssMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void report(benchmark::State& state, double ms, double refMs)
+{
+    for (auto _ : state) {
+    }
+    state.counters["ms"] = ms;
+    state.counters["ref_ms"] = refMs;
+    state.counters["ratio"] = refMs > 0 ? ms / refMs : 0;
+}
+
+struct Env {
+    sysclock::FakeClock clock{kNow};
+    Env() { benchstore::open(); }
+};
+
+Env& env()
+{
+    static Env e;
+    return e;
+}
+
+QString q(const QString& s) { return QLatin1Char('\'') + s + QLatin1Char('\''); }
+
+// ---- home page ----------------------------------------------------------------------------
+
+void BM_YearHomeFirst(benchmark::State& state)
+{
+    env();
+    QTreeWidget low, soon;
+    low.setColumnCount(5);
+    soon.setColumnCount(5);
+    const double ms = timeMs([&] {
+        DataModule1->exec(QStringLiteral("update WORDPASS set barname = barname where 0"));  // a change
+        homelists::fill(&low, &soon, kNow.date(), 30);
+    });
+    state.counters["low"] = low.topLevelItemCount();
+    state.counters["soon"] = soon.topLevelItemCount();
+    report(state, ms, 500);
+}
+BENCHMARK(BM_YearHomeFirst)->Iterations(1);
+
+void BM_YearHomeAgain(benchmark::State& state)
+{
+    env();
+    QTreeWidget low, soon;
+    low.setColumnCount(5);
+    soon.setColumnCount(5);
+    homelists::Filled filled;
+    filled.refresh(&low, &soon, kNow.date(), 30);
+    const double ms = timeMs([&] { filled.refresh(&low, &soon, kNow.date(), 30); });
+    report(state, ms, 50);
+}
+BENCHMARK(BM_YearHomeAgain)->Iterations(1);
+
+// ---- stock-out page -----------------------------------------------------------------------
+
+struct Page {
+    QWidget owner;
+    QToolButton b15{&owner}, b14{&owner}, b6{&owner};
+    QLabel l13{&owner};
+    QLabel panels[5];
+    QAction n32, n38;
+    TcukuPage page;
+    Page()
+    {
+        TcukuHost h;
+        h.NewSpeedButton15 = &b15;
+        h.NewSpeedButton14 = &b14;
+        h.NewSpeedButton6 = &b6;
+        h.Label13 = &l13;
+        for (QLabel& p : panels)
+            h.StatusBar1 << &p;
+        h.N32 = &n32;
+        h.N38 = &n38;
+        page.setHost(h);
+        page.resize(1200, 800);
+    }
+    static QTreeWidgetItem* find(QTreeWidgetItem* from, const QString& text)
+    {
+        if (from->text(0) == text)
+            return from;
+        for (int i = 0; i < from->childCount(); ++i)
+            if (QTreeWidgetItem* hit = find(from->child(i), text))
+                return hit;
+        return nullptr;
+    }
+    void select(QTreeWidget* tree, QTreeWidgetItem* item)
+    {
+        tree->setCurrentItem(item);
+        item->setSelected(true);
+    }
+};
+
+void BM_YearNoteTreeOpen(benchmark::State& state)
+{
+    env();
+    Page p;
+    const double ms = timeMs([&] { p.page.TabSheet3Show(); });
+    const double ref = benchstore::shellMs(QStringLiteral(
+        "select count(*) from (select ID, ricudanho, rikaudate from rikau_n where ID in "
+        "(select min(ID) from rikau_n where ricutype in (3,4,6,8) group by ricudanho))"));
+    report(state, ms, ref);
+}
+BENCHMARK(BM_YearNoteTreeOpen)->Iterations(1);
+
+void BM_YearNoteTreeAfterConfirm(benchmark::State& state)
+{
+    env();
+    Page p;
+    p.page.TabSheet3Show();
+    const double ms = timeMs([&] { p.page.fillOutNoteTree(); });
+    report(state, ms, 200);
+}
+BENCHMARK(BM_YearNoteTreeAfterConfirm)->Iterations(1);
+
+void BM_YearVaccineClick(benchmark::State& state)
+{
+    env();
+    const double before = rssMb();
+    double after = 0;
+    double ms = 0;
+    {
+        Page p;
+        p.page.TabSheet3Show();
+        QTreeWidgetItem* node = Page::find(p.page.yicuTreeView1->topLevelItem(0), QStringLiteral("疫苗03"));
+        p.select(p.page.yicuTreeView1, node);
+        ms = timeMs([&] { p.page.yicuTreeView1Click(); });
+        after = rssMb();
+    }
+    const double ref =
+        benchstore::shellMs(QStringLiteral("select count(*), sum(length(bazu)) from (select * from rikau_n "
+                                           "where cname = '疫苗03' order by ID)"));
+    state.counters["rss_main_mb"] = before;
+    state.counters["rss_vaccine_mb"] = after;
+    report(state, ms, ref);
+}
+BENCHMARK(BM_YearVaccineClick)->Iterations(1);
+
+void noteClick(benchmark::State& state, bool month)
+{
+    env();
+    Page p;
+    p.page.TabSheet3Show();
+    QTreeWidgetItem* root = p.page.cudanTreeView1->topLevelItem(0);
+    QTreeWidgetItem* year = Page::find(root, QStringLiteral("2025"));
+    if (!year) {
+        state.SkipWithError("no year 2025");
+        return;
+    }
+    QTreeWidgetItem* m = nullptr;
+    for (int i = 0; i < year->childCount() && !m; ++i)
+        if (year->child(i)->text(0).startsWith(QStringLiteral("6 ")))
+            m = year->child(i);
+    if (!m || m->childCount() == 0) {
+        // months may fill when opened
+        year->setExpanded(true);
+        for (int i = 0; i < year->childCount() && !m; ++i)
+            if (year->child(i)->text(0).startsWith(QStringLiteral("6 ")))
+                m = year->child(i);
+    }
+    if (!month && m)
+        m->setExpanded(true);
+    QTreeWidgetItem* target = month ? m : (m && m->childCount() ? m->child(m->childCount() / 2) : nullptr);
+    if (!target) {
+        state.SkipWithError("no node");
+        return;
+    }
+    p.select(p.page.cudanTreeView1, target);
+    const double ms = timeMs([&] { p.page.cudanTreeView1Click(); });
+    state.counters["rows"] = p.page.cuGridEh1->model() ? p.page.cuGridEh1->model()->rowCount() : 0;
+    report(state, ms, 100);
+}
+
+void BM_YearNoteMonth(benchmark::State& state) { noteClick(state, true); }
+BENCHMARK(BM_YearNoteMonth)->Iterations(1);
+void BM_YearNoteOne(benchmark::State& state) { noteClick(state, false); }
+BENCHMARK(BM_YearNoteOne)->Iterations(1);
+
+// ---- progress table -------------------------------------------------------------------------
+
+void BM_YearProgress(benchmark::State& state)
+{
+    env();
+    const QStringList names = benchstore::freeVaccines();
+    const double ms = timeMs([&] { buildProgressRows(names, QDate(2026, 11, 1), QDate(2026, 11, 30), true); }, 2);
+    report(state, ms, 1000);
+}
+BENCHMARK(BM_YearProgress)->Iterations(1);
+
+// ---- stock sums beside the shell on the same SQL ---------------------------------------------
+
+struct SumCase {
+    const char* name;
+    std::function<void()> run;
+    QString sql;  // what the code runs, literally
+};
+
+QVector<SumCase> sumCases();
+
+void BM_YearSums(benchmark::State& state)
+{
+    env();
+    const QVector<SumCase> cases = sumCases();
+    const SumCase& c = cases.at(int(state.range(0)));
+    state.SetLabel(c.name);
+    c.run();
+    const double ms = timeMs(c.run, 5);
+    report(state, ms, benchstore::shellMs(c.sql, 5));
+}
+BENCHMARK(BM_YearSums)->DenseRange(0, 3)->Iterations(1);
+
+}  // namespace
+
+#include "year_bench_sums.inc"
