@@ -283,8 +283,11 @@ void TcukuPage::yicuTreeView1Click()
         DataModule1->getoldnian(name, old);
         setStatus(1, QStringLiteral("去年剩余：") + QString::number(old));
 
-        const ResultSet r = DataModule1->query(
-            QStringLiteral("select *, strftime('%Y', rikaudate) as cuku_year_ from rikau_n where cname = ? order by ID"),
+        // The grid's columns and those the row commands read, not the whole row.
+        ResultSet r = DataModule1->query(
+            QStringLiteral("select ID, ridanwei, yesnomain, rikaudate, cname, barcode, yibinho, jisixio, ricutype, su, "
+                           "rucudawei, cuwanli, wendu, sofei, yesshaoed, wanli, ricudanho, bazu, "
+                           "strftime('%Y', rikaudate) as cuku_year_ from rikau_n where cname = ? order by ID"),
             {name});
         // Running sums in ID order: the stock balance over all years, and the year's outgoing total.
         Rows j;
@@ -297,9 +300,9 @@ void TcukuPage::yicuTreeView1Click()
         const QVector<qint64> balance = runningSums(r, suCol);
         qint64 yearOut = 0;
         bool anyYearOut = false;
-        j.rows.reserve(r.rowCount());
-        for (int i = 0; i < r.rowCount(); ++i) {
-            QVariantList row = r.row(i);
+        j.rows = r.takeRows();  // changed in place, not copied
+        for (int i = 0; i < j.rows.size(); ++i) {
+            QVariantList& row = j.rows[i];
             const qint64 su = row.at(suCol).toLongLong();
             const bool inYear = row.at(yearCol).toString() == year;
             if (inYear && su < 0) {
@@ -309,7 +312,6 @@ void TcukuPage::yicuTreeView1Click()
             row.removeAt(yearCol);
             row << QString::number(balance.at(i));
             row << (anyYearOut ? QVariant(QString::number(inYear ? yearOut : 0)) : QVariant(QString()));
-            j.rows << row;
         }
         Fjournal = std::move(j);
         showRows(zuDBGridEh1, Fjournal);
@@ -354,7 +356,14 @@ void TcukuPage::cudanTreeView1Click()
             QString month = node->text(0).section(QLatin1Char(' '), 0, 0);
             if (month.length() == 1)
                 month.prepend(QLatin1Char('0'));
-            loadIssued(QStringLiteral("strftime('%Y%m', n.rikaudate) = ?"), {node->parent()->text(0) + month});
+            // A text range on the stored dates, which the index on (ricutype, rikaudate) serves.
+            const QDate first = QDate::fromString(node->parent()->text(0) + month, QStringLiteral("yyyyMM"));
+            if (first.isValid())
+                loadIssued(QStringLiteral("n.rikaudate >= ? and n.rikaudate < ?"),
+                           {first.toString(QStringLiteral("yyyy-MM-dd")),
+                            first.addMonths(1).toString(QStringLiteral("yyyy-MM-dd"))});
+            else
+                loadIssued(QStringLiteral("strftime('%Y%m', n.rikaudate) = ?"), {node->parent()->text(0) + month});
         } else if (level == 3) {
             loadIssued(QStringLiteral("n.ricudanho = ?"), {node->text(0)});
             enable(SpeedButton14, true);

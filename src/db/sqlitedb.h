@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -44,6 +45,8 @@ public:
 
     const QVector<QVariantList>& rows() const { return rows_; }
     const QVariantList& row(int r) const { return rows_.at(r); }
+    // Hands the rows over without copying them; the result is left without rows.
+    QVector<QVariantList> takeRows() { return std::exchange(rows_, {}); }
 
     // Used by the statement code.
     void setColumns(const QStringList& names);
