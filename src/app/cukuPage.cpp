@@ -240,9 +240,142 @@ void TcukuPage::fillVaccineTree()
     yicuTreeView1->clearSelection();
 }
 
+namespace {
+
+// A note leaf carries the date and ID of the note's first row, which order the leaves.
+constexpr int kNoteDateRole = Qt::UserRole + 1;
+constexpr int kNoteIdRole = Qt::UserRole + 2;
+
+// One row per out-bound note number, its first row. "+ricutype" keeps the planner on the
+// (ricudanho, ricutype) index, which groups the notes without reading the journal's pages.
+QString outNotesSql(const QString& numbers)
+{
+    return QStringLiteral("select ID, ricudanho, rikaudate, strftime('%Y', rikaudate) as y, strftime('%m', rikaudate) as m "
+                          "from rikau_n where ID in (select min(ID) from rikau_n where +ricutype in (3,4,6,8) %1"
+                          "group by ricudanho) order by rikaudate, ID")
+        .arg(numbers);
+}
+
+bool leafAfter(const QTreeWidgetItem* leaf, const QString& date, qint64 id)
+{
+    const QString d = leaf->data(0, kNoteDateRole).toString();
+    return d > date || (d == date && leaf->data(0, kNoteIdRole).toLongLong() > id);
+}
+
+// The child of parent with the given number as its first word, made in number order when missing.
+QTreeWidgetItem* numberedChild(QTreeWidgetItem* parent, int number, const QString& text, const QIcon& icon)
+{
+    int at = parent->childCount();
+    for (int i = 0; i < parent->childCount(); ++i) {
+        const int n = parent->child(i)->text(0).section(QLatin1Char(' '), 0, 0).toInt();
+        if (n == number)
+            return parent->child(i);
+        if (n > number) {
+            at = i;
+            break;
+        }
+    }
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    item->setData(0, Qt::UserRole, 0);
+    if (!icon.isNull())
+        item->setIcon(0, icon);
+    parent->insertChild(at, item);
+    return item;
+}
+
+}  // namespace
+
 void TcukuPage::fillOutNoteTree()
 {
-    fillNoteTree(cudanTreeView1, QStringLiteral("出库单"), {3, 4, 6, 8});
+    const ResultSet notes = DataModule1->query(outNotesSql(QString()));
+    cudanTreeView1->clear();
+    auto* root = new QTreeWidgetItem(cudanTreeView1, QStringList{QStringLiteral("出库单")});
+    root->setData(0, Qt::UserRole, 0);
+    FlastNote = nullptr;
+    addOutNoteRows(notes);
+}
+
+void TcukuPage::addOutNoteRows(const ResultSet& notes)
+{
+    QTreeWidgetItem* root = cudanTreeView1->topLevelItem(0);
+    if (!root)
+        return;
+    const QIcon yearIcon = categoryIcon();
+    QTreeWidgetItem* monthNode = nullptr;
+    QString monthKey;
+    QList<QTreeWidgetItem*> leaves;  // of monthNode, added together
+    auto flush = [&] {
+        if (monthNode && !leaves.isEmpty())
+            monthNode->addChildren(leaves);
+        leaves.clear();
+    };
+    for (int r = 0; r < notes.rowCount(); ++r) {
+        const QVariant y = notes.value(r, 3);
+        if (!present(y))
+            continue;
+        const QString year = y.toString();
+        const int month = notes.value(r, 4).toInt();
+        const QString key = year + QLatin1Char('-') + QString::number(month);
+        if (key != monthKey) {
+            flush();
+            QTreeWidgetItem* yearNode = numberedChild(root, year.toInt(), year, yearIcon);
+            monthNode = numberedChild(yearNode, month, QString::number(month) + QStringLiteral(" 月"), QIcon());
+            monthKey = key;
+        }
+        const QString number = notes.value(r, 1).toString();
+        if (number.length() <= 5)
+            continue;  // the month shows, the number does not
+        const QString date = notes.value(r, 2).toString();
+        const qint64 id = notes.value(r, 0).toLongLong();
+        auto* leaf = new QTreeWidgetItem(QStringList{number});
+        leaf->setData(0, Qt::UserRole, 0);
+        leaf->setData(0, kNoteDateRole, date);
+        leaf->setData(0, kNoteIdRole, id);
+        // Rows come in (date, ID) order and are appended together; a leaf that belongs before a
+        // month's earlier leaves (a later note dated back) goes in its place.
+        const int count = monthNode->childCount();
+        if (leaves.isEmpty() && count > 0 && leafAfter(monthNode->child(count - 1), date, id)) {
+            int at = count;
+            while (at > 0 && leafAfter(monthNode->child(at - 1), date, id))
+                --at;
+            monthNode->insertChild(at, leaf);
+        } else {
+            leaves << leaf;
+        }
+        if (!FlastNote || leafAfter(leaf, FlastNote->data(0, kNoteDateRole).toString(),
+                                    FlastNote->data(0, kNoteIdRole).toLongLong()))
+            FlastNote = leaf;
+    }
+    flush();
+    if (FlastNote) {
+        for (QTreeWidgetItem* p = FlastNote->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        cudanTreeView1->setCurrentItem(FlastNote);
+        cudanTreeView1->scrollToItem(FlastNote);
+    }
+}
+
+void TcukuPage::addOutNotesAfter(qint64 lastId)
+{
+    // Numbers of the rows written since; a number the tree holds already keeps its leaf.
+    const ResultSet written = DataModule1->query(
+        QStringLiteral("select distinct ricudanho from rikau_n where ID > ? and ricutype in (3,4,6,8)"), {lastId});
+    QStringList fresh;
+    QVariantList params;
+    for (int r = 0; r < written.rowCount(); ++r) {
+        const QString number = written.value(r, 0).toString();
+        if (!findNode(cudanTreeView1->topLevelItem(0), number)) {
+            fresh << QStringLiteral("?");
+            params << number;
+        }
+    }
+    if (fresh.isEmpty()) {
+        if (FlastNote)
+            cudanTreeView1->setCurrentItem(FlastNote);
+        return;
+    }
+    addOutNoteRows(DataModule1->query(
+        outNotesSql(QStringLiteral("and ricudanho in (%1) ").arg(fresh.join(QLatin1Char(',')))), params));
 }
 
 void TcukuPage::yearSummary(const QString& name, int& rest, int& inTotal, int& outTotal, int& returnsRest,
@@ -714,7 +847,9 @@ void TcukuPage::SpeedButton13Click()
         const QVariant dates = st.value(r, QStringLiteral("dates"));
         return present(dates) ? dates : QVariant(today);
     };
+    qint64 lastId = 0;
     try {
+        lastId = DataModule1->query(QStringLiteral("select max(ID) from rikau_n")).value(0, 0).toLongLong();
         confirmStagedNote(note);
     } catch (const LineRefused& e) {
         ui::info(this, e.message);
@@ -725,7 +860,7 @@ void TcukuPage::SpeedButton13Click()
     }
     try {
         openStagingList();
-        fillOutNoteTree();
+        addOutNotesAfter(lastId);
         cudanTreeView1Click();
     } catch (const DbError& e) {
         showDbError(e.message());

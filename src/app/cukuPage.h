@@ -55,6 +55,10 @@ public:
 
     void fillVaccineTree();
     void fillOutNoteTree();
+    // Adds the leaves of notes (rows of the note query) to the tree; the last leaf is selected and shown.
+    void addOutNoteRows(const ResultSet& notes);
+    // Adds the notes whose rows were written after the row lastId and are not in the tree yet.
+    void addOutNotesAfter(qint64 lastId);
 
     // Tree levels: 0 root, 1 category (or year), 2 vaccine (or month), 3 note.
     static int nodeLevel(const QTreeWidgetItem* item);
@@ -114,6 +118,7 @@ private:
 
     TcukuHost Fhost;
     Rows Fjournal;  // zuQuery1
+    QTreeWidgetItem* FlastNote = nullptr;  // the note tree's last leaf in date order
     Rows Fstaged;   // zulisiUniTable1
     Rows Fissued;   // cudanhoQuery1
 };
