@@ -420,16 +420,15 @@ void TcukuPage::yicuTreeView1Click()
         ResultSet r = DataModule1->query(
             QStringLiteral("select ID, ridanwei, yesnomain, rikaudate, cname, barcode, yibinho, jisixio, ricutype, su, "
                            "rucudawei, cuwanli, wendu, sofei, yesshaoed, wanli, ricudanho, bazu, "
-                           "strftime('%Y', rikaudate) as cuku_year_ from rikau_n where cname = ? order by ID"),
+                           "strftime('%Y', rikaudate) as lanrisu1, null as lanrisu2 "
+                           "from rikau_n where cname = ? order by ID"),
             {name});
         // Running sums in ID order: the stock balance over all years, and the year's outgoing total.
+        // The two last columns are read as the row's year and a blank and take the two sums.
         Rows j;
-        const int yearCol = r.columnIndex(QStringLiteral("cuku_year_"));
+        j.fields = r.columns();
+        const int yearCol = r.columnIndex(QStringLiteral("lanrisu1"));
         const int suCol = r.columnIndex(QStringLiteral("su"));
-        for (int c = 0; c < r.columnCount(); ++c)
-            if (c != yearCol)
-                j.fields << r.columns().at(c);
-        j.fields << QStringLiteral("lanrisu1") << QStringLiteral("lanrisu2");
         const QVector<qint64> balance = runningSums(r, suCol);
         qint64 yearOut = 0;
         bool anyYearOut = false;
@@ -442,9 +441,8 @@ void TcukuPage::yicuTreeView1Click()
                 yearOut += su;
                 anyYearOut = true;
             }
-            row.removeAt(yearCol);
-            row << QString::number(balance.at(i));
-            row << (anyYearOut ? QVariant(QString::number(inYear ? yearOut : 0)) : QVariant(QString()));
+            row[yearCol] = QString::number(balance.at(i));
+            row[yearCol + 1] = anyYearOut ? QVariant(QString::number(inYear ? yearOut : 0)) : QVariant(QString());
         }
         Fjournal = std::move(j);
         showRows(zuDBGridEh1, Fjournal);

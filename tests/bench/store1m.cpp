@@ -14,6 +14,7 @@ namespace benchstore {
 namespace {
 
 constexpr qint64 kRows = 1000020;
+constexpr int kRepeats = 10;
 
 QString vaccineName(int v) { return QStringLiteral("疫苗%1").arg(v, 2, 10, QLatin1Char('0')); }
 
@@ -118,7 +119,8 @@ double shellMs(const QString& sql, int runs)
         one += QLatin1Char(';');
     script += one + QLatin1Char('\n');  // warms the cache
     script += QStringLiteral(".timer on\n");
-    for (int i = 0; i < runs; ++i)
+    // The shell's timer counts whole milliseconds: each run repeats the statements.
+    for (int i = 0; i < runs * kRepeats; ++i)
         script += one + QLatin1Char('\n');
     QProcess p;
     p.start(QStringLiteral("sqlcipher"), {TDataModule1::databasePath()});
@@ -128,7 +130,7 @@ double shellMs(const QString& sql, int runs)
     p.waitForFinished(600000);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     // One time line per statement: a run is the sum of its statements' lines.
-    const int perRun = int(one.count(QLatin1Char(';')));
+    const int perRun = int(one.count(QLatin1Char(';'))) * kRepeats;
     double best = -1, run = 0;
     int n = 0;
     static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+)"));
@@ -136,8 +138,8 @@ double shellMs(const QString& sql, int runs)
         run += it.next().captured(1).toDouble() * 1000.0;
         if (++n % perRun)
             continue;
-        if (best < 0 || run < best)
-            best = run;
+        if (best < 0 || run / kRepeats < best)
+            best = run / kRepeats;
         run = 0;
     }
     return best;

@@ -85,6 +85,7 @@ void BM_YearHomeFirst(benchmark::State& state)
     });
     state.counters["low"] = low.topLevelItemCount();
     state.counters["soon"] = soon.topLevelItemCount();
+    state.counters["rss_mb"] = rssMb();
     report(state, ms, 500);
 }
 BENCHMARK(BM_YearHomeFirst)->Iterations(1);
@@ -158,7 +159,16 @@ void BM_YearNoteTreeAfterConfirm(benchmark::State& state)
     env();
     Page p;
     p.page.TabSheet3Show();
-    const double ms = timeMs([&] { p.page.fillOutNoteTree(); });
+    // As the confirmation leaves it: a new note of 20 lines written, then the tree brought up to date.
+    int n = 0;
+    const double ms = timeMs([&] {
+        const qint64 last = DataModule1->query(QStringLiteral("select max(ID) from rikau_n")).value(0, 0).toLongLong();
+        DataModule1->exec(QStringLiteral("insert into rikau_n (cname, yibinho, ricutype, su, rikaudate, ricudanho) "
+                                         "select cname, yibinho, 3, -1, '2026-12-20', ? from rikau_n where ID > ? - 20"),
+                          {QStringLiteral("CU2026122009%1").arg(++n), last});
+        p.page.addOutNotesAfter(last);
+    });
+    DataModule1->exec(QStringLiteral("delete from rikau_n where ricudanho like 'CU2026122009%'"));
     report(state, ms, 200);
 }
 BENCHMARK(BM_YearNoteTreeAfterConfirm)->Iterations(1);
