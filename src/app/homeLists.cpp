@@ -33,8 +33,8 @@ struct JournalPass {
     QHash<QByteArray, QHash<QByteArray, qint64>> days;      // name -> date text -> sum
 };
 
-// One read of rikau_n in table order: grouping a large journal in SQL sorts it or reads it
-// through an index row by row, several times slower.
+// One read of rikau_n (the engine reads it from the index on cname and rikaudate, which holds
+// these columns): grouping a large journal in SQL would sort it.
 JournalPass readJournal()
 {
     JournalPass pass;
@@ -42,6 +42,7 @@ JournalPass readJournal()
     QByteArray key, name, date;
     QHash<QByteArray, qint64>* nameDays = nullptr;
     JournalPass::Batch* batch = nullptr;
+    qint64* day = nullptr;
     locked.db().forEachRow(QStringLiteral("select cname, yibinho, jisixio, rikaudate, su from rikau_n"), {},
                            [&](const RowView& row) {
                                const QByteArrayView n = row.text(0);
@@ -49,6 +50,7 @@ JournalPass readJournal()
                                    setBytes(name, n);
                                    nameDays = &pass.days[name];
                                    batch = nullptr;
+                                   day = nullptr;
                                }
                                const QByteArrayView b = row.text(1);
                                // Rows of one batch often follow each other: skip the lookup then.
@@ -67,8 +69,13 @@ JournalPass readJournal()
                                        batch->hasExpiry = true;
                                    }
                                }
-                               setBytes(date, row.text(3));
-                               (*nameDays)[date] += su;
+                               // Rows of one day follow each other in index order.
+                               const QByteArrayView d = row.text(3);
+                               if (!day || d != QByteArrayView(date)) {
+                                   setBytes(date, d);
+                                   day = &(*nameDays)[date];
+                               }
+                               *day += su;
                            });
     return pass;
 }

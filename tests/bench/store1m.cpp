@@ -109,6 +109,24 @@ QStringList chargedVaccines()
     return out;
 }
 
+double shellColdMs(const QString& sql)
+{
+    QString script = QStringLiteral("PRAGMA key = '%1';\nPRAGMA cache_size = -%2;\nselect count(*) from sqlite_master;\n"
+                                    ".timer on\n")
+                         .arg(key())
+                         .arg(SqliteDb::kCacheKiB);
+    script += sql.trimmed() + QStringLiteral(";\n");
+    QProcess p;
+    p.start(QStringLiteral("sqlcipher"), {TDataModule1::databasePath()});
+    p.waitForStarted();
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(600000);
+    static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+)"));
+    const auto m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 : -1;
+}
+
 double shellMs(const QString& sql, int runs)
 {
     QString script = QStringLiteral("PRAGMA key = '%1';\nPRAGMA cache_size = -%2;\nselect count(*) from sqlite_master;\n")

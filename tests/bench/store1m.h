@@ -22,5 +22,7 @@ QStringList chargedVaccines();
 
 // Milliseconds of the shell (sqlcipher, 256 MiB cache) for sql run on the store, warm (best of runs).
 double shellMs(const QString& sql, int runs = 3);
+// The same for one run in a new shell, the pages read from the file.
+double shellColdMs(const QString& sql);
 
 }  // namespace benchstore

@@ -79,13 +79,22 @@ void BM_YearHomeFirst(benchmark::State& state)
     QTreeWidget low, soon;
     low.setColumnCount(5);
     soon.setColumnCount(5);
-    const double ms = timeMs([&] {
+    auto fill = [&] {
         DataModule1->exec(QStringLiteral("update WORDPASS set barname = barname where 0"));  // a change
         homelists::fill(&low, &soon, kNow.date(), 30);
-    });
+    };
+    // The first fill after the start reads the pages from the file (login); later ones from the cache.
+    state.counters["cold_ms"] = timeMs(fill, 1);
+    const double ms = timeMs(fill);
+    state.counters["pass_ms"] = timeMs([] { homelists::batchStock(); });
     state.counters["low"] = low.topLevelItemCount();
     state.counters["soon"] = soon.topLevelItemCount();
     state.counters["rss_mb"] = rssMb();
+    // The engine's own floor: the shell reading the same columns of every row.
+    const QString scan = QStringLiteral("select sum(su), sum(length(yibinho)), sum(length(jisixio)), "
+                                        "sum(length(rikaudate)), sum(length(cname)) from rikau_n");
+    state.counters["shell_scan_ms"] = benchstore::shellMs(scan, 2);
+    state.counters["shell_cold_ms"] = benchstore::shellColdMs(scan);
     report(state, ms, 500);
 }
 BENCHMARK(BM_YearHomeFirst)->Iterations(1);
@@ -142,6 +151,30 @@ struct Page {
     }
 };
 
+// Right after the home page, as the operator goes: the stock-out page, then a vaccine.
+void BM_YearVaccineClick(benchmark::State& state)
+{
+    env();
+    const double before = rssMb();
+    double after = 0;
+    double ms = 0;
+    {
+        Page p;
+        p.page.TabSheet3Show();
+        QTreeWidgetItem* node = Page::find(p.page.yicuTreeView1->topLevelItem(0), QStringLiteral("疫苗03"));
+        p.select(p.page.yicuTreeView1, node);
+        ms = timeMs([&] { p.page.yicuTreeView1Click(); });
+        after = rssMb();
+    }
+    const double ref =
+        benchstore::shellMs(QStringLiteral("select count(*), sum(length(bazu)) from (select * from rikau_n "
+                                           "where cname = '疫苗03' order by ID)"));
+    state.counters["rss_main_mb"] = before;
+    state.counters["rss_vaccine_mb"] = after;
+    report(state, ms, ref);
+}
+BENCHMARK(BM_YearVaccineClick)->Iterations(1);
+
 void BM_YearNoteTreeOpen(benchmark::State& state)
 {
     env();
@@ -173,28 +206,6 @@ void BM_YearNoteTreeAfterConfirm(benchmark::State& state)
 }
 BENCHMARK(BM_YearNoteTreeAfterConfirm)->Iterations(1);
 
-void BM_YearVaccineClick(benchmark::State& state)
-{
-    env();
-    const double before = rssMb();
-    double after = 0;
-    double ms = 0;
-    {
-        Page p;
-        p.page.TabSheet3Show();
-        QTreeWidgetItem* node = Page::find(p.page.yicuTreeView1->topLevelItem(0), QStringLiteral("疫苗03"));
-        p.select(p.page.yicuTreeView1, node);
-        ms = timeMs([&] { p.page.yicuTreeView1Click(); });
-        after = rssMb();
-    }
-    const double ref =
-        benchstore::shellMs(QStringLiteral("select count(*), sum(length(bazu)) from (select * from rikau_n "
-                                           "where cname = '疫苗03' order by ID)"));
-    state.counters["rss_main_mb"] = before;
-    state.counters["rss_vaccine_mb"] = after;
-    report(state, ms, ref);
-}
-BENCHMARK(BM_YearVaccineClick)->Iterations(1);
 
 void noteClick(benchmark::State& state, bool month)
 {
