@@ -14,7 +14,7 @@ namespace benchstore {
 namespace {
 
 constexpr qint64 kRows = 1000020;
-constexpr int kRepeats = 10;
+constexpr int kRepeats = 50;
 
 QString vaccineName(int v) { return QStringLiteral("疫苗%1").arg(v, 2, 10, QLatin1Char('0')); }
 

@@ -275,7 +275,17 @@ void BM_YearSums(benchmark::State& state)
     const SumCase& c = cases.at(int(state.range(0)));
     state.SetLabel(c.name);
     c.run();
-    const double ms = timeMs(c.run, 5);
+    // As the shell's figure: the best of five runs, each the mean of 50 calls.
+    const double ms = timeMs([&] {
+                          for (int i = 0; i < 50; ++i)
+                              c.run();
+                      }, 5) / 50;
+    // The shell's SQL text, values written in, run on this connection.
+    if (!c.sql.contains(QLatin1Char(';')))
+        state.counters["literal_ms"] = timeMs([&] {
+                                           for (int i = 0; i < 50; ++i)
+                                               DataModule1->query(c.sql);
+                                       }, 5) / 50;
     report(state, ms, benchstore::shellMs(c.sql, 5));
 }
 BENCHMARK(BM_YearSums)->DenseRange(0, 3)->Iterations(1);
