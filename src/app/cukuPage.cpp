@@ -246,13 +246,14 @@ namespace {
 constexpr int kNoteDateRole = Qt::UserRole + 1;
 constexpr int kNoteIdRole = Qt::UserRole + 2;
 
-// One row per out-bound note number, its first row. "+ricutype" keeps the planner on the
-// (ricudanho, ricutype) index, which groups the notes without reading the journal's pages.
+// One row per out-bound note number, its first row: beside min(ID) the engine gives the other
+// columns of the row that holds it. "+ricutype" keeps the planner on the index on
+// (ricudanho, ricutype, rikaudate), which groups the notes without reading the journal's pages.
 QString outNotesSql(const QString& numbers)
 {
-    return QStringLiteral("select ID, ricudanho, rikaudate, strftime('%Y', rikaudate) as y, strftime('%m', rikaudate) as m "
-                          "from rikau_n where ID in (select min(ID) from rikau_n where +ricutype in (3,4,6,8) %1"
-                          "group by ricudanho) order by rikaudate, ID")
+    return QStringLiteral("select min(ID) as ID, ricudanho, rikaudate, strftime('%Y', rikaudate) as y, "
+                          "strftime('%m', rikaudate) as m from rikau_n where +ricutype in (3,4,6,8) %1"
+                          "group by ricudanho order by rikaudate, 1")
         .arg(numbers);
 }
 

@@ -451,7 +451,7 @@ void TDataModule1::AddJournalIndexes()
     };
     static const Index kIndexes[] = {
         {"rikau_n_cname_date", "cname, rikaudate, yesnomain, ricutype, su, yibinho, jisixio"},
-        {"rikau_n_ricudanho", "ricudanho, ricutype"},
+        {"rikau_n_ricudanho", "ricudanho, ricutype, rikaudate"},
         {"rikau_n_ricutype_date", "ricutype, rikaudate"},
     };
     QSet<QString> present;
