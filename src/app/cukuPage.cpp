@@ -464,7 +464,7 @@ void TcukuPage::loadIssued(const QString& where, const QVariantList& params)
                        "c.zi, c.xiaohe, c.dahe, c.daxian, c.baozhang from rikau_n n "
                        "join rikau_ci c on c.ID = (select min(c2.ID) from rikau_ci c2 "
                        "where c2.cname = n.cname and c2.yibinho = n.yibinho) "
-                       "where n.ricutype = 3 and ") +
+                       "where ") +
             where + QStringLiteral(" order by n.ID"),
         params);
     Fissued.fields = r.columns();
@@ -491,13 +491,15 @@ void TcukuPage::cudanTreeView1Click()
             // A text range on the stored dates, which the index on (ricutype, rikaudate) serves.
             const QDate first = QDate::fromString(node->parent()->text(0) + month, QStringLiteral("yyyyMM"));
             if (first.isValid())
-                loadIssued(QStringLiteral("n.rikaudate >= ? and n.rikaudate < ?"),
+                loadIssued(QStringLiteral("n.ricutype = 3 and n.rikaudate >= ? and n.rikaudate < ?"),
                            {first.toString(QStringLiteral("yyyy-MM-dd")),
                             first.addMonths(1).toString(QStringLiteral("yyyy-MM-dd"))});
             else
-                loadIssued(QStringLiteral("strftime('%Y%m', n.rikaudate) = ?"), {node->parent()->text(0) + month});
+                loadIssued(QStringLiteral("n.ricutype = 3 and strftime('%Y%m', n.rikaudate) = ?"),
+                           {node->parent()->text(0) + month});
         } else if (level == 3) {
-            loadIssued(QStringLiteral("n.ricudanho = ?"), {node->text(0)});
+            // "+" keeps the planner on the note index rather than on all issues in ID order.
+            loadIssued(QStringLiteral("+n.ricutype = 3 and n.ricudanho = ?"), {node->text(0)});
             enable(SpeedButton14, true);
             enable(SpeedButton15, true);
             for (QAction* a : {N40, N42, MenuItem1, MenuItem2, Fhost.N32, Fhost.N38})
