@@ -240,9 +240,143 @@ void TcukuPage::fillVaccineTree()
     yicuTreeView1->clearSelection();
 }
 
+namespace {
+
+// A note leaf carries the date and ID of the note's first row, which order the leaves.
+constexpr int kNoteDateRole = Qt::UserRole + 1;
+constexpr int kNoteIdRole = Qt::UserRole + 2;
+
+// One row per out-bound note number, its first row: beside min(ID) the engine gives the other
+// columns of the row that holds it. "+ricutype" keeps the planner on the index on
+// (ricudanho, ricutype, rikaudate), which groups the notes without reading the journal's pages.
+QString outNotesSql(const QString& numbers)
+{
+    return QStringLiteral("select min(ID) as ID, ricudanho, rikaudate, strftime('%Y', rikaudate) as y, "
+                          "strftime('%m', rikaudate) as m from rikau_n where +ricutype in (3,4,6,8) %1"
+                          "group by ricudanho order by rikaudate, 1")
+        .arg(numbers);
+}
+
+bool leafAfter(const QTreeWidgetItem* leaf, const QString& date, qint64 id)
+{
+    const QString d = leaf->data(0, kNoteDateRole).toString();
+    return d > date || (d == date && leaf->data(0, kNoteIdRole).toLongLong() > id);
+}
+
+// The child of parent with the given number as its first word, made in number order when missing.
+QTreeWidgetItem* numberedChild(QTreeWidgetItem* parent, int number, const QString& text, const QIcon& icon)
+{
+    int at = parent->childCount();
+    for (int i = 0; i < parent->childCount(); ++i) {
+        const int n = parent->child(i)->text(0).section(QLatin1Char(' '), 0, 0).toInt();
+        if (n == number)
+            return parent->child(i);
+        if (n > number) {
+            at = i;
+            break;
+        }
+    }
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    item->setData(0, Qt::UserRole, 0);
+    if (!icon.isNull())
+        item->setIcon(0, icon);
+    parent->insertChild(at, item);
+    return item;
+}
+
+}  // namespace
+
 void TcukuPage::fillOutNoteTree()
 {
-    fillNoteTree(cudanTreeView1, QStringLiteral("出库单"), {3, 4, 6, 8});
+    const ResultSet notes = DataModule1->query(outNotesSql(QString()));
+    cudanTreeView1->clear();
+    auto* root = new QTreeWidgetItem(cudanTreeView1, QStringList{QStringLiteral("出库单")});
+    root->setData(0, Qt::UserRole, 0);
+    FlastNote = nullptr;
+    addOutNoteRows(notes);
+}
+
+void TcukuPage::addOutNoteRows(const ResultSet& notes)
+{
+    QTreeWidgetItem* root = cudanTreeView1->topLevelItem(0);
+    if (!root)
+        return;
+    const QIcon yearIcon = categoryIcon();
+    QTreeWidgetItem* monthNode = nullptr;
+    QString monthKey;
+    QList<QTreeWidgetItem*> leaves;  // of monthNode, added together
+    auto flush = [&] {
+        if (monthNode && !leaves.isEmpty())
+            monthNode->addChildren(leaves);
+        leaves.clear();
+    };
+    for (int r = 0; r < notes.rowCount(); ++r) {
+        const QVariant y = notes.value(r, 3);
+        if (!present(y))
+            continue;
+        const QString year = y.toString();
+        const int month = notes.value(r, 4).toInt();
+        const QString key = year + QLatin1Char('-') + QString::number(month);
+        if (key != monthKey) {
+            flush();
+            QTreeWidgetItem* yearNode = numberedChild(root, year.toInt(), year, yearIcon);
+            monthNode = numberedChild(yearNode, month, QString::number(month) + QStringLiteral(" 月"), QIcon());
+            monthKey = key;
+        }
+        const QString number = notes.value(r, 1).toString();
+        if (number.length() <= 5)
+            continue;  // the month shows, the number does not
+        const QString date = notes.value(r, 2).toString();
+        const qint64 id = notes.value(r, 0).toLongLong();
+        auto* leaf = new QTreeWidgetItem(QStringList{number});
+        leaf->setData(0, Qt::UserRole, 0);
+        leaf->setData(0, kNoteDateRole, date);
+        leaf->setData(0, kNoteIdRole, id);
+        // Rows come in (date, ID) order and are appended together; a leaf that belongs before a
+        // month's earlier leaves (a later note dated back) goes in its place.
+        const int count = monthNode->childCount();
+        if (leaves.isEmpty() && count > 0 && leafAfter(monthNode->child(count - 1), date, id)) {
+            int at = count;
+            while (at > 0 && leafAfter(monthNode->child(at - 1), date, id))
+                --at;
+            monthNode->insertChild(at, leaf);
+        } else {
+            leaves << leaf;
+        }
+        if (!FlastNote || leafAfter(leaf, FlastNote->data(0, kNoteDateRole).toString(),
+                                    FlastNote->data(0, kNoteIdRole).toLongLong()))
+            FlastNote = leaf;
+    }
+    flush();
+    if (FlastNote) {
+        for (QTreeWidgetItem* p = FlastNote->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        cudanTreeView1->setCurrentItem(FlastNote);
+        cudanTreeView1->scrollToItem(FlastNote);
+    }
+}
+
+void TcukuPage::addOutNotesAfter(qint64 lastId)
+{
+    // Numbers of the rows written since; a number the tree holds already keeps its leaf.
+    const ResultSet written = DataModule1->query(
+        QStringLiteral("select distinct ricudanho from rikau_n where ID > ? and ricutype in (3,4,6,8)"), {lastId});
+    QStringList fresh;
+    QVariantList params;
+    for (int r = 0; r < written.rowCount(); ++r) {
+        const QString number = written.value(r, 0).toString();
+        if (!findNode(cudanTreeView1->topLevelItem(0), number)) {
+            fresh << QStringLiteral("?");
+            params << number;
+        }
+    }
+    if (fresh.isEmpty()) {
+        if (FlastNote)
+            cudanTreeView1->setCurrentItem(FlastNote);
+        return;
+    }
+    addOutNoteRows(DataModule1->query(
+        outNotesSql(QStringLiteral("and ricudanho in (%1) ").arg(fresh.join(QLatin1Char(',')))), params));
 }
 
 void TcukuPage::yearSummary(const QString& name, int& rest, int& inTotal, int& outTotal, int& returnsRest,
@@ -283,33 +417,33 @@ void TcukuPage::yicuTreeView1Click()
         DataModule1->getoldnian(name, old);
         setStatus(1, QStringLiteral("去年剩余：") + QString::number(old));
 
-        const ResultSet r = DataModule1->query(
-            QStringLiteral("select *, strftime('%Y', rikaudate) as cuku_year_ from rikau_n where cname = ? order by ID"),
+        // The grid's columns and those the row commands read, not the whole row.
+        ResultSet r = DataModule1->query(
+            QStringLiteral("select ID, ridanwei, yesnomain, rikaudate, cname, barcode, yibinho, jisixio, ricutype, su, "
+                           "rucudawei, cuwanli, wendu, sofei, yesshaoed, wanli, ricudanho, bazu, "
+                           "strftime('%Y', rikaudate) as lanrisu1, null as lanrisu2 "
+                           "from rikau_n where cname = ? order by ID"),
             {name});
         // Running sums in ID order: the stock balance over all years, and the year's outgoing total.
+        // The two last columns are read as the row's year and a blank and take the two sums.
         Rows j;
-        const int yearCol = r.columnIndex(QStringLiteral("cuku_year_"));
+        j.fields = r.columns();
+        const int yearCol = r.columnIndex(QStringLiteral("lanrisu1"));
         const int suCol = r.columnIndex(QStringLiteral("su"));
-        for (int c = 0; c < r.columnCount(); ++c)
-            if (c != yearCol)
-                j.fields << r.columns().at(c);
-        j.fields << QStringLiteral("lanrisu1") << QStringLiteral("lanrisu2");
         const QVector<qint64> balance = runningSums(r, suCol);
         qint64 yearOut = 0;
         bool anyYearOut = false;
-        j.rows.reserve(r.rowCount());
-        for (int i = 0; i < r.rowCount(); ++i) {
-            QVariantList row = r.row(i);
+        j.rows = r.takeRows();  // changed in place, not copied
+        for (int i = 0; i < j.rows.size(); ++i) {
+            QVariantList& row = j.rows[i];
             const qint64 su = row.at(suCol).toLongLong();
             const bool inYear = row.at(yearCol).toString() == year;
             if (inYear && su < 0) {
                 yearOut += su;
                 anyYearOut = true;
             }
-            row.removeAt(yearCol);
-            row << QString::number(balance.at(i));
-            row << (anyYearOut ? QVariant(QString::number(inYear ? yearOut : 0)) : QVariant(QString()));
-            j.rows << row;
+            row[yearCol] = QString::number(balance.at(i));
+            row[yearCol + 1] = anyYearOut ? QVariant(QString::number(inYear ? yearOut : 0)) : QVariant(QString());
         }
         Fjournal = std::move(j);
         showRows(zuDBGridEh1, Fjournal);
@@ -330,7 +464,7 @@ void TcukuPage::loadIssued(const QString& where, const QVariantList& params)
                        "c.zi, c.xiaohe, c.dahe, c.daxian, c.baozhang from rikau_n n "
                        "join rikau_ci c on c.ID = (select min(c2.ID) from rikau_ci c2 "
                        "where c2.cname = n.cname and c2.yibinho = n.yibinho) "
-                       "where n.ricutype = 3 and ") +
+                       "where ") +
             where + QStringLiteral(" order by n.ID"),
         params);
     Fissued.fields = r.columns();
@@ -354,9 +488,18 @@ void TcukuPage::cudanTreeView1Click()
             QString month = node->text(0).section(QLatin1Char(' '), 0, 0);
             if (month.length() == 1)
                 month.prepend(QLatin1Char('0'));
-            loadIssued(QStringLiteral("strftime('%Y%m', n.rikaudate) = ?"), {node->parent()->text(0) + month});
+            // A text range on the stored dates, which the index on (ricutype, rikaudate) serves.
+            const QDate first = QDate::fromString(node->parent()->text(0) + month, QStringLiteral("yyyyMM"));
+            if (first.isValid())
+                loadIssued(QStringLiteral("n.ricutype = 3 and n.rikaudate >= ? and n.rikaudate < ?"),
+                           {first.toString(QStringLiteral("yyyy-MM-dd")),
+                            first.addMonths(1).toString(QStringLiteral("yyyy-MM-dd"))});
+            else
+                loadIssued(QStringLiteral("n.ricutype = 3 and strftime('%Y%m', n.rikaudate) = ?"),
+                           {node->parent()->text(0) + month});
         } else if (level == 3) {
-            loadIssued(QStringLiteral("n.ricudanho = ?"), {node->text(0)});
+            // "+" keeps the planner on the note index rather than on all issues in ID order.
+            loadIssued(QStringLiteral("+n.ricutype = 3 and n.ricudanho = ?"), {node->text(0)});
             enable(SpeedButton14, true);
             enable(SpeedButton15, true);
             for (QAction* a : {N40, N42, MenuItem1, MenuItem2, Fhost.N32, Fhost.N38})
@@ -721,11 +864,18 @@ void TcukuPage::SpeedButton13Click()
         const QVariant dates = st.value(r, QStringLiteral("dates"));
         return present(dates) ? dates : QVariant(today);
     };
+    qint64 lastId = 0;
+    try {
+        lastId = DataModule1->query(QStringLiteral("select max(ID) from rikau_n")).value(0, 0).toLongLong();
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
     if (!confirmOnPage(this, note, Label4, QStringLiteral("CU"), [this] { openStagingList(); }))
         return;
     try {
         openStagingList();
-        fillOutNoteTree();
+        addOutNotesAfter(lastId);
         cudanTreeView1Click();
     } catch (const DbError& e) {
         showDbError(e.message());

@@ -59,6 +59,10 @@ public:
 
     void fillVaccineTree();
     void fillOutNoteTree();
+    // Adds the leaves of notes (rows of the note query) to the tree; the last leaf is selected and shown.
+    void addOutNoteRows(const ResultSet& notes);
+    // Adds the notes whose rows were written after the row lastId and are not in the tree yet.
+    void addOutNotesAfter(qint64 lastId);
 
     // Tree levels: 0 root, 1 category (or year), 2 vaccine (or month), 3 note.
     static int nodeLevel(const QTreeWidgetItem* item);
@@ -93,6 +97,7 @@ private:
     void setupGrids();
     void openStagingList();
     // Issued rows (type 3 with their batch row) that match the condition.
+    // Issued rows (with their batch rows) that match where, which holds the type test.
     void loadIssued(const QString& where, const QVariantList& params);
     void showRows(DbGrid* grid, const Rows& rows);
 
@@ -118,6 +123,7 @@ private:
 
     TcukuHost Fhost;
     Rows Fjournal;  // zuQuery1
+    QTreeWidgetItem* FlastNote = nullptr;  // the note tree's last leaf in date order
     Rows Fstaged;   // zulisiUniTable1
     Rows Fissued;   // cudanhoQuery1
 };

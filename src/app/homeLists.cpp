@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include <sqlcipher/sqlite3.h>
-
 #include "db/dataModuleUnit1.h"
 
 namespace homelists {
@@ -17,81 +15,100 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 QDate dateOf(const QString& text) { return QDate::fromString(text.left(10), kDateFormat); }
 
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK)
-            fail();
-    }
-    ~Statement() { sqlite3_finalize(st_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool step()
-    {
-        const int rc = sqlite3_step(st_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            fail();
-        return false;
-    }
-    QByteArrayView text(int col) const
-    {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
-        return p ? QByteArrayView(p, sqlite3_column_bytes(st_, col)) : QByteArrayView();
-    }
-    bool isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
-    qint64 int64(int col) const { return sqlite3_column_int64(st_, col); }
+// Replaces the bytes, keeping the buffer.
+void setBytes(QByteArray& to, QByteArrayView from)
+{
+    to.truncate(0);
+    to.append(from);
+}
 
-private:
-    [[noreturn]] void fail() { throw DbError(QString::fromUtf8(sqlite3_errmsg(db_))); }
-    sqlite3* db_;
-    sqlite3_stmt* st_ = nullptr;
+// Batch sums and, per name, the day sums of one pass over the journal.
+struct JournalPass {
+    struct Batch {
+        qint64 rest = 0;
+        QByteArray expiry;
+        bool hasExpiry = false;
+    };
+    QHash<QByteArray, Batch> batches;                       // name, a zero byte, batch
+    QHash<QByteArray, QHash<QByteArray, qint64>> days;      // name -> date text -> sum
 };
 
-// Steps through the whole result of sql under the lock, giving each row to f; nothing is kept open.
-template <class F>
-void eachRow(const char* sql, F&& f)
+// One read of rikau_n (the engine reads it from the index on cname and rikaudate, which holds
+// these columns): grouping a large journal in SQL would sort it.
+JournalPass readJournal()
 {
-    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
-    if (!DataModule1->connected())
-        DataModule1->connect();
-    Statement st(DataModule1->BenDataBase().handle(), sql);
-    while (st.step())
-        f(st);
+    JournalPass pass;
+    TDataModule1::Locked locked(*DataModule1);
+    QByteArray key, name, date;
+    QHash<QByteArray, qint64>* nameDays = nullptr;
+    JournalPass::Batch* batch = nullptr;
+    qint64* day = nullptr;
+    locked.db().forEachRow(QStringLiteral("select cname, yibinho, jisixio, rikaudate, su from rikau_n"), {},
+                           [&](const RowView& row) {
+                               const QByteArrayView n = row.text(0);
+                               if (!nameDays || n != QByteArrayView(name)) {
+                                   setBytes(name, n);
+                                   nameDays = &pass.days[name];
+                                   batch = nullptr;
+                                   day = nullptr;
+                               }
+                               const QByteArrayView b = row.text(1);
+                               // Rows of one batch often follow each other: skip the lookup then.
+                               if (!batch || QByteArrayView(key).sliced(name.size() + 1) != b) {
+                                   setBytes(key, name);
+                                   key.append('\0');
+                                   key.append(b);
+                                   batch = &pass.batches[key];
+                               }
+                               const qint64 su = row.int64(4);
+                               batch->rest += su;
+                               if (!row.isNull(2)) {
+                                   const QByteArrayView e = row.text(2);
+                                   if (!batch->hasExpiry || e < QByteArrayView(batch->expiry)) {
+                                       setBytes(batch->expiry, e);
+                                       batch->hasExpiry = true;
+                                   }
+                               }
+                               // Rows of one day follow each other in index order.
+                               const QByteArrayView d = row.text(3);
+                               if (!day || d != QByteArrayView(date)) {
+                                   setBytes(date, d);
+                                   day = &(*nameDays)[date];
+                               }
+                               *day += su;
+                           });
+    return pass;
+}
+
+QVector<BatchStock> batchesOf(const JournalPass& pass)
+{
+    QVector<BatchStock> out;
+    out.reserve(pass.batches.size());
+    for (auto it = pass.batches.cbegin(); it != pass.batches.cend(); ++it) {
+        const qsizetype zero = it.key().indexOf('\0');
+        BatchStock b;
+        b.cname = QString::fromUtf8(it.key().left(zero));
+        b.yibinho = QString::fromUtf8(it.key().mid(zero + 1));
+        if (it->hasExpiry)
+            b.jisixio = dateOf(QString::fromUtf8(it->expiry));
+        b.rest = it->rest;
+        out << b;
+    }
+    return out;
 }
 
 // For each name, the day its running stock last went from at least baoyin (or from nothing)
 // to below it. Day sums only: a dip and recovery within one day does not count.
-void fillSince(QVector<LowStockRow>& rows)
+void fillSince(QVector<LowStockRow>& rows, const JournalPass& pass)
 {
-    if (rows.isEmpty())
-        return;
-    QHash<QByteArray, int> byName;
-    for (int i = 0; i < rows.size(); ++i)
-        byName.insert(rows[i].cname.toUtf8(), i);
-    QVector<QHash<QByteArray, qint64>> days(rows.size());  // date text -> sum, per row
-    QByteArray name, date;
-    eachRow("select cname, rikaudate, su from rikau_n", [&](const Statement& st) {
-        name.truncate(0);  // keeps the buffer
-        name.append(st.text(0));
-        const auto it = byName.constFind(name);
-        if (it == byName.cend())
-            return;
-        date.truncate(0);
-        date.append(st.text(1));
-        days[*it][date] += st.int64(2);
-    });
-
-    for (int i = 0; i < rows.size(); ++i) {
-        LowStockRow& row = rows[i];
-        QList<QByteArray> dates = days[i].keys();
+    for (LowStockRow& row : rows) {
+        const QHash<QByteArray, qint64> days = pass.days.value(row.cname.toUtf8());
+        QList<QByteArray> dates = days.keys();
         std::sort(dates.begin(), dates.end());  // a missing date first
         qint64 balance = 0;
         bool below = true;
         for (const QByteArray& d : dates) {
-            balance += days[i].value(d);
+            balance += days.value(d);
             const bool nowBelow = balance < row.baoyin;
             if (nowBelow && (!below || !row.since.isValid()))
                 row.since = dateOf(QString::fromUtf8(d));
@@ -99,6 +116,8 @@ void fillSince(QVector<LowStockRow>& rows)
         }
     }
 }
+
+QVector<LowStockRow> lowStockOf(const QVector<BatchStock>& batches, const JournalPass& pass);
 
 // Quantities stand right-aligned, as in the grids.
 void setRows(QTreeWidget* list, const QVector<QStringList>& rows, std::initializer_list<int> quantities)
@@ -118,45 +137,17 @@ void setRows(QTreeWidget* list, const QVector<QStringList>& rows, std::initializ
 
 QVector<BatchStock> batchStock()
 {
-    struct Sum {
-        qint64 rest = 0;
-        QByteArray expiry;
-        bool hasExpiry = false;
-    };
-    // Name and batch, a zero byte between them.
-    QHash<QByteArray, Sum> sums;
-    QByteArray key;
-    eachRow("select cname, yibinho, jisixio, su from rikau_n", [&](const Statement& st) {
-        key.truncate(0);  // keeps the buffer
-        key.append(st.text(0));
-        key.append('\0');
-        key.append(st.text(1));
-        Sum& s = sums[key];
-        s.rest += st.int64(3);
-        if (!st.isNull(2)) {
-            const QByteArrayView e = st.text(2);
-            if (!s.hasExpiry || e < QByteArrayView(s.expiry)) {
-                s.expiry = e.toByteArray();
-                s.hasExpiry = true;
-            }
-        }
-    });
-    QVector<BatchStock> out;
-    out.reserve(sums.size());
-    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
-        const qsizetype zero = it.key().indexOf('\0');
-        BatchStock b;
-        b.cname = QString::fromUtf8(it.key().left(zero));
-        b.yibinho = QString::fromUtf8(it.key().mid(zero + 1));
-        if (it->hasExpiry)
-            b.jisixio = dateOf(QString::fromUtf8(it->expiry));
-        b.rest = it->rest;
-        out << b;
-    }
-    return out;
+    return batchesOf(readJournal());
 }
 
 QVector<LowStockRow> lowStock(const QVector<BatchStock>& batches)
+{
+    return lowStockOf(batches, readJournal());
+}
+
+namespace {
+
+QVector<LowStockRow> lowStockOf(const QVector<BatchStock>& batches, const JournalPass& pass)
 {
     QHash<QString, qint64> stock;
     for (const BatchStock& b : batches)
@@ -179,9 +170,11 @@ QVector<LowStockRow> lowStock(const QVector<BatchStock>& batches)
         if (row.rest < row.baoyin)
             rows << row;
     }
-    fillSince(rows);
+    fillSince(rows, pass);
     return rows;
 }
+
+}  // namespace
 
 QVector<ExpiringRow> expiring(const QVector<BatchStock>& batches, const QDate& today, int days)
 {
@@ -227,8 +220,9 @@ void fill(QTreeWidget* low, QTreeWidget* soon, const QDate& today, int days)
     QVector<ExpiringRow> soonRows;
     {
         std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
-        const QVector<BatchStock> batches = batchStock();
-        lowRows = lowStock(batches);
+        const JournalPass pass = readJournal();
+        const QVector<BatchStock> batches = batchesOf(pass);
+        lowRows = lowStockOf(batches, pass);
         soonRows = expiring(batches, today, days);
     }
 
@@ -243,6 +237,24 @@ void fill(QTreeWidget* low, QTreeWidget* soon, const QDate& today, int days)
         texts << QStringList{r.cname, r.category, r.jisixio.toString(kDateFormat), QString::number(r.rest),
                              expiryRemark(r.jisixio, today)};
     setRows(soon, texts, {3});
+}
+
+}  // namespace homelists
+
+namespace homelists {
+
+bool Filled::refresh(QTreeWidget* low, QTreeWidget* soon, const QDate& today, int days)
+{
+    const quint64 count = TDataModule1::changeCount();
+    if (valid_ && count == count_ && today == today_ && days == days_)
+        return false;
+    valid_ = false;
+    fill(low, soon, today, days);
+    count_ = TDataModule1::changeCount();  // connecting during the fill moves it
+    today_ = today;
+    days_ = days;
+    valid_ = true;
+    return true;
 }
 
 }  // namespace homelists

@@ -33,8 +33,7 @@ struct ExpiringRow {
     qint64 rest = 0;
 };
 
-// One pass over rikau_n. Grouping a large journal in SQL sorts it or reads it through the
-// name index row by row, several times slower than reading it once in table order. Throws DbError.
+// One pass over rikau_n. Throws DbError.
 QVector<BatchStock> batchStock();
 
 // Vaccine types with baoyin > 0 whose stock (the sum of their batches) is below it, in
@@ -51,5 +50,20 @@ QString expiryRemark(const QDate& jisixio, const QDate& today);
 // Refills both lists from one consistent reading; the start-reminder time of a vaccine without
 // dated movements is today. Throws DbError, and the lists are then left empty.
 void fill(QTreeWidget* low, QTreeWidget* soon, const QDate& today, int days);
+
+// The lists as last filled: refilled only when the database changed (the data module's change
+// count moved), the day changed or the warning days differ.
+class Filled {
+public:
+    // True when it filled the lists. Throws DbError, and the lists are then left empty.
+    bool refresh(QTreeWidget* low, QTreeWidget* soon, const QDate& today, int days);
+    void forget() { valid_ = false; }
+
+private:
+    bool valid_ = false;
+    quint64 count_ = 0;
+    QDate today_;
+    int days_ = 0;
+};
 
 }  // namespace homelists

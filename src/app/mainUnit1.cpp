@@ -380,7 +380,7 @@ void TmainForm1::TabSheet1Show()
 void TmainForm1::fillHomeLists()
 {
     try {
-        homelists::fill(sudixingListView2, caosiListView1, sysclock::today(), Fyimaodate);
+        FhomeLists.refresh(sudixingListView2, caosiListView1, sysclock::today(), Fyimaodate);
     } catch (const DbError& e) {
         showDbError(e);
     }
@@ -399,7 +399,13 @@ void TmainForm1::toolBarCommand(const std::function<void()>& run)
 
 void TmainForm1::SpeedButtona1Click()
 {
-    toolBarCommand([this] { PageControl1->setCurrentIndex(0); });
+    toolBarCommand([this] {
+        // Already on the home page no page change shows it again.
+        if (PageControl1->currentIndex() == 0)
+            TabSheet1Show();
+        else
+            PageControl1->setCurrentIndex(0);
+    });
 }
 
 void TmainForm1::SpeedButtona2Click()

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/homeLists.h"
 #include "platform/httpServer.h"
 
 class QAction;
@@ -56,6 +57,7 @@ public:
     QString Fdeisutext;  // title of the printed return note
     QString Fyutext;     // own unit's name on the transport record
     int Fyimaodate = 30; // days before expiry for warnings
+    homelists::Filled FhomeLists;
     QString Fdatdir;     // backup root, always ending in "/"
     QString FHTMLDir;    // web root, without a trailing "/"
     // Bottom of the printed area in inches from the top edge; each print command sets it.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 #include <array>
 #include <functional>
@@ -212,6 +213,9 @@ void TDataModule1::DataModuleCreate()
                                    QLatin1String(u.definition));
             }
         }
+
+        // 11. Journal indexes of a large store.
+        AddJournalIndexes();
     } catch (const StartupStop& e) {
         disconnect();
         startupStop_ = e.message();
@@ -454,6 +458,34 @@ void TDataModule1::MigrateRikau()
 }
 
 // ---- skin -----------------------------------------------------------------------------------
+
+void TDataModule1::AddJournalIndexes()
+{
+    // The sums of one vaccine and the home lists read (cname, rikaudate, ...) alone, without the
+    // table's pages; notes are found and grouped by number; a month's issues by type and date.
+    struct Index {
+        const char* name;
+        const char* columns;
+    };
+    static const Index kIndexes[] = {
+        {"rikau_n_cname_date", "cname, rikaudate, yesnomain, ricutype, su, yibinho, jisixio"},
+        {"rikau_n_ricudanho", "ricudanho, ricutype, rikaudate"},
+        {"rikau_n_ricutype_date", "ricutype, rikaudate"},
+    };
+    QSet<QString> present;
+    const ResultSet info = query(QStringLiteral("PRAGMA table_info(rikau_n)"));
+    for (int r = 0; r < info.rowCount(); ++r)
+        present.insert(info.value(r, QStringLiteral("name")).toString().toLower());
+    transaction([&] {
+        for (const Index& ix : kIndexes) {
+            const QStringList columns = QString::fromLatin1(ix.columns).split(QStringLiteral(", "));
+            // A journal that an older version left without one of the columns goes without the index.
+            if (std::all_of(columns.begin(), columns.end(), [&](const QString& c) { return present.contains(c.toLower()); }))
+                exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON rikau_n (%2)")
+                         .arg(QLatin1String(ix.name), QLatin1String(ix.columns)));
+        }
+    });
+}
 
 void TDataModule1::ApplySkin()
 {

@@ -210,6 +210,18 @@ void TDataModule1::disconnect()
     db_.close();
 }
 
+TDataModule1::Locked::Locked(TDataModule1& dm) : dm_(dm), lock_(dm.mutex_), changesBefore_(0)
+{
+    dm_.ensureConnected();
+    changesBefore_ = dm_.db_.totalChanges();
+}
+
+TDataModule1::Locked::~Locked()
+{
+    if (dm_.db_.totalChanges() != changesBefore_)
+        noteChange();
+}
+
 void TDataModule1::ensureConnected()
 {
     if (!db_.isOpen())

@@ -34,12 +34,27 @@ public:
     // ---- connection and lock ------------------------------------------------------------
     // The one re-entrant lock; every statement below takes it.
     std::recursive_mutex& lock() { return mutex_; }
-    // The raw connection; handing it out counts as a change (see changeCount). Hold lock() around its use.
-    SqliteDb& BenDataBase()
-    {
-        noteChange();
-        return db_;
-    }
+
+    // Raw access to the connection: holds the lock for its lifetime and connects when closed
+    // (throws DbError). Rows written through it count as one change when it ends; reads do not.
+    class Locked {
+    public:
+        explicit Locked(TDataModule1& dm);
+        ~Locked();
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+        SqliteDb& db() const { return dm_.db_; }
+
+    private:
+        TDataModule1& dm_;
+        std::lock_guard<std::recursive_mutex> lock_;
+        qint64 changesBefore_;
+    };
+    // The connection for a caller that holds a Locked guard.
+    SqliteDb& BenDataBase(const Locked& guard) { return guard.db(); }
+    // The connection's state (open, in a transaction) without the lock; never counts as a change.
+    // Statements on it go through a Locked guard.
+    SqliteDb& BenDataBase() { return db_; }
     // The working database file, ProgramDir + "data/qmjyi.dat".
     static QString databasePath();
     // Opens the working database with the installation's key; throws DbError. Never creates the file.
@@ -141,6 +156,8 @@ public:
     static SeedFields SplitSeedLine(const QString& line);
     void ImportCategorySeed();
     void MigrateRikau();
+    // Adds the journal's lookup indexes that an older database lacks, in one transaction.
+    void AddJournalIndexes();
     void ApplySkin();
     // The skin layer used by ApplySkin; not owned; nullptr gives the do-nothing default.
     void setSkinAttacher(SkinAttacher* a) { skin_ = a; }

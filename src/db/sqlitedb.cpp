@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <cstring>
 #include <sqlcipher/sqlite3.h>
 
 DbError::DbError(const QString& message) : std::runtime_error(message.toUtf8().toStdString()) {}
@@ -246,11 +247,32 @@ ResultSet runQuery(sqlite3* db, const QString& sql, const P& params)
         aff << declaredAffinity(sqlite3_column_decltype(s.get(), c));
     }
     r.setColumns(names);
+    // A text equal to the one above it in its column shares that value: long results repeat
+    // names, batches, dates and dashes row after row, and each copy would be its own string.
+    struct Above {
+        QByteArray bytes;
+        QVariant value;
+        bool set = false;
+    };
+    QVector<Above> above(n);
     while (!s.step()) {
         QVariantList row;
         row.reserve(n);
-        for (int c = 0; c < n; ++c)
-            row << columnValue(s.get(), c, aff[c]);
+        for (int c = 0; c < n; ++c) {
+            if (aff[c] != Affinity::Text || sqlite3_column_type(s.get(), c) != SQLITE_TEXT) {
+                row << columnValue(s.get(), c, aff[c]);
+                continue;
+            }
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), c));
+            const int len = sqlite3_column_bytes(s.get(), c);
+            Above& a = above[c];
+            if (!a.set || a.bytes.size() != len || memcmp(a.bytes.constData(), p, size_t(len)) != 0) {
+                a.bytes = QByteArray(p, len);
+                a.value = QVariant(QString::fromUtf8(p, len));
+                a.set = true;
+            }
+            row << a.value;
+        }
         r.appendRow(std::move(row));
     }
     return r;
@@ -353,6 +375,37 @@ ResultSet SqliteDb::query(const QString& sql, const QVariantList& params)
 ResultSet SqliteDb::query(const QString& sql, const QVariantMap& params)
 {
     return runQuery(db_, sql, params);
+}
+
+void SqliteDb::forEachRow(const QString& sql, const QVariantList& params,
+                          const std::function<void(const RowView&)>& f)
+{
+    Stmt s(db_, sql);
+    s.bind(params);
+    const RowView row(s.get());
+    while (!s.step())
+        f(row);
+}
+
+bool RowView::isNull(int column) const
+{
+    return sqlite3_column_type(st_, column) == SQLITE_NULL;
+}
+
+qint64 RowView::int64(int column) const
+{
+    return sqlite3_column_int64(st_, column);
+}
+
+QByteArrayView RowView::text(int column) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, column));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(st_, column)) : QByteArrayView();
+}
+
+qint64 SqliteDb::totalChanges() const
+{
+    return db_ ? sqlite3_total_changes(db_) : 0;
 }
 
 qint64 SqliteDb::lastInsertRowId() const

@@ -2,15 +2,19 @@
 // A thin wrapper over the SQLCipher C API: one connection, statements with bound values,
 // and results read whole so that no engine cursor outlives a call.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Every database failure; what() is the engine's message (UTF-8).
 class DbError : public std::runtime_error {
@@ -41,6 +45,8 @@ public:
 
     const QVector<QVariantList>& rows() const { return rows_; }
     const QVariantList& row(int r) const { return rows_.at(r); }
+    // Hands the rows over without copying them; the result is left without rows.
+    QVector<QVariantList> takeRows() { return std::exchange(rows_, {}); }
 
     // Used by the statement code.
     void setColumns(const QStringList& names);
@@ -50,6 +56,20 @@ private:
     QStringList columns_;
     QHash<QString, int> index_;  // lower-cased name -> first position
     QVector<QVariantList> rows_;
+};
+
+// The current row of a result stepped through by SqliteDb::forEachRow; valid only inside the callback.
+class RowView {
+public:
+    bool isNull(int column) const;
+    qint64 int64(int column) const;
+    // UTF-8 bytes of the column; empty for NULL.
+    QByteArrayView text(int column) const;
+
+private:
+    friend class SqliteDb;
+    explicit RowView(sqlite3_stmt* st) : st_(st) {}
+    sqlite3_stmt* st_;
 };
 
 class SqliteDb {
@@ -92,8 +112,13 @@ public:
     void exec(const QString& sql, const QVariantMap& params);
     ResultSet query(const QString& sql, const QVariantList& params = {});
     ResultSet query(const QString& sql, const QVariantMap& params);
+    // Steps through the result row by row, keeping nothing: for passes over a large table.
+    // The statement is finalised before it returns, also when f throws.
+    void forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const RowView&)>& f);
 
     qint64 lastInsertRowId() const;
+    // Rows changed by all writes since the connection opened.
+    qint64 totalChanges() const;
     int changes() const;
     // True while a transaction begun with "begin" is open.
     bool inTransaction() const;

@@ -35,25 +35,7 @@ constexpr int kRowsPerPage = 23;
 
 QVariantList kindsOf(bool freeClass) { return freeClass ? QVariantList{0, 2} : QVariantList{1, 3}; }
 
-qint64 sumOf(const QString& sql, const QVariantList& params)
-{
-    const ResultSet r = DataModule1->query(sql, params);
-    const QVariant v = r.isEmpty() ? QVariant() : r.value(0, 0);
-    return v.isNull() ? 0 : v.toLongLong();
-}
-
-// Sum of su of one vaccine's rows of one movement type in the class, over a date text range.
-qint64 typeSum(const QString& cname, int ricutype, bool freeClass, const QString& format, const QString& from,
-               const QString& to)
-{
-    const QVariantList k = kindsOf(freeClass);
-    return sumOf(QStringLiteral("select sum(su) from rikau_n where cname=? and ricutype=? and yesnomain in (?,?) "
-                                "and strftime(?,rikaudate) between ? and ?"),
-                 {cname, ricutype, k[0], k[1], format, from, to});
-}
-
 QString monthText(const QDate& d) { return d.toString(QStringLiteral("yyyyMM")); }
-QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // A statement that failed: the window shows the engine's message and stays open.
@@ -74,35 +56,64 @@ QStringList ProgressRow::cells() const
 std::vector<ProgressRow> buildProgressRows(const QStringList& names, const QDate& S, const QDate& E, bool freeClass)
 {
     std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
-    const QString M1 = monthText(S), M2 = monthText(E), P = monthText(S.addMonths(-1));
-    const QString J = QStringLiteral("%1").arg(S.year(), 4, 10, QLatin1Char('0')) + QStringLiteral("0101");
-    const QString month = QStringLiteral("%Y%m"), day = QStringLiteral("%Y%m%d");
+    // Every figure of a vaccine in one pass over its rows (the index on cname and rikaudate holds
+    // all the columns read). Periods are text ranges on the stored "yyyy-mm-dd" dates.
+    const QVariantList k = kindsOf(freeClass);
+    const QString m1 = dateText(QDate(S.year(), S.month(), 1));           // month M1
+    const QString m1End = dateText(QDate(S.year(), S.month(), 1).addMonths(1));
+    const QString m2End = dateText(QDate(E.year(), E.month(), 1).addMonths(1));  // after month M2
+    const QString j = dateText(QDate(S.year(), 1, 1));
+    const QString eEnd = dateText(E.addDays(1));
+    const QString s = dateText(S);
+    const QString sql = QStringLiteral(
+        "select "
+        "sum(case when yesnomain in (:k0,:k1) and ricutype=2 and rikaudate>=:m1 and rikaudate<:m1end then su else 0 end),"
+        "sum(case when yesnomain in (:k0,:k1) and ricutype=2 and rikaudate>=:j and rikaudate<:eend then su else 0 end),"
+        "sum(case when yesnomain in (:k0,:k1) and ricutype=6 and rikaudate>=:m1 and rikaudate<:m1end then su else 0 end),"
+        "sum(case when yesnomain in (:k0,:k1) and ricutype=5 and rikaudate>=:m1 and rikaudate<:m1end then su else 0 end),"
+        "sum(case when yesnomain in (:k0,:k1) and rikaudate>=:nodate and rikaudate<:m1 then su else 0 end),"
+        "sum(case when yesnomain in (:k0,:k1) and ricutype in (0,1,3,4) and rikaudate>=:m1 and rikaudate<:m2end and su>0 then su else 0 end),"
+        "sum(case when yesnomain in (:k0,:k1) and ricutype in (0,1,3,4) and rikaudate>=:m1 and rikaudate<:m2end and su<0 then su else 0 end),"
+        "sum(case when yesnomain in (:k0,:k1) and ricutype in (0,1,3,6,5,4) and rikaudate>=:j and rikaudate<:eend and su>0 then su else 0 end),"
+        "sum(case when yesnomain in (:k0,:k1) and ricutype in (0,1,3,6,5,4) and rikaudate>=:j and rikaudate<:eend and su<0 then su else 0 end),"
+        "sum(case when yesnomain in (:k0,:k1) and ricutype in (7,8) and rikaudate>=:s and rikaudate<:eend and su>0 then su else 0 end),"
+        "sum(case when yesnomain in (:k0,:k1) and ricutype in (7,8) and rikaudate>=:s and rikaudate<:eend and su<0 then su else 0 end),"
+        "sum(case when rikaudate<=:e then su else 0 end) "
+        "from rikau_n where cname=:v");
+    auto num = [](const ResultSet& r, int c) { return r.value(0, c).isNull() ? 0 : r.value(0, c).toLongLong(); };
     std::vector<ProgressRow> rows;
     rows.reserve(size_t(names.size()));
     for (const QString& v : names) {
+        const ResultSet f = DataModule1->query(
+            sql, QVariantMap{{QStringLiteral("v"), v},
+                             {QStringLiteral("k0"), k[0]},
+                             {QStringLiteral("k1"), k[1]},
+                             {QStringLiteral("m1"), m1},
+                             {QStringLiteral("m1end"), m1End},
+                             {QStringLiteral("m2end"), m2End},
+                             {QStringLiteral("j"), j},
+                             {QStringLiteral("eend"), eEnd},
+                             {QStringLiteral("s"), s},
+                             {QStringLiteral("e"), dateText(E)},
+                             {QStringLiteral("nodate"), QStringLiteral("0000-01-01")}});
+        // The stock sums give ints; the figures keep their range.
+        const qint64 r = num(f, 0), r2 = num(f, 1), b = num(f, 2), sc = num(f, 3);
+        const int carried = qMax(0, int(num(f, 4)));
+        const int in = int(num(f, 5)), out = -int(num(f, 6));
+        const int inYear = int(num(f, 7)), outYear = int(num(f, 8));
         ProgressRow row;
         row.cname = v;
-        const qint64 r = typeSum(v, 2, freeClass, month, M1, M1);
-        const qint64 r2 = typeSum(v, 2, freeClass, day, J, dayText(E));
-        const qint64 b = typeSum(v, 6, freeClass, month, M1, M1);
-        const qint64 s = typeSum(v, 5, freeClass, month, M1, M1);
-        int carried = 0, in = 0, out = 0, inYear = 0, outYear = 0, borrowed = 0, givenBack = 0;
-        DataModule1->getmonthsansu(v, P, carried, freeClass);
-        DataModule1->getbencusubenrisu(v, M1, M2, in, out, freeClass);
-        DataModule1->getyaersenyu(v, S, E, inYear, outYear, borrowed, givenBack, freeClass);
-        const qint64 remaining =
-            sumOf(QStringLiteral("select sum(su) from rikau_n where cname=? and rikaudate<=?"), {v, dateText(E)});
         row.carried = carried;
         row.in = in;
         row.inYear = inYear;
-        row.out = qint64(out) - r - b - s;
+        row.out = qint64(out) - r - b - sc;
         row.outYear = -qint64(outYear) - r2;
-        row.remaining = std::max<qint64>(0, remaining);
+        row.remaining = std::max<qint64>(0, num(f, 11));
         row.fromLower = r;
-        row.borrowed = borrowed;
-        row.givenBack = givenBack;
+        row.borrowed = int(num(f, 9));
+        row.givenBack = int(num(f, 10));
         row.toUpper = b;
-        row.scrapped = s;
+        row.scrapped = sc;
         rows.push_back(row);
     }
     return rows;

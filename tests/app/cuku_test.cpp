@@ -755,6 +755,44 @@ TEST_F(CukuStaging, DeletingAStagedLineAsksAndLogsNothing)
 
 // ---- confirmation ----------------------------------------------------------------------------
 
+// The tree after a confirmation, node by node ("  " per level), with the current leaf marked.
+QStringList treeDump(QTreeWidget* tree)
+{
+    QStringList out;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+        out << QString(depth * 2, QLatin1Char(' ')) + item->text(0) +
+                   (item == tree->currentItem() ? QStringLiteral(" *") : QString());
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), 0);
+    return out;
+}
+
+TEST_F(CukuStaging, ConfirmationAddsTheNoteAsARebuiltTreeHoldsIt)
+{
+    struct Case {
+        const char* what;
+        const char* laterNote;  // a note already in the tree, dated after today in today's month
+    };
+    for (const Case& c : {Case{"the new note is the last", nullptr}, Case{"a later note stays last", "CU2024032800"}}) {
+        if (c.laterNote) {
+            addJournalRow(JournalRow().date(QStringLiteral("2024-03-28")).type(3).qty(-1).note(QLatin1String(c.laterNote)));
+            page->fillOutNoteTree();
+        }
+        stage(kHepB, 2);
+        const QString number = page->Label4->text();
+        sb.answer(QMessageBox::Yes);
+        page->SpeedButton13->click();
+        const QStringList added = treeDump(page->cudanTreeView1);
+        EXPECT_TRUE(added.contains(QStringLiteral("      ") + number) || added.contains(QStringLiteral("      ") + number + " *"))
+            << c.what;
+        page->fillOutNoteTree();
+        EXPECT_EQ(added, treeDump(page->cudanTreeView1)) << c.what;
+    }
+}
+
 TEST_F(CukuStaging, ConfirmationWritesJournalBatchAndNumberInOneGo)
 {
     // Three lines, two of them of a batch that rikau_ci does not know.

@@ -114,6 +114,26 @@ TEST_F(HomeListsTest, ShowingTheHomePageRefillsBoth)
     EXPECT_EQ(loginTime(w.get())->text(), QStringLiteral("登录时间：2024-03-15 10:20:30"));  // stays the login's
 }
 
+TEST_F(HomeListsTest, HomeOnTheHomePageRefillsOnlyAfterAChange)
+{
+    auto w = loggedIn();
+    ASSERT_EQ(w->PageControl1->currentIndex(), 0);
+    QTreeWidgetItem* first = w->sudixingListView2->topLevelItem(0);
+
+    // Nothing changed: the lists stand as they are.
+    w->SpeedButtona1->click();
+    EXPECT_EQ(w->sudixingListView2->topLevelItem(0), first);
+
+    // A receipt of 60 for 流感疫苗 while the home page stays shown.
+    add(QStringLiteral("流感疫苗"), QStringLiteral("F02"), QStringLiteral("2026-12-31"), 60, QStringLiteral("2024-03-15"));
+    w->SpeedButtona1->click();
+    QList<QStringList> low = lowAtStart;
+    low[1][3] = QStringLiteral("60");
+    EXPECT_EQ(rowsOf(w->sudixingListView2), low);
+    EXPECT_EQ(rowsOf(w->caosiListView1), soonAtStart);
+    EXPECT_TRUE(sb.messages.empty());
+}
+
 TEST_F(HomeListsTest, WarningDaysComeFromTheSettings)
 {
     struct Case {

@@ -286,7 +286,22 @@ TEST(ChangeCount, MovesOnEveryChangeAndNeverOnARead)
                                                        std::runtime_error); }, true},
         {"disconnect", [&] { dm.disconnect(); }, true},
         {"reconnect by the next read", [&] { dm.query(QStringLiteral("select 1")); }, true},
-        {"raw connection handed out", [&] { dm.BenDataBase(); }, true},
+        {"state of the raw connection", [&] { dm.BenDataBase().inTransaction(); }, false},
+        {"raw read under the guard", [&] {
+             TDataModule1::Locked locked(dm);
+             int n = 0;
+             dm.BenDataBase(locked).forEachRow(QStringLiteral("select DanHo from cuDanHo"), {},
+                                               [&](const RowView&) { ++n; });
+             EXPECT_GT(n, 0);
+         }, false},
+        {"raw write under the guard", [&] {
+             TDataModule1::Locked locked(dm);
+             locked.db().exec(QStringLiteral("delete from cuDanHo where DanHo='CU4'"));
+         }, true},
+        {"raw write that changes no row", [&] {
+             TDataModule1::Locked locked(dm);
+             locked.db().exec(QStringLiteral("delete from cuDanHo where 0"));
+         }, false},
         {"password check", [&] { TDataModule1::passwordMatches(QStringLiteral("-"), QString()); }, false},
     };
     for (const Case& c : cases) {

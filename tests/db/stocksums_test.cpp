@@ -190,3 +190,91 @@ TEST(StockSumsCalendar, DaysInAMonth)
     for (const Case& c : cases)
         EXPECT_EQ(TDataModule1::DaysInAMonth(c.year, c.month), c.want) << c.year << "-" << c.month;
 }
+
+// ---- the sums against their defining strftime queries on a generated journal ----------------
+
+namespace {
+
+// 3,000 rows of three vaccines over 2022-11 to 2025-02, every type and kind, some dates with a
+// time, empty, "-" or missing.
+void generateJournal(TDataModule1& dm)
+{
+    dm.exec(QStringLiteral(
+        "insert into rikau_n (cname, yibinho, ricutype, su, yesnomain, rikaudate) "
+        "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < 3000) "
+        "select '疫苗' || (i % 3), 'B' || (i % 7), (i * 7) % 9, "
+        "case when (i * 7) % 9 in (0, 1, 2, 7) then 1 + (i * 13) % 50 else -(1 + (i * 11) % 30) end, (i * 5) % 4, "
+        "case when i % 97 = 0 then '' when i % 89 = 0 then '-' when i % 83 = 0 then null "
+        "when i % 79 = 0 then date('2022-11-01', '+' || ((i * 37) % 850) || ' days') || ' 10:20:30' "
+        "else date('2022-11-01', '+' || ((i * 37) % 850) || ' days') end from n"));
+}
+
+qint64 one(TDataModule1& dm, const QString& sql, const QVariantList& params)
+{
+    const QVariant v = dm.query(sql, params).value(0, 0);
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+}  // namespace
+
+TEST(StockSumsGenerated, AgreeWithTheDefiningQueries)
+{
+    TempProgramDir p(TempProgramDir::Start::FullStart);
+    sysclock::FakeClock clock{QDateTime(QDate(2024, 6, 15), QTime(10, 0))};
+    TDataModule1& dm = p.dm();
+    generateJournal(dm);
+    const QString pos = QStringLiteral("select sum(case when su>0 then su else 0 end) from rikau_n where cname=? "
+                                       "and yesnomain in (?,?) and ricutype in (%1) and strftime('%2',rikaudate) %3");
+    const QString neg = QString(pos).replace(QStringLiteral("su>0"), QStringLiteral("su<0"));
+    const QStringList months{QStringLiteral("202211"), QStringLiteral("202301"), QStringLiteral("202312"),
+                             QStringLiteral("202402"), QStringLiteral("202412"), QStringLiteral("202502")};
+    const QList<std::pair<QDate, QDate>> periods{
+        {QDate(2024, 3, 10), QDate(2024, 3, 31)}, {QDate(2024, 1, 1), QDate(2024, 12, 31)},
+        {QDate(2023, 12, 31), QDate(2024, 1, 1)}, {QDate(2024, 2, 29), QDate(2024, 2, 29)},
+        {QDate(2023, 11, 5), QDate(2024, 2, 10)}, {QDate(2025, 1, 15), QDate(2024, 12, 31)}};
+    int checked = 0;
+    for (int v = 0; v < 3; ++v) {
+        const QString name = QStringLiteral("疫苗%1").arg(v);
+        int old = -1;
+        dm.getoldnian(name, old);
+        EXPECT_EQ(old, one(dm, QStringLiteral("select sum(su) from rikau_n where cname=? and strftime('%Y',rikaudate)<=?"),
+                           {name, QStringLiteral("2023")}))
+            << name.toStdString();
+        for (bool free : {true, false}) {
+            const QVariantList k = free ? QVariantList{0, 2} : QVariantList{1, 3};
+            for (const QString& m : months) {
+                int sansu = -1;
+                dm.getmonthsansu(name, m, sansu, free);
+                const qint64 want = one(dm, QStringLiteral("select sum(su) from rikau_n where cname=? and yesnomain in (?,?) "
+                                                           "and strftime('%Y%m',rikaudate)<=?"),
+                                        {name, k[0], k[1], m});
+                EXPECT_EQ(sansu, std::max<qint64>(0, want)) << name.toStdString() << " " << m.toStdString();
+                for (const QString& m2 : months) {
+                    int in = -1, out = -1;
+                    dm.getbencusubenrisu(name, m, m2, in, out, free);
+                    const QString between = QStringLiteral("between ? and ?");
+                    const QVariantList args{name, k[0], k[1], m, m2};
+                    EXPECT_EQ(in, one(dm, pos.arg(QStringLiteral("0,1,3,4"), QStringLiteral("%Y%m"), between), args));
+                    EXPECT_EQ(out, -one(dm, neg.arg(QStringLiteral("0,1,3,4"), QStringLiteral("%Y%m"), between), args));
+                    ++checked;
+                }
+            }
+            for (const auto& [t1, t2] : periods) {
+                int r[4] = {-1, -1, -1, -1};
+                dm.getyaersenyu(name, t1, t2, r[0], r[1], r[2], r[3], free);
+                const QString between = QStringLiteral("between ? and ?");
+                const QString day = QStringLiteral("%Y%m%d");
+                const QString t2d = t2.toString(QStringLiteral("yyyyMMdd"));
+                const QVariantList year{name, k[0], k[1], QString::number(t1.year()) + QStringLiteral("0101"), t2d};
+                const QVariantList from{name, k[0], k[1], t1.toString(QStringLiteral("yyyyMMdd")), t2d};
+                const QString what = t1.toString(Qt::ISODate) + QLatin1Char(' ') + t2.toString(Qt::ISODate);
+                EXPECT_EQ(r[0], one(dm, pos.arg(QStringLiteral("0,1,3,6,5,4"), day, between), year)) << what.toStdString();
+                EXPECT_EQ(r[1], one(dm, neg.arg(QStringLiteral("0,1,3,6,5,4"), day, between), year)) << what.toStdString();
+                EXPECT_EQ(r[2], one(dm, pos.arg(QStringLiteral("7,8"), day, between), from)) << what.toStdString();
+                EXPECT_EQ(r[3], one(dm, neg.arg(QStringLiteral("7,8"), day, between), from)) << what.toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 3 * 2 * (36 + 6));
+}

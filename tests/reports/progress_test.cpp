@@ -501,3 +501,77 @@ TEST_F(ProgressTest, DISABLED_Screenshots)
 }
 
 }  // namespace
+
+// ---- one pass per vaccine against the table's defining queries -------------------------------
+
+namespace {
+
+// The figures as the table defines them: four strftime sums per vaccine and the three stock sums.
+ProgressRow definedRow(const QString& v, const QDate& S, const QDate& E, bool freeClass)
+{
+    const QVariantList k = freeClass ? QVariantList{0, 2} : QVariantList{1, 3};
+    auto sum = [](const QString& sql, const QVariantList& params) {
+        const QVariant x = DataModule1->query(sql, params).value(0, 0);
+        return x.isNull() ? qint64(0) : x.toLongLong();
+    };
+    auto typeSum = [&](int type, const char* format, const QString& from, const QString& to) {
+        return sum(QStringLiteral("select sum(su) from rikau_n where cname=? and ricutype=? and yesnomain in (?,?) "
+                                  "and strftime(?,rikaudate) between ? and ?"),
+                   {v, type, k[0], k[1], QLatin1String(format), from, to});
+    };
+    const QString M1 = S.toString(QStringLiteral("yyyyMM")), M2 = E.toString(QStringLiteral("yyyyMM"));
+    const QString P = S.addMonths(-1).toString(QStringLiteral("yyyyMM"));
+    const QString J = QString::number(S.year()) + QStringLiteral("0101"), Ed = E.toString(QStringLiteral("yyyyMMdd"));
+    ProgressRow row;
+    row.cname = v;
+    row.fromLower = typeSum(2, "%Y%m", M1, M1);
+    const qint64 r2 = typeSum(2, "%Y%m%d", J, Ed);
+    row.toUpper = typeSum(6, "%Y%m", M1, M1);
+    row.scrapped = typeSum(5, "%Y%m", M1, M1);
+    int carried = 0, in = 0, out = 0, inYear = 0, outYear = 0, borrowed = 0, givenBack = 0;
+    DataModule1->getmonthsansu(v, P, carried, freeClass);
+    DataModule1->getbencusubenrisu(v, M1, M2, in, out, freeClass);
+    DataModule1->getyaersenyu(v, S, E, inYear, outYear, borrowed, givenBack, freeClass);
+    row.carried = carried;
+    row.in = in;
+    row.inYear = inYear;
+    row.out = qint64(out) - row.fromLower - row.toUpper - row.scrapped;
+    row.outYear = -qint64(outYear) - r2;
+    row.remaining = std::max<qint64>(
+        0, sum(QStringLiteral("select sum(su) from rikau_n where cname=? and rikaudate<=?"), {v, E.toString(Qt::ISODate)}));
+    row.borrowed = borrowed;
+    row.givenBack = givenBack;
+    return row;
+}
+
+}  // namespace
+
+TEST(ProgressGenerated, OnePassPerVaccineGivesTheDefinedFigures)
+{
+    TempProgramDir p(TempProgramDir::Start::FullStart);
+    sysclock::FakeClock clock{QDateTime(QDate(2024, 6, 15), QTime(10, 0))};
+    // 4,000 rows of four vaccines over 2022-12 to 2025-01: every type and kind, some dates with a
+    // time, empty, "-" or missing.
+    DataModule1->exec(QStringLiteral(
+        "insert into rikau_n (cname, yibinho, ricutype, su, yesnomain, rikaudate) "
+        "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < 4000) "
+        "select '疫苗' || (i % 4), 'B' || (i % 5), (i * 7) % 9, "
+        "case when (i * 7) % 9 in (0, 1, 2, 7) then 1 + (i * 13) % 60 else -(1 + (i * 11) % 40) end, (i * 3) % 4, "
+        "case when i % 101 = 0 then '' when i % 89 = 0 then '-' when i % 83 = 0 then null "
+        "when i % 73 = 0 then date('2022-12-01', '+' || ((i * 41) % 790) || ' days') || ' 08:00:00' "
+        "else date('2022-12-01', '+' || ((i * 41) % 790) || ' days') end from n"));
+    const QStringList names{QStringLiteral("疫苗0"), QStringLiteral("疫苗1"), QStringLiteral("疫苗2"),
+                            QStringLiteral("疫苗3"), QStringLiteral("疫苗9")};
+    const QList<std::pair<QDate, QDate>> periods{{QDate(2024, 3, 1), QDate(2024, 3, 31)},
+                                                 {QDate(2024, 1, 1), QDate(2024, 1, 31)},
+                                                 {QDate(2023, 12, 10), QDate(2024, 2, 29)},
+                                                 {QDate(2024, 12, 1), QDate(2024, 12, 31)}};
+    for (const auto& [S, E] : periods)
+        for (bool freeClass : {true, false}) {
+            const auto rows = buildProgressRows(names, S, E, freeClass);
+            ASSERT_EQ(rows.size(), size_t(names.size()));
+            for (int i = 0; i < names.size(); ++i)
+                EXPECT_EQ(rows[size_t(i)].cells(), definedRow(names[i], S, E, freeClass).cells())
+                    << names[i].toStdString() << " " << S.toString(Qt::ISODate).toStdString() << " " << freeClass;
+        }
+}
