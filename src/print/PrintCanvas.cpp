@@ -1,12 +1,16 @@
 #include "print/PrintCanvas.h"
 
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QRawFont>
+#include <QSet>
 #include <QImageReader>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QApplication>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -29,11 +33,102 @@ TColor fromQColor(const QColor& c)
     return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
+PrintFaceMetrics measurePrintFace(const QString& family)
+{
+    PrintFaceMetrics m;
+    m.family = family;
+    QFont f(family);
+    f.setPixelSize(1000);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    m.installed = QFontInfo(f).family().compare(family, Qt::CaseInsensitive) == 0;
+    if (!m.installed)
+        return m;
+    const QFontMetricsF fm(f);
+    m.digit = fm.horizontalAdvance(QStringLiteral("0123456789")) / 10000.0;
+    m.line = fm.height() / 1000.0;
+
+    const QRawFont raw = QRawFont::fromFont(f);
+    m.drawsCjk = true;
+    for (QChar c : QStringLiteral("0123456789乙日月页支金"))
+        m.drawsCjk = m.drawsCjk && raw.supportsCharacter(c);
+
+    // The PDF writer names each glyph by the lowest code that maps to it: a face that gives a
+    // radical and an ideograph one glyph has its ideographs read back as radicals.
+    QString radicals, ideographs;
+    for (char16_t u = 0x2E80; u < 0x2FE0; ++u)
+        radicals += QChar(u);
+    for (char16_t u = 0x3400; u < 0xA000; ++u)
+        ideographs += QChar(u);
+    QSet<quint32> radicalGlyphs;
+    for (quint32 g : raw.glyphIndexesForString(radicals))
+        if (g != 0)
+            radicalGlyphs.insert(g);
+    m.radicalsApart = true;
+    for (quint32 g : raw.glyphIndexesForString(ideographs))
+        if (g != 0 && radicalGlyphs.contains(g)) {
+            m.radicalsApart = false;
+            break;
+        }
+    return m;
+}
+
+bool PrintFaceMetrics::fitsForms() const
+{
+    return installed && drawsCjk && radicalsApart && std::abs(digit - 0.5) <= 0.02 && line <= 1.1;
+}
+
+namespace {
+
+// The first candidate that fits the forms; failing that, the CJK face with the narrowest digits.
+QString chooseFace(const QStringList& candidates)
+{
+    std::vector<PrintFaceMetrics> measured;
+    for (const QString& c : candidates) {
+        measured.push_back(measurePrintFace(c));
+        if (measured.back().fitsForms())
+            return c;
+    }
+    const PrintFaceMetrics* best = nullptr;
+    for (const PrintFaceMetrics& m : measured)
+        if (m.installed && (!best || std::pair(!m.drawsCjk, m.digit) < std::pair(!best->drawsCjk, best->digit)))
+            best = &m;
+    return best ? best->family : candidates.value(0);
+}
+
+const QStringList& serifCandidates()
+{
+    static const QStringList c = {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
+                                  QStringLiteral("DejaVu Serif")};
+    return c;
+}
+
+}  // namespace
+
+QString printFace(PrintFaceClass kind)
+{
+    static const QString serif = chooseFace(serifCandidates());
+    static const QString sans = chooseFace(QStringList{QStringLiteral("Noto Sans CJK SC"),
+                                                       QStringLiteral("DejaVu Sans")} + serifCandidates());
+    static const QString mono = chooseFace(QStringList{QStringLiteral("Noto Sans Mono CJK SC"),
+                                                       QStringLiteral("DejaVu Sans Mono")} + serifCandidates());
+    switch (kind) {
+    case PrintFaceClass::Sans: return sans;
+    case PrintFaceClass::Mono: return mono;
+    default: return serif;
+    }
+}
+
 QStringList printFamilies(const QString& name)
 {
-    static const QStringList serif = {QStringLiteral("DejaVu Serif"), QStringLiteral("Noto Serif CJK SC")};
-    static const QStringList sans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
-    static const QStringList mono = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans CJK SC")};
+    // The chosen face draws everything it covers; the CJK face only what it lacks.
+    auto faces = [](PrintFaceClass kind) {
+        QStringList f{printFace(kind)};
+        for (const QString& extra : {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("DejaVu Serif")})
+            if (!f.contains(extra))
+                f << extra;
+        return f;
+    };
     const QString n = name.trimmed().toLower();
     static const QStringList serifNames = {"宋体", "simsun", "新宋体", "nsimsun", "仿宋", "fangsong", "仿宋_gb2312",
                                            "楷体", "kaiti", "楷体_gb2312", "times new roman", "serif"};
@@ -41,12 +136,12 @@ QStringList printFamilies(const QString& name)
                                           "ms sans serif", "sans serif", "sans", "verdana"};
     static const QStringList monoNames = {"courier new", "courier", "monospace"};
     if (n.isEmpty() || serifNames.contains(n))
-        return serif;
+        return faces(PrintFaceClass::Serif);
     if (sansNames.contains(n))
-        return sans;
+        return faces(PrintFaceClass::Sans);
     if (monoNames.contains(n))
-        return mono;
-    return QStringList{name} + serif;
+        return faces(PrintFaceClass::Mono);
+    return QStringList{name} + faces(PrintFaceClass::Serif);
 }
 
 QFont printQFont(const TFont& f, int pixelHeight)

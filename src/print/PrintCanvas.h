@@ -41,7 +41,23 @@ struct TFont {
     bool operator==(const TFont&) const = default;
 };
 
-// Faces a print font is drawn in: a Latin face first (digits and Latin letters), then a CJK face.
+// How a face measures, in em: the forms' column widths assume half-width digits and a line box
+// of about one em.
+struct PrintFaceMetrics {
+    QString family;
+    bool installed = false;
+    double digit = 0;  // advance of a digit
+    double line = 0;   // ascent plus descent
+    bool drawsCjk = false;
+    bool radicalsApart = false;  // no ideograph shares its glyph with a radical
+    bool fitsForms() const;
+};
+PrintFaceMetrics measurePrintFace(const QString& family);
+
+enum class PrintFaceClass { Serif, Sans, Mono };
+// The face chosen by its metrics for a class of font names, the same for measuring and printing.
+QString printFace(PrintFaceClass kind);
+// Faces a print font is drawn in: the chosen face, then faces for what it lacks.
 QStringList printFamilies(const QString& name);
 // The font at a given em height in device pixels; the angle is in degrees, counter-clockwise.
 QFont printQFont(const TFont& f, int pixelHeight);
