@@ -842,7 +842,7 @@ TEST_F(DeihoTest, ChosenReturnNotePrintsToPdfInTheChosenLayout)
     auto printedText = [this] {
         QStringList out;
         for (const PdfWord& w : pdfWords(pdfPath()))
-            out << w.text.normalized(QString::NormalizationForm_KC);
+            out << w.text;
         return out.join(QLatin1Char(' '));
     };
     const QString note = QStringLiteral("DEI202402111");

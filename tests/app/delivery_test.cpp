@@ -244,11 +244,11 @@ TEST_F(DeliveryTest, RuledDeliveryNoteOfTheStagedListPrintsEveryTextWhereTheForm
     const PdfWord* title = word(words, deliveryListTitle(), 1);
     ASSERT_NE(title, nullptr);
     EXPECT_NEAR((title->xMin + title->xMax) / 2, 4.25 * 72, 3);
-    EXPECT_NEAR(title->yMin, wordTop(title->text, 0.43, 16), 2);
+    EXPECT_NEAR(title->yMin, wordTop(0.43), 2);
     const PdfWord* number = word(words, QStringLiteral("出库单号:") + kStagedNote, 1);
     ASSERT_NE(number, nullptr);
     EXPECT_NEAR(number->xMax, 8.0 * 72 - 4 * 72.0 / 600 - widthPoints(QString(7, ' '), 12), 2);
-    EXPECT_NEAR(number->yMin, wordTop(number->text, 0.77, 12), 2);
+    EXPECT_NEAR(number->yMin, wordTop(0.77), 2);
     // Line 3 has a dash and line 5 no breakdown.
     EXPECT_EQ(count(words, QStringLiteral("共")), 3);
     pngOnDemand("QM_DELIVERY_PNG", pdfPath());
@@ -308,7 +308,7 @@ TEST_F(DeliveryTest, ConfirmedNotePrintsItsRowsWithPositiveQuantities)
                         });
     const PdfWord* title = word(words, deliveryNoteTitle(), 1);
     ASSERT_NE(title, nullptr);
-    EXPECT_NEAR(title->yMin, wordTop(title->text, 0.43, 16), 2);
+    EXPECT_NEAR(title->yMin, wordTop(0.43), 2);
     EXPECT_NE(word(words, QStringLiteral("出库单号:") + kNote, 1), nullptr);
     EXPECT_EQ(count(words, QStringLiteral("-25")), 0);
     // The unit comes from the batch row.
@@ -431,7 +431,7 @@ TEST_F(DeliveryTest, RuledTransportRecordOfTwoPagesPrintsEveryTextWhereTheFormHa
         const PdfWord* title = word(words, QStringLiteral("疫苗运输记录单"), page);
         ASSERT_NE(title, nullptr);
         EXPECT_NEAR((title->xMin + title->xMax) / 2, 4.25 * 72, 3);
-        EXPECT_NEAR(title->yMin, wordTop(title->text, 0.85, 16), 2);
+        EXPECT_NEAR(title->yMin, wordTop(0.85), 2);
         expectPlaced(words, {{QStringLiteral("出/入日期:_______年___月___日"), page, 0.95, 1.20, 12}});
         EXPECT_NE(word(words, QStringLiteral("出入库单号:") + kNote, page), nullptr);
     }
@@ -623,9 +623,9 @@ TEST_F(MainDeliveryTest, CommandsPrintStraightAwayInTheChosenLayout)
         EXPECT_EQ(pdfInfo(pdfPath()).pages, 1);
         const QString text = pdfText();
         for (const QString& t : c.printed)
-            EXPECT_TRUE(text.contains(fold(t))) << t.toStdString() << " in " << text.toStdString();
+            EXPECT_TRUE(text.contains(t)) << t.toStdString() << " in " << text.toStdString();
         for (const QString& t : c.notPrinted)
-            EXPECT_FALSE(text.contains(fold(t))) << t.toStdString();
+            EXPECT_FALSE(text.contains(t)) << t.toStdString();
         EXPECT_DOUBLE_EQ(w->BottomMargin, 10.5);
     }
     EXPECT_EQ(TMWPrintObject::Running(), nullptr);

@@ -349,16 +349,16 @@ TEST_F(NotesTest, RuledOutboundNoteOfTwoPagesPrintsEveryTextWhereTheFormHasIt)
         const PdfWord* title = word(words, settings::defCusutext(), page);
         ASSERT_NE(title, nullptr);
         EXPECT_NEAR((title->xMin + title->xMax) / 2, 4.25 * 72, 3);
-        EXPECT_NEAR(title->yMin, wordTop(title->text, 0.25, 16), 2);
+        EXPECT_NEAR(title->yMin, wordTop(0.25), 2);
         // Note number centred with its 7 trailing blanks; page text right-aligned with 13.
         const PdfWord* number = word(words, QStringLiteral("单据编号:") + kNote, page);
         ASSERT_NE(number, nullptr);
         EXPECT_NEAR((number->xMin + number->xMax + widthPoints(QString(7, ' '), 9)) / 2, 4.25 * 72, 2);
-        EXPECT_NEAR(number->yMin, wordTop(number->text, 0.54, 9), 2);
+        EXPECT_NEAR(number->yMin, wordTop(0.54), 2);
         const PdfWord* pageText = word(words, QStringLiteral("第%1页/共2页").arg(page), page);
         ASSERT_NE(pageText, nullptr);
         EXPECT_NEAR(pageText->xMax, 8.0 * 72 - 4 * 72.0 / 600 - widthPoints(QString(13, ' '), 9), 2);
-        EXPECT_NEAR(pageText->yMin, wordTop(pageText->text, 0.54, 9), 2);
+        EXPECT_NEAR(pageText->yMin, wordTop(0.54), 2);
     }
     // Nothing of the syringe row, of the row without a batch master row or of the other notes.
     EXPECT_EQ(count(words, QStringLiteral("注射器")), 0);
@@ -417,7 +417,7 @@ TEST_F(NotesTest, PlainOutboundNotePrintsTheValuesOnlyForThePrePrintedForm)
         const PdfWord* number = word(words, QStringLiteral("出库单号:") + kNote, page);
         ASSERT_NE(number, nullptr);
         EXPECT_NEAR(number->xMax, 8.0 * 72 - 4 * 72.0 / 600 - widthPoints(QStringLiteral("  "), 12), 2);
-        EXPECT_NEAR(number->yMin, wordTop(number->text, 0.72, 12), 2);
+        EXPECT_NEAR(number->yMin, wordTop(0.72), 2);
     }
     // No title, labels, page texts or totals in words; "-" is no temperature.
     for (const QString& absent : {settings::defCusutext(), QStringLiteral("生物制品名称"), QStringLiteral("购物日期"),
@@ -476,7 +476,7 @@ TEST_F(NotesTest, ReturnNoteFromLowerUnitsPrintsNegativeQuantitiesAndAmounts)
     for (int page : {1, 2}) {
         const PdfWord* title = word(words, settings::defDeisutext(), page);
         ASSERT_NE(title, nullptr);
-        EXPECT_NEAR(title->yMin, wordTop(title->text, 0.25, 16), 2);
+        EXPECT_NEAR(title->yMin, wordTop(0.25), 2);
         EXPECT_NE(word(words, QStringLiteral("单据编号:") + kReturnNote, page), nullptr);
         EXPECT_NE(word(words, QStringLiteral("第%1页/共2页").arg(page), page), nullptr);
     }
@@ -488,7 +488,7 @@ TEST_F(NotesTest, ReturnNoteFromLowerUnitsPrintsNegativeQuantitiesAndAmounts)
     const PdfWord* date1 = word(words, QStringLiteral("购物日期:2024年3月18日"), 1);
     ASSERT_NE(date1, nullptr);
     EXPECT_GT(suffix1->xMin, date1->xMax);
-    EXPECT_NEAR(suffix1->yMin, wordTop(suffix1->text, 0.72, 12), 2);
+    EXPECT_NEAR(suffix1->yMin, wordTop(0.72), 2);
 }
 
 // ---- edge cases on the recorded pages -------------------------------------------------------

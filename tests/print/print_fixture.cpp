@@ -148,8 +148,7 @@ std::vector<PdfWord> pdfWords(const QString& path)
             w.xMax = a.value(QLatin1String("xMax")).toDouble();
             w.yMax = a.value(QLatin1String("yMax")).toDouble();
             w.page = page;
-            // Some CJK glyphs come back as their radical forms; NFKC folds most of them back.
-            w.text = xml.readElementText().normalized(QString::NormalizationForm_KC);
+            w.text = xml.readElementText();
             words.push_back(w);
         }
     }
