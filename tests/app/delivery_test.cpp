@@ -413,13 +413,13 @@ TEST_F(DeliveryTest, RuledTransportRecordOfTwoPagesPrintsEveryTextWhereTheFormHa
         {QStringLiteral("启运至返回时行驶公里数：________________________________"), 1, 0.95, 8.12, 11},
         {QStringLiteral("送货单位："), 1, 0.95, 8.48, 11},
         {QStringLiteral("县疾控中心"), 1, 1.95, 8.48, 11},
-        // The sender's name at 5.15 joins its label, which is a little wider than 0.9 in.
+        // The sender's name at 5.15 stands on the end of its label, which is a little wider than 0.9 in.
         {QStringLiteral("送货人签名："), 1, 4.25, 8.48, 11},
         {QStringLiteral("张三"), 1, 5.15, 8.48, 11},
         {QStringLiteral("收货单位："), 1, 0.95, 8.80, 11},
         {kTown, 1, 1.95, 8.80, 11},
         {QStringLiteral("收货人签名：_________________"), 1, 4.25, 8.80, 11},
-        {QStringLiteral("填写说明：（1）本表供各级发放/购进疫苗运输时填写;（2）运输超过6小时需记录途中温度,每"), 1, 0.95,
+        {QStringLiteral("填写说明：（1）本表供各级发放/购进疫苗运输时填写；（2）运输超过6小时需记录途中温度，每"), 1, 0.95,
          9.30, 10},
         // Page 2: the 14th row and its own receiving unit.
         {QStringLiteral("14"), 2, 6.22, ruledRowY(1), 9},
