@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QRawFont>
 #include <QSet>
 #include <QImageReader>
@@ -33,6 +34,30 @@ TColor fromQColor(const QColor& c)
     return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
+PrintLineBox printLineBox(const QFont& f)
+{
+    static QHash<QString, PrintLineBox> boxes;
+    const QString family = f.families().value(0, f.family());
+    const auto known = boxes.constFind(family);
+    if (known != boxes.constEnd())
+        return *known;
+    QFont probe(f);
+    probe.setPixelSize(1000);
+    const QFontMetricsF fm(probe);
+    PrintLineBox box{fm.ascent() / 1000.0, fm.descent() / 1000.0};
+    const QRawFont raw = QRawFont::fromFont(probe);
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const double upem = raw.unitsPerEm();
+    if (os2.size() >= 72 && upem > 0) {
+        auto int16 = [&](int at) { return double(qint16((uchar(os2[at]) << 8) | uchar(os2[at + 1]))); };
+        const double above = int16(68) / upem, below = -int16(70) / upem;
+        if (above > 0 && below >= 0)
+            box = {above, below};
+    }
+    boxes.insert(family, box);
+    return box;
+}
+
 PrintFaceMetrics measurePrintFace(const QString& family)
 {
     PrintFaceMetrics m;
@@ -46,7 +71,8 @@ PrintFaceMetrics measurePrintFace(const QString& family)
         return m;
     const QFontMetricsF fm(f);
     m.digit = fm.horizontalAdvance(QStringLiteral("0123456789")) / 10000.0;
-    m.line = fm.height() / 1000.0;
+    const PrintLineBox box = printLineBox(f);
+    m.line = box.above + box.below;
 
     const QRawFont raw = QRawFont::fromFont(f);
     m.drawsCjk = true;
@@ -271,8 +297,12 @@ void TCanvas::TextOut(int x, int y, const QString& s)
     painter_->translate(x, y);
     if (FontAngle != 0)
         painter_->rotate(-FontAngle);
-    if (Brush.Style == bsSolid)
-        painter_->fillRect(QRectF(0, 0, fm.horizontalAdvance(s), fm.height()), toQColor(Brush.Color));
+    if (Brush.Style == bsSolid) {
+        const PrintLineBox box = printLineBox(f);
+        const double em = f.pixelSize();
+        painter_->fillRect(QRectF(0, fm.ascent() - box.above * em, fm.horizontalAdvance(s), (box.above + box.below) * em),
+                           toQColor(Brush.Color));
+    }
     painter_->setFont(f);
     painter_->setPen(toQColor(Font.Color));
     painter_->drawText(QPointF(0, fm.ascent()), s);

@@ -41,13 +41,20 @@ struct TFont {
     bool operator==(const TFont&) const = default;
 };
 
+// A face's line box in em above and below the baseline: its typographic ascender and descender
+// (a CJK face's ideographic em box), else its ascent and descent. A text's opaque box is this box.
+struct PrintLineBox {
+    double above = 0, below = 0;
+};
+PrintLineBox printLineBox(const QFont& f);
+
 // How a face measures, in em: the forms' column widths assume half-width digits and a line box
 // of about one em.
 struct PrintFaceMetrics {
     QString family;
     bool installed = false;
     double digit = 0;  // advance of a digit
-    double line = 0;   // ascent plus descent
+    double line = 0;   // height of the line box
     bool drawsCjk = false;
     bool radicalsApart = false;  // no ideograph shares its glyph with a radical
     bool fitsForms() const;
