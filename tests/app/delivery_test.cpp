@@ -472,6 +472,31 @@ TEST_F(DeliveryTest, PlainTransportRecordPrintsTheValuesOnlyForThePrePrintedForm
     EXPECT_TRUE(pages[0].filter(QStringLiteral("Line ")).isEmpty());
 }
 
+TEST_F(DeliveryTest, TwelveCharacterBatchNumberStaysBetweenItsColumnsRulesAndReadsBackWhole)
+{
+    const QString batchNo = QStringLiteral("202312080123");
+    batch(kHepB, batchNo);
+    addJournalRow(issue(kHepB, batchNo, 5));
+    const struct {
+        const char* name;
+        bool ruled;
+        double left, right;  // the batch column: its rules, or on the plain layout its text and the next one's
+    } cases[] = {{"ruled", true, 4.37, 5.24}, {"plain", false, 4.39, 5.26}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdfPath());
+        TMWPrintObject p;
+        ASSERT_TRUE(printTransportRecord(p, loadOutboundNoteRows(kNote), QStringLiteral("县疾控中心"), job({}, c.ruled)));
+        const auto words = printedWords();
+        const PdfWord* w = word(words, batchNo, 1);
+        ASSERT_NE(w, nullptr) << "the batch number does not read back whole";
+        EXPECT_GE(w->xMin, c.left * 72 - 0.5);
+        EXPECT_LE(w->xMax, c.right * 72);
+        if (c.ruled)  // the rule under the row stays whole under the batch and the expiry date
+            EXPECT_EQ(ruleGap(pdfPath(), 2.95 + 0.19, 4.37, 6.12), 0);
+    }
+}
+
 // ---- the transport record's pages, on the recorded pages -------------------------------------------
 
 TEST_F(DeliveryTest, TransportRecordTakesThirteenRowsAPage)

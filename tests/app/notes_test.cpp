@@ -429,6 +429,43 @@ TEST_F(NotesTest, PlainOutboundNotePrintsTheValuesOnlyForThePrePrintedForm)
 
 // ---- the return note -------------------------------------------------------------------------
 
+TEST_F(NotesTest, BatchNumbersOfTwelveCharactersStayInTheirColumnAndLongerOnesSplitAfterTheTwelfth)
+{
+    batch(QStringLiteral("乙肝疫苗"), QStringLiteral("202312080123"), QStringLiteral("S2023001"), QStringLiteral("支"));
+    batch(QStringLiteral("乙肝疫苗"), QStringLiteral("2023120801234"), QStringLiteral("S2023001"), QStringLiteral("支"));
+    addJournalRow(issue(3, 0.1).batch(QStringLiteral("202312080123")));
+    addJournalRow(issue(2, 0.1).batch(QStringLiteral("2023120801234")));
+    const struct {
+        const char* name;
+        bool ruled;
+        double left, right;  // the batch column: its rules, or on the plain layout its text and the expiry date's
+    } cases[] = {{"ruled", true, 3.55, 4.45}, {"plain", false, 2.71, 3.61}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdfPath());
+        TMWPrintObject p;
+        ASSERT_TRUE(printOutboundNote(p, kNote, job(c.ruled)));
+        const auto words = printedWords();
+        // The twelve-character number once on the first row, whole; the thirteen-character one as
+        // its first twelve characters over its last on the second row.
+        std::vector<const PdfWord*> twelve;
+        for (const PdfWord& w : words)
+            if (w.text == QStringLiteral("202312080123"))
+                twelve.push_back(&w);
+        ASSERT_EQ(twelve.size(), 2u);
+        EXPECT_LT(twelve[0]->yMin, twelve[1]->yMin);
+        const PdfWord* last = word(words, QStringLiteral("4"), 1);
+        ASSERT_NE(last, nullptr);
+        EXPECT_GT(last->yMin, twelve[1]->yMax - 1);
+        EXPECT_EQ(count(words, QStringLiteral("2023120801234")), 0);
+        for (const PdfWord* w : {twelve[0], twelve[1], last}) {
+            SCOPED_TRACE(w->text.toStdString());
+            EXPECT_GE(w->xMin, c.left * 72 - 0.5);
+            EXPECT_LE(w->xMax, c.right * 72);
+        }
+    }
+}
+
 TEST_F(NotesTest, ReturnNoteFromLowerUnitsPrintsNegativeQuantitiesAndAmounts)
 {
     batch(QStringLiteral("乙肝疫苗"), QStringLiteral("B001"), QStringLiteral("S2023001"), QStringLiteral("支"));

@@ -1,8 +1,11 @@
 #include "print_fixture.h"
 
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <cmath>
 
 namespace {
 QString n2(float v) { return QString::number(double(v), 'f', 2); }
@@ -153,6 +156,32 @@ std::vector<PdfWord> pdfWords(const QString& path)
         }
     }
     return words;
+}
+
+double ruleGap(const QString& pdf, double y, double x1, double x2)
+{
+    // A strip of the page around the rule at the printer's 600 dpi, one dot of rule per column.
+    const int dpi = 600, band = 3;
+    const int top = int(std::lround(y * dpi)) - band, left = int(std::lround(x1 * dpi));
+    const int width = int(std::lround((x2 - x1) * dpi)), height = 2 * band + 1;
+    QTemporaryDir tmp;
+    const QString base = tmp.filePath(QStringLiteral("strip"));
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-f"), QStringLiteral("1"),
+             QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-x"), QString::number(left), QStringLiteral("-y"),
+             QString::number(top), QStringLiteral("-W"), QString::number(width), QStringLiteral("-H"),
+             QString::number(height), QStringLiteral("-singlefile"), pdf, base});
+    const QImage strip(base + QStringLiteral(".pgm"));
+    if (strip.isNull())
+        return x2 - x1;
+    int blank = 0;
+    for (int x = 0; x < strip.width(); ++x) {
+        bool ink = false;
+        for (int r = 0; r < strip.height() && !ink; ++r)
+            ink = qGray(strip.pixel(x, r)) < 160;
+        blank += !ink;
+    }
+    return double(blank) / dpi;
 }
 
 void printOnlyTo(const QString& pdfFile)

@@ -298,6 +298,9 @@ TEST_F(ProgressTest, PrintedFormCarriesTitleHeadsRowsBorrowingAndFoot)
     for (const PdfWord& wd : words)
         borrowTexts += wd.text == QStringLiteral("借苗：");
     EXPECT_EQ(borrowTexts, 1);
+    // The borrowed and given back figures stand a line above the rule under their band and leave it whole.
+    for (double rule : {1.42, 1.72, 2.02})
+        EXPECT_EQ(ruleGap(pdfPath(), rule, 0.66, 7.56), 0) << rule;
 }
 
 TEST_F(ProgressTest, TwentyThreeRowsFillAPageAndTheTwentyFourthStartsTheNext)
