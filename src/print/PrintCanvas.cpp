@@ -1,7 +1,6 @@
 #include "print/PrintCanvas.h"
 
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
@@ -10,7 +9,6 @@
 #include <QImageReader>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 #include <QApplication>
 #include <algorithm>
@@ -172,19 +170,6 @@ QStringList printFamilies(const QString& name)
     return QStringList{name} + faces(PrintFaceClass::Serif);
 }
 
-bool printFaceHasBold(const QString& family)
-{
-    static QHash<QString, bool> known;
-    const auto k = known.constFind(family);
-    if (k != known.constEnd())
-        return *k;
-    bool bold = false;
-    for (const QString& style : QFontDatabase::styles(family))
-        bold = bold || QFontDatabase::weight(family, style) >= QFont::DemiBold;
-    known.insert(family, bold);
-    return bold;
-}
-
 QFont printQFont(const TFont& f, int pixelHeight)
 {
     QFont q;
@@ -305,14 +290,7 @@ void TCanvas::TextOut(int x, int y, const QString& s)
 {
     if (!painter_ || s.isEmpty())
         return;
-    QFont f = qFont();
-    // On PDF pages a face without a bold weight is emboldened by an outline stroke of its own:
-    // the PDF writer's stroked text makes PostScript filters turn the face's glyphs into bitmaps.
-    const QPaintEngine* engine = painter_->paintEngine();
-    const bool strokeBold = f.bold() && engine && engine->type() == QPaintEngine::Pdf &&
-                            !printFaceHasBold(f.families().value(0, f.family()));
-    if (strokeBold)
-        f.setBold(false);
+    const QFont f = qFont();
     const QFontMetricsF fm(f);
     painter_->save();
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -328,12 +306,6 @@ void TCanvas::TextOut(int x, int y, const QString& s)
     painter_->setFont(f);
     painter_->setPen(toQColor(Font.Color));
     painter_->drawText(QPointF(0, fm.ascent()), s);
-    if (strokeBold) {
-        QPainterPath outline;
-        outline.addText(QPointF(0, fm.ascent()), f, s);
-        painter_->setRenderHint(QPainter::Antialiasing, true);
-        painter_->strokePath(outline, QPen(toQColor(Font.Color), f.pixelSize() / 24.0));
-    }
     painter_->restore();
 }
 

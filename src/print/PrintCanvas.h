@@ -64,8 +64,6 @@ PrintFaceMetrics measurePrintFace(const QString& family);
 enum class PrintFaceClass { Serif, Sans, Mono };
 // The face chosen by its metrics for a class of font names, the same for measuring and printing.
 QString printFace(PrintFaceClass kind);
-// Whether a face has a bold weight of its own (else bold is drawn by emboldening).
-bool printFaceHasBold(const QString& family);
 // Faces a print font is drawn in: the chosen face, then faces for what it lacks.
 QStringList printFamilies(const QString& name);
 // The font at a given em height in device pixels; the angle is in degrees, counter-clockwise.
