@@ -1,6 +1,7 @@
 #include "print/PrintCanvas.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
@@ -170,6 +171,41 @@ QStringList printFamilies(const QString& name)
     return QStringList{name} + faces(PrintFaceClass::Serif);
 }
 
+QString printLatinFace(const QString& face)
+{
+    static QHash<QString, QString> chosen;
+    const auto known = chosen.constFind(face);
+    if (known != chosen.constEnd())
+        return *known;
+    // A sibling of the face (same name but the last word) whose Latin glyphs advance alike.
+    QString companion;
+    const QString stem = face.section(QLatin1Char(' '), 0, -2);
+    auto advances = [](const QString& family) {
+        QFont f(family);
+        f.setPixelSize(1000);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        f.setKerning(false);
+        const QFontMetricsF fm(f);
+        std::vector<double> a;
+        for (char16_t c = 0x20; c < 0x7F; ++c)
+            a.push_back(fm.horizontalAdvance(QChar(c)));
+        return a;
+    };
+    if (!stem.isEmpty()) {
+        const std::vector<double> own = advances(face);
+        for (const QString& family : QFontDatabase::families()) {
+            if (family == face || !family.startsWith(stem + QLatin1Char(' ')))
+                continue;
+            if (advances(family) == own) {
+                companion = family;
+                break;
+            }
+        }
+    }
+    chosen.insert(face, companion);
+    return companion;
+}
+
 QFont printQFont(const TFont& f, int pixelHeight)
 {
     QFont q;
@@ -225,9 +261,46 @@ QFont TCanvas::qFont() const
     return printQFont(Font, int(std::lround(double(size) * fontPpi_ / 72.0)));
 }
 
+namespace {
+// Latin runs of a text and the rest, in order.
+template <class Fn>
+void forEachRun(const QString& s, Fn fn)
+{
+    auto latin = [](QChar c) { return c.unicode() < 0x250; };
+    for (qsizetype i = 0; i < s.size();) {
+        const bool l = latin(s[i]);
+        qsizetype j = i;
+        while (j < s.size() && latin(s[j]) == l)
+            ++j;
+        fn(s.mid(i, j - i), l);
+        i = j;
+    }
+}
+}  // namespace
+
+QFont TCanvas::latinFont(const QFont& f) const
+{
+    const QString companion = printLatinFace(f.families().value(0, f.family()));
+    if (companion.isEmpty())
+        return f;
+    QFont l(f);
+    l.setFamilies(QStringList{companion} + f.families());
+    return l;
+}
+
+double TCanvas::runsAdvance(const QFont& f, const QString& s) const
+{
+    const QFont latin = latinFont(f);
+    if (latin == f)
+        return QFontMetricsF(f).horizontalAdvance(s);
+    double x = 0;
+    forEachRun(s, [&](const QString& run, bool l) { x += QFontMetricsF(l ? latin : f).horizontalAdvance(run); });
+    return x;
+}
+
 int TCanvas::TextWidth(const QString& s) const
 {
-    return int(QFontMetricsF(qFont()).horizontalAdvance(s));
+    return int(runsAdvance(qFont(), s));
 }
 
 int TCanvas::TextHeight(const QString&) const
@@ -300,12 +373,20 @@ void TCanvas::TextOut(int x, int y, const QString& s)
     if (Brush.Style == bsSolid) {
         const PrintLineBox box = printLineBox(f);
         const double em = f.pixelSize();
-        painter_->fillRect(QRectF(0, fm.ascent() - box.above * em, fm.horizontalAdvance(s), (box.above + box.below) * em),
+        painter_->fillRect(QRectF(0, fm.ascent() - box.above * em, runsAdvance(f, s), (box.above + box.below) * em),
                            toQColor(Brush.Color));
     }
-    painter_->setFont(f);
     painter_->setPen(toQColor(Font.Color));
-    painter_->drawText(QPointF(0, fm.ascent()), s);
+    // Latin runs go in a PDF font of their own: PostScript filters lose the text of Latin glyphs
+    // that share one font with CJK glyphs.
+    const QFont latin = latinFont(f);
+    double pen = 0;
+    forEachRun(s, [&](const QString& run, bool l) {
+        const QFont& runFont = l ? latin : f;
+        painter_->setFont(runFont);
+        painter_->drawText(QPointF(pen, fm.ascent()), run);
+        pen += QFontMetricsF(runFont).horizontalAdvance(run);
+    });
     painter_->restore();
 }
 

@@ -64,6 +64,9 @@ PrintFaceMetrics measurePrintFace(const QString& family);
 enum class PrintFaceClass { Serif, Sans, Mono };
 // The face chosen by its metrics for a class of font names, the same for measuring and printing.
 QString printFace(PrintFaceClass kind);
+// A sibling face of the same design whose Latin glyphs advance as the face's own; empty when
+// there is none. Latin runs are drawn in it.
+QString printLatinFace(const QString& face);
 // Faces a print font is drawn in: the chosen face, then faces for what it lacks.
 QStringList printFamilies(const QString& name);
 // The font at a given em height in device pixels; the angle is in degrees, counter-clockwise.
@@ -132,6 +135,8 @@ public:
     virtual QImage* Image() { return nullptr; }
 
     QFont qFont() const;
+    QFont latinFont(const QFont& f) const;
+    double runsAdvance(const QFont& f, const QString& s) const;
     int TextWidth(const QString& s) const;
     int TextHeight(const QString& s) const;
     int TextAscent() const;

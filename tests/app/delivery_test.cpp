@@ -413,9 +413,8 @@ TEST_F(DeliveryTest, RuledTransportRecordOfTwoPagesPrintsEveryTextWhereTheFormHa
         {QStringLiteral("启运至返回时行驶公里数：________________________________"), 1, 0.95, 8.12, 11},
         {QStringLiteral("送货单位："), 1, 0.95, 8.48, 11},
         {QStringLiteral("县疾控中心"), 1, 1.95, 8.48, 11},
-        // The sender's name at 5.15 stands on the end of its label, which is a little wider than 0.9 in.
-        {QStringLiteral("送货人签名："), 1, 4.25, 8.48, 11},
-        {QStringLiteral("张三"), 1, 5.15, 8.48, 11},
+        // The sender's name at 5.15 joins its label, which is a little wider than 0.9 in.
+        {QStringLiteral("送货人签名：张三"), 1, 4.25, 8.48, 11},
         {QStringLiteral("收货单位："), 1, 0.95, 8.80, 11},
         {kTown, 1, 1.95, 8.80, 11},
         {QStringLiteral("收货人签名：_________________"), 1, 4.25, 8.80, 11},

@@ -152,6 +152,19 @@ std::vector<PdfWord> pdfWords(const QString& path)
             w.yMax = a.value(QLatin1String("yMax")).toDouble();
             w.page = page;
             w.text = xml.readElementText();
+            // pdftotext ends a word where a bold text changes faces or a text starts a little
+            // inside the one before, yet reads the two on without a space: one word, as its text
+            // output and a search see it.
+            if (!words.empty()) {
+                PdfWord& last = words.back();
+                const double gap = w.xMin - last.xMax;
+                if (last.page == w.page && gap < 0.05 && gap > -0.3 * (w.yMax - w.yMin) &&
+                    std::abs(last.yMin - w.yMin) < 0.5 && std::abs(last.yMax - w.yMax) < 0.5) {
+                    last.text += w.text;
+                    last.xMax = w.xMax;
+                    continue;
+                }
+            }
             words.push_back(w);
         }
     }
