@@ -171,6 +171,12 @@ QStringList printFamilies(const QString& name)
     return QStringList{name} + faces(PrintFaceClass::Serif);
 }
 
+namespace {
+// Punctuation beyond Latin-1 that PDF's Latin text encoding holds.
+const QString kLatinPunctuation = QStringLiteral("\u02C6\u02DC\u2013\u2014\u2018\u2019\u201A\u201C\u201D\u201E"
+                                                 "\u2020\u2021\u2022\u2026\u2030\u2039\u203A\u20AC\u2122");
+}  // namespace
+
 QString printLatinFace(const QString& face)
 {
     static QHash<QString, QString> chosen;
@@ -189,6 +195,8 @@ QString printLatinFace(const QString& face)
         std::vector<double> a;
         for (char16_t c = 0x20; c < 0x7F; ++c)
             a.push_back(fm.horizontalAdvance(QChar(c)));
+        for (QChar c : kLatinPunctuation)
+            a.push_back(fm.horizontalAdvance(c));
         return a;
     };
     if (!stem.isEmpty()) {
@@ -262,11 +270,11 @@ QFont TCanvas::qFont() const
 }
 
 namespace {
-// Latin runs of a text and the rest, in order.
+// Latin runs of a text and the rest, in order. Latin: what a PDF's 8-bit Latin font can name.
 template <class Fn>
 void forEachRun(const QString& s, Fn fn)
 {
-    auto latin = [](QChar c) { return c.unicode() < 0x250; };
+    auto latin = [](QChar c) { return c.unicode() < 0x250 || kLatinPunctuation.contains(c); };
     for (qsizetype i = 0; i < s.size();) {
         const bool l = latin(s[i]);
         qsizetype j = i;
