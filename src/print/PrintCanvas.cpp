@@ -1,12 +1,18 @@
 #include "print/PrintCanvas.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QRawFont>
+#include <QSet>
 #include <QImageReader>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QApplication>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -29,11 +35,127 @@ TColor fromQColor(const QColor& c)
     return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
+PrintLineBox printLineBox(const QFont& f)
+{
+    static QHash<QString, PrintLineBox> boxes;
+    const QString family = f.families().value(0, f.family());
+    const auto known = boxes.constFind(family);
+    if (known != boxes.constEnd())
+        return *known;
+    QFont probe(f);
+    probe.setPixelSize(1000);
+    const QFontMetricsF fm(probe);
+    PrintLineBox box{fm.ascent() / 1000.0, fm.descent() / 1000.0};
+    const QRawFont raw = QRawFont::fromFont(probe);
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const double upem = raw.unitsPerEm();
+    if (os2.size() >= 72 && upem > 0) {
+        auto int16 = [&](int at) { return double(qint16((uchar(os2[at]) << 8) | uchar(os2[at + 1]))); };
+        const double above = int16(68) / upem, below = -int16(70) / upem;
+        if (above > 0 && below >= 0)
+            box = {above, below};
+    }
+    boxes.insert(family, box);
+    return box;
+}
+
+PrintFaceMetrics measurePrintFace(const QString& family)
+{
+    PrintFaceMetrics m;
+    m.family = family;
+    QFont f(family);
+    f.setPixelSize(1000);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    m.installed = QFontInfo(f).family().compare(family, Qt::CaseInsensitive) == 0;
+    if (!m.installed)
+        return m;
+    const QFontMetricsF fm(f);
+    m.digit = fm.horizontalAdvance(QStringLiteral("0123456789")) / 10000.0;
+    const PrintLineBox box = printLineBox(f);
+    m.line = box.above + box.below;
+
+    const QRawFont raw = QRawFont::fromFont(f);
+    m.drawsCjk = true;
+    for (QChar c : QStringLiteral("0123456789乙日月页支金"))
+        m.drawsCjk = m.drawsCjk && raw.supportsCharacter(c);
+
+    // The PDF writer names each glyph by the lowest code that maps to it: a face that gives a
+    // radical and an ideograph one glyph has its ideographs read back as radicals.
+    QString radicals, ideographs;
+    for (char16_t u = 0x2E80; u < 0x2FE0; ++u)
+        radicals += QChar(u);
+    for (char16_t u = 0x3400; u < 0xA000; ++u)
+        ideographs += QChar(u);
+    QSet<quint32> radicalGlyphs;
+    for (quint32 g : raw.glyphIndexesForString(radicals))
+        if (g != 0)
+            radicalGlyphs.insert(g);
+    m.radicalsApart = true;
+    for (quint32 g : raw.glyphIndexesForString(ideographs))
+        if (g != 0 && radicalGlyphs.contains(g)) {
+            m.radicalsApart = false;
+            break;
+        }
+    return m;
+}
+
+bool PrintFaceMetrics::fitsForms() const
+{
+    return installed && drawsCjk && radicalsApart && std::abs(digit - 0.5) <= 0.02 && line <= 1.1;
+}
+
+namespace {
+
+// The first candidate that fits the forms; failing that, the CJK face with the narrowest digits.
+QString chooseFace(const QStringList& candidates)
+{
+    std::vector<PrintFaceMetrics> measured;
+    for (const QString& c : candidates) {
+        measured.push_back(measurePrintFace(c));
+        if (measured.back().fitsForms())
+            return c;
+    }
+    const PrintFaceMetrics* best = nullptr;
+    for (const PrintFaceMetrics& m : measured)
+        if (m.installed && (!best || std::pair(!m.drawsCjk, m.digit) < std::pair(!best->drawsCjk, best->digit)))
+            best = &m;
+    return best ? best->family : candidates.value(0);
+}
+
+const QStringList& serifCandidates()
+{
+    static const QStringList c = {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
+                                  QStringLiteral("DejaVu Serif")};
+    return c;
+}
+
+}  // namespace
+
+QString printFace(PrintFaceClass kind)
+{
+    static const QString serif = chooseFace(serifCandidates());
+    static const QString sans = chooseFace(QStringList{QStringLiteral("Noto Sans CJK SC"),
+                                                       QStringLiteral("DejaVu Sans")} + serifCandidates());
+    static const QString mono = chooseFace(QStringList{QStringLiteral("Noto Sans Mono CJK SC"),
+                                                       QStringLiteral("DejaVu Sans Mono")} + serifCandidates());
+    switch (kind) {
+    case PrintFaceClass::Sans: return sans;
+    case PrintFaceClass::Mono: return mono;
+    default: return serif;
+    }
+}
+
 QStringList printFamilies(const QString& name)
 {
-    static const QStringList serif = {QStringLiteral("DejaVu Serif"), QStringLiteral("Noto Serif CJK SC")};
-    static const QStringList sans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
-    static const QStringList mono = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans CJK SC")};
+    // The chosen face draws everything it covers; the CJK face only what it lacks.
+    auto faces = [](PrintFaceClass kind) {
+        QStringList f{printFace(kind)};
+        for (const QString& extra : {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("DejaVu Serif")})
+            if (!f.contains(extra))
+                f << extra;
+        return f;
+    };
     const QString n = name.trimmed().toLower();
     static const QStringList serifNames = {"宋体", "simsun", "新宋体", "nsimsun", "仿宋", "fangsong", "仿宋_gb2312",
                                            "楷体", "kaiti", "楷体_gb2312", "times new roman", "serif"};
@@ -41,12 +163,55 @@ QStringList printFamilies(const QString& name)
                                           "ms sans serif", "sans serif", "sans", "verdana"};
     static const QStringList monoNames = {"courier new", "courier", "monospace"};
     if (n.isEmpty() || serifNames.contains(n))
-        return serif;
+        return faces(PrintFaceClass::Serif);
     if (sansNames.contains(n))
-        return sans;
+        return faces(PrintFaceClass::Sans);
     if (monoNames.contains(n))
-        return mono;
-    return QStringList{name} + serif;
+        return faces(PrintFaceClass::Mono);
+    return QStringList{name} + faces(PrintFaceClass::Serif);
+}
+
+namespace {
+// Punctuation beyond Latin-1 that PDF's Latin text encoding holds.
+const QString kLatinPunctuation = QStringLiteral("\u02C6\u02DC\u2013\u2014\u2018\u2019\u201A\u201C\u201D\u201E"
+                                                 "\u2020\u2021\u2022\u2026\u2030\u2039\u203A\u20AC\u2122");
+}  // namespace
+
+QString printLatinFace(const QString& face)
+{
+    static QHash<QString, QString> chosen;
+    const auto known = chosen.constFind(face);
+    if (known != chosen.constEnd())
+        return *known;
+    // A sibling of the face (same name but the last word) whose Latin glyphs advance alike.
+    QString companion;
+    const QString stem = face.section(QLatin1Char(' '), 0, -2);
+    auto advances = [](const QString& family) {
+        QFont f(family);
+        f.setPixelSize(1000);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        f.setKerning(false);
+        const QFontMetricsF fm(f);
+        std::vector<double> a;
+        for (char16_t c = 0x20; c < 0x7F; ++c)
+            a.push_back(fm.horizontalAdvance(QChar(c)));
+        for (QChar c : kLatinPunctuation)
+            a.push_back(fm.horizontalAdvance(c));
+        return a;
+    };
+    if (!stem.isEmpty()) {
+        const std::vector<double> own = advances(face);
+        for (const QString& family : QFontDatabase::families()) {
+            if (family == face || !family.startsWith(stem + QLatin1Char(' ')))
+                continue;
+            if (advances(family) == own) {
+                companion = family;
+                break;
+            }
+        }
+    }
+    chosen.insert(face, companion);
+    return companion;
 }
 
 QFont printQFont(const TFont& f, int pixelHeight)
@@ -104,9 +269,46 @@ QFont TCanvas::qFont() const
     return printQFont(Font, int(std::lround(double(size) * fontPpi_ / 72.0)));
 }
 
+namespace {
+// Latin runs of a text and the rest, in order. Latin: what a PDF's 8-bit Latin font can name.
+template <class Fn>
+void forEachRun(const QString& s, Fn fn)
+{
+    auto latin = [](QChar c) { return c.unicode() < 0x250 || kLatinPunctuation.contains(c); };
+    for (qsizetype i = 0; i < s.size();) {
+        const bool l = latin(s[i]);
+        qsizetype j = i;
+        while (j < s.size() && latin(s[j]) == l)
+            ++j;
+        fn(s.mid(i, j - i), l);
+        i = j;
+    }
+}
+}  // namespace
+
+QFont TCanvas::latinFont(const QFont& f) const
+{
+    const QString companion = printLatinFace(f.families().value(0, f.family()));
+    if (companion.isEmpty())
+        return f;
+    QFont l(f);
+    l.setFamilies(QStringList{companion} + f.families());
+    return l;
+}
+
+double TCanvas::runsAdvance(const QFont& f, const QString& s) const
+{
+    const QFont latin = latinFont(f);
+    if (latin == f)
+        return QFontMetricsF(f).horizontalAdvance(s);
+    double x = 0;
+    forEachRun(s, [&](const QString& run, bool l) { x += QFontMetricsF(l ? latin : f).horizontalAdvance(run); });
+    return x;
+}
+
 int TCanvas::TextWidth(const QString& s) const
 {
-    return int(QFontMetricsF(qFont()).horizontalAdvance(s));
+    return int(runsAdvance(qFont(), s));
 }
 
 int TCanvas::TextHeight(const QString&) const
@@ -176,11 +378,23 @@ void TCanvas::TextOut(int x, int y, const QString& s)
     painter_->translate(x, y);
     if (FontAngle != 0)
         painter_->rotate(-FontAngle);
-    if (Brush.Style == bsSolid)
-        painter_->fillRect(QRectF(0, 0, fm.horizontalAdvance(s), fm.height()), toQColor(Brush.Color));
-    painter_->setFont(f);
+    if (Brush.Style == bsSolid) {
+        const PrintLineBox box = printLineBox(f);
+        const double em = f.pixelSize();
+        painter_->fillRect(QRectF(0, fm.ascent() - box.above * em, runsAdvance(f, s), (box.above + box.below) * em),
+                           toQColor(Brush.Color));
+    }
     painter_->setPen(toQColor(Font.Color));
-    painter_->drawText(QPointF(0, fm.ascent()), s);
+    // Latin runs go in a PDF font of their own: PostScript filters lose the text of Latin glyphs
+    // that share one font with CJK glyphs.
+    const QFont latin = latinFont(f);
+    double pen = 0;
+    forEachRun(s, [&](const QString& run, bool l) {
+        const QFont& runFont = l ? latin : f;
+        painter_->setFont(runFont);
+        painter_->drawText(QPointF(pen, fm.ascent()), run);
+        pen += QFontMetricsF(runFont).horizontalAdvance(run);
+    });
     painter_->restore();
 }
 

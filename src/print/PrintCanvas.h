@@ -41,7 +41,33 @@ struct TFont {
     bool operator==(const TFont&) const = default;
 };
 
-// Faces a print font is drawn in: a Latin face first (digits and Latin letters), then a CJK face.
+// A face's line box in em above and below the baseline: its typographic ascender and descender
+// (a CJK face's ideographic em box), else its ascent and descent. A text's opaque box is this box.
+struct PrintLineBox {
+    double above = 0, below = 0;
+};
+PrintLineBox printLineBox(const QFont& f);
+
+// How a face measures, in em: the forms' column widths assume half-width digits and a line box
+// of about one em.
+struct PrintFaceMetrics {
+    QString family;
+    bool installed = false;
+    double digit = 0;  // advance of a digit
+    double line = 0;   // height of the line box
+    bool drawsCjk = false;
+    bool radicalsApart = false;  // no ideograph shares its glyph with a radical
+    bool fitsForms() const;
+};
+PrintFaceMetrics measurePrintFace(const QString& family);
+
+enum class PrintFaceClass { Serif, Sans, Mono };
+// The face chosen by its metrics for a class of font names, the same for measuring and printing.
+QString printFace(PrintFaceClass kind);
+// A sibling face of the same design whose Latin glyphs advance as the face's own; empty when
+// there is none. Latin runs are drawn in it.
+QString printLatinFace(const QString& face);
+// Faces a print font is drawn in: the chosen face, then faces for what it lacks.
 QStringList printFamilies(const QString& name);
 // The font at a given em height in device pixels; the angle is in degrees, counter-clockwise.
 QFont printQFont(const TFont& f, int pixelHeight);
@@ -109,6 +135,8 @@ public:
     virtual QImage* Image() { return nullptr; }
 
     QFont qFont() const;
+    QFont latinFont(const QFont& f) const;
+    double runsAdvance(const QFont& f, const QString& s) const;
     int TextWidth(const QString& s) const;
     int TextHeight(const QString& s) const;
     int TextAscent() const;

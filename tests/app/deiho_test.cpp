@@ -842,7 +842,7 @@ TEST_F(DeihoTest, ChosenReturnNotePrintsToPdfInTheChosenLayout)
     auto printedText = [this] {
         QStringList out;
         for (const PdfWord& w : pdfWords(pdfPath()))
-            out << w.text.normalized(QString::NormalizationForm_KC);
+            out << w.text;
         return out.join(QLatin1Char(' '));
     };
     const QString note = QStringLiteral("DEI202402111");
@@ -853,7 +853,7 @@ TEST_F(DeihoTest, ChosenReturnNotePrintsToPdfInTheChosenLayout)
     EXPECT_TRUE(sb.texts().isEmpty()) << sb.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(QFile::exists(pdfPath()));
     QString text = printedText();
-    EXPECT_TRUE(text.contains(QStringLiteral("单据编号:") + note)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("单据编号：") + note)) << text.toStdString();
     EXPECT_TRUE(text.contains(fake.Fdeisutext)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("(退回上级)"))) << text.toStdString();
 
@@ -862,7 +862,7 @@ TEST_F(DeihoTest, ChosenReturnNotePrintsToPdfInTheChosenLayout)
     page->CheckBox3->click();
     page->NewSpeedButton5->click();
     text = printedText();
-    EXPECT_TRUE(text.contains(QStringLiteral("出库单号:") + note)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("出库单号：") + note)) << text.toStdString();
     EXPECT_FALSE(text.contains(fake.Fdeisutext)) << text.toStdString();
 }
 

@@ -213,9 +213,9 @@ TEST_F(DeliveryTest, RuledDeliveryNoteOfTheStagedListPrintsEveryTextWhereTheForm
     const auto words = printedWords();
 
     expectPlaced(words, {
-                            {QStringLiteral("日期:"), 1, 0.35, 0.77, 12},
+                            {QStringLiteral("日期："), 1, 0.35, 0.77, 12},
                             {QStringLiteral("2024年3月20日"), 1, 1.15, 0.77, 12},
-                            {QStringLiteral("购物单位:") + kTown, 1, 2.55, 0.77, 12},
+                            {QStringLiteral("购物单位：") + kTown, 1, 2.55, 0.77, 12},
                             {QStringLiteral("生物制品名称"), 1, 0.65, 1.18, 11},
                             {QStringLiteral("包装"), 1, 1.85, 1.18, 11},
                             {QStringLiteral("数量"), 1, 5.23, 1.18, 11},
@@ -224,11 +224,11 @@ TEST_F(DeliveryTest, RuledDeliveryNoteOfTheStagedListPrintsEveryTextWhereTheForm
                             {kHepB, 1, 0.46, deliveryY(1), 9},
                             {QStringLiteral("10支/小盒"), 1, 2.21, deliveryY(1), 9},
                             {QStringLiteral("25"), 1, 5.11, deliveryY(1), 9},
-                            {QStringLiteral("共盒数:2盒"), 1, 6.01, deliveryY(1), 9},
+                            {QStringLiteral("共盒数：2盒"), 1, 6.01, deliveryY(1), 9},
                             // Line 2: the vaccine's "*" row, in both columns.
                             {QStringLiteral("4小盒/中盒"), 1, 2.21, deliveryY(2), 9},
                             {QStringLiteral("100"), 1, 5.11, deliveryY(2), 9},
-                            {QStringLiteral("共盒数:2中盒"), 1, 6.01, deliveryY(2), 9},
+                            {QStringLiteral("共盒数：2中盒"), 1, 6.01, deliveryY(2), 9},
                             // Line 3: no packing row: an empty packing text and a dash.
                             {kMeasles, 1, 0.46, deliveryY(3), 9},
                             {QStringLiteral("8"), 1, 5.11, deliveryY(3), 9},
@@ -236,7 +236,7 @@ TEST_F(DeliveryTest, RuledDeliveryNoteOfTheStagedListPrintsEveryTextWhereTheForm
                             // Line 4: doses per vial only.
                             {QStringLiteral("10人份/支"), 1, 2.21, deliveryY(4), 9},
                             {QStringLiteral("30"), 1, 5.11, deliveryY(4), 9},
-                            {QStringLiteral("共小盒数:0小盒"), 1, 6.01, deliveryY(4), 9},
+                            {QStringLiteral("共小盒数：0小盒"), 1, 6.01, deliveryY(4), 9},
                             // Line 5: no quantity, no breakdown.
                             {QStringLiteral("0"), 1, 5.11, deliveryY(5), 9},
                         });
@@ -244,11 +244,11 @@ TEST_F(DeliveryTest, RuledDeliveryNoteOfTheStagedListPrintsEveryTextWhereTheForm
     const PdfWord* title = word(words, deliveryListTitle(), 1);
     ASSERT_NE(title, nullptr);
     EXPECT_NEAR((title->xMin + title->xMax) / 2, 4.25 * 72, 3);
-    EXPECT_NEAR(title->yMin, wordTop(title->text, 0.43, 16), 2);
-    const PdfWord* number = word(words, QStringLiteral("出库单号:") + kStagedNote, 1);
+    EXPECT_NEAR(title->yMin, wordTop(0.43), 2);
+    const PdfWord* number = word(words, QStringLiteral("出库单号：") + kStagedNote, 1);
     ASSERT_NE(number, nullptr);
     EXPECT_NEAR(number->xMax, 8.0 * 72 - 4 * 72.0 / 600 - widthPoints(QString(7, ' '), 12), 2);
-    EXPECT_NEAR(number->yMin, wordTop(number->text, 0.77, 12), 2);
+    EXPECT_NEAR(number->yMin, wordTop(0.77), 2);
     // Line 3 has a dash and line 5 no breakdown.
     EXPECT_EQ(count(words, QStringLiteral("共")), 3);
     pngOnDemand("QM_DELIVERY_PNG", pdfPath());
@@ -264,12 +264,12 @@ TEST_F(DeliveryTest, PlainDeliveryNotePrintsTheSameValuesWithoutTheForm)
     expectPlaced(words, {
                             // Year, 6 blanks, month, 6 blanks, day.
                             {QStringLiteral("2024"), 1, 1.35, 0.77, 12},
-                            {QStringLiteral("购物单位:") + kTown, 1, 2.55, 0.77, 12},
+                            {QStringLiteral("购物单位：") + kTown, 1, 2.55, 0.77, 12},
                             {kHepB, 1, 0.46, deliveryY(1), 9},
                             {QStringLiteral("10支/小盒"), 1, 2.21, deliveryY(1), 9},
                             {QStringLiteral("25"), 1, 5.11, deliveryY(1), 9},
-                            {QStringLiteral("共盒数:2盒"), 1, 6.01, deliveryY(1), 9},
-                            {QStringLiteral("共小盒数:0小盒"), 1, 6.01, deliveryY(4), 9},
+                            {QStringLiteral("共盒数：2盒"), 1, 6.01, deliveryY(1), 9},
+                            {QStringLiteral("共小盒数：0小盒"), 1, 6.01, deliveryY(4), 9},
                         });
     const PdfWord* year = word(words, QStringLiteral("2024"), 1);
     const PdfWord* month = word(words, QStringLiteral("3"), 1);
@@ -277,7 +277,7 @@ TEST_F(DeliveryTest, PlainDeliveryNotePrintsTheSameValuesWithoutTheForm)
     ASSERT_TRUE(year && month && day);
     EXPECT_NEAR(month->xMin - year->xMax, widthPoints(QString(6, ' '), 12), 2);
     EXPECT_NEAR(day->xMin - month->xMax, widthPoints(QString(6, ' '), 12), 2);
-    EXPECT_NE(word(words, QStringLiteral("出库单号:") + kStagedNote, 1), nullptr);
+    EXPECT_NE(word(words, QStringLiteral("出库单号：") + kStagedNote, 1), nullptr);
     for (const QString& absent : {deliveryListTitle(), QStringLiteral("日期"), QStringLiteral("年"),
                                   QStringLiteral("生物制品名称"), QStringLiteral("发货数量")})
         EXPECT_EQ(count(words, absent), 0) << absent.toStdString();
@@ -300,16 +300,16 @@ TEST_F(DeliveryTest, ConfirmedNotePrintsItsRowsWithPositiveQuantities)
     expectA4(1);
     const auto words = printedWords();
     expectPlaced(words, {
-                            {QStringLiteral("购物单位:") + kTown, 1, 2.55, 0.77, 12},
+                            {QStringLiteral("购物单位：") + kTown, 1, 2.55, 0.77, 12},
                             {QStringLiteral("25"), 1, 5.11, deliveryY(1), 9},
-                            {QStringLiteral("共盒数:2盒"), 1, 6.01, deliveryY(1), 9},
+                            {QStringLiteral("共盒数：2盒"), 1, 6.01, deliveryY(1), 9},
                             {QStringLiteral("100"), 1, 5.11, deliveryY(2), 9},
-                            {QStringLiteral("共盒数:2中盒"), 1, 6.01, deliveryY(2), 9},
+                            {QStringLiteral("共盒数：2中盒"), 1, 6.01, deliveryY(2), 9},
                         });
     const PdfWord* title = word(words, deliveryNoteTitle(), 1);
     ASSERT_NE(title, nullptr);
-    EXPECT_NEAR(title->yMin, wordTop(title->text, 0.43, 16), 2);
-    EXPECT_NE(word(words, QStringLiteral("出库单号:") + kNote, 1), nullptr);
+    EXPECT_NEAR(title->yMin, wordTop(0.43), 2);
+    EXPECT_NE(word(words, QStringLiteral("出库单号：") + kNote, 1), nullptr);
     EXPECT_EQ(count(words, QStringLiteral("-25")), 0);
     // The unit comes from the batch row.
     const auto pages = recordDelivery(deliveryRowsOf(loadOutboundNoteRows(kNote)), true);
@@ -378,13 +378,13 @@ TEST_F(DeliveryTest, RuledTransportRecordOfTwoPagesPrintsEveryTextWhereTheFormHa
     expectA4(2);
     const auto words = printedWords();
     std::vector<Placed> expected = {
-        {QStringLiteral("疫苗运输工具:"), 1, 0.95, 1.57, 12},
+        {QStringLiteral("疫苗运输工具："), 1, 0.95, 1.57, 12},
         {QStringLiteral("(1)"), 1, 2.15, 1.57, 12},
-        {QStringLiteral("疫苗冷藏方式:"), 1, 0.95, 1.87, 12},
-        {QStringLiteral("疫苗疫苗运输情况:"), 1, 0.95, 2.17, 12},
+        {QStringLiteral("疫苗冷藏方式："), 1, 0.95, 1.87, 12},
+        {QStringLiteral("疫苗疫苗运输情况："), 1, 0.95, 2.17, 12},
         {QStringLiteral("疫苗名称"), 1, 1.05, 2.61, 11},
         {QStringLiteral("生产企业"), 1, 2.30, 2.61, 11},
-        {QStringLiteral("规格(剂/支或粒)"), 1, 3.08, 2.61, 11},
+        {QStringLiteral("规格（剂/支或粒)"), 1, 3.08, 2.61, 11},
         {QStringLiteral("批号"), 1, 4.67, 2.61, 11},
         {QStringLiteral("有效日期"), 1, 5.34, 2.61, 11},
         {QStringLiteral("数量"), 1, 6.32, 2.53, 11},
@@ -398,7 +398,7 @@ TEST_F(DeliveryTest, RuledTransportRecordOfTwoPagesPrintsEveryTextWhereTheFormHa
         {QStringLiteral("1"), 1, 6.22, ruledRowY(1), 9},
         {QStringLiteral("7"), 1, 6.22, ruledRowY(2), 9},
         {QStringLiteral("13"), 1, 6.22, 5.17, 9},
-        {QStringLiteral("运输温度记录:"), 1, 0.95, 5.50, 11},
+        {QStringLiteral("运输温度记录："), 1, 0.95, 5.50, 11},
         {QStringLiteral("日期/时间"), 1, 2.40, 5.79, 11},
         {QStringLiteral("疫苗储存温度"), 1, 3.85, 5.79, 11},
         {QStringLiteral("冰排状态"), 1, 4.95, 5.79, 11},
@@ -410,15 +410,15 @@ TEST_F(DeliveryTest, RuledTransportRecordOfTwoPagesPrintsEveryTextWhereTheFormHa
         {QStringLiteral("____年___月___日___时___分"), 1, 1.60, 7.48, 11},
         {QStringLiteral("______℃"), 1, 4.10, 6.49, 11},
         {QStringLiteral("______℃"), 1, 6.10, 7.14, 11},
-        {QStringLiteral("启运至返回时行驶公里数:________________________________"), 1, 0.95, 8.12, 11},
-        {QStringLiteral("送货单位:"), 1, 0.95, 8.48, 11},
+        {QStringLiteral("启运至返回时行驶公里数：________________________________"), 1, 0.95, 8.12, 11},
+        {QStringLiteral("送货单位："), 1, 0.95, 8.48, 11},
         {QStringLiteral("县疾控中心"), 1, 1.95, 8.48, 11},
         // The sender's name at 5.15 joins its label, which is a little wider than 0.9 in.
-        {QStringLiteral("送货人签名:张三"), 1, 4.25, 8.48, 11},
-        {QStringLiteral("收货单位:"), 1, 0.95, 8.80, 11},
+        {QStringLiteral("送货人签名：张三"), 1, 4.25, 8.48, 11},
+        {QStringLiteral("收货单位："), 1, 0.95, 8.80, 11},
         {kTown, 1, 1.95, 8.80, 11},
-        {QStringLiteral("收货人签名:_________________"), 1, 4.25, 8.80, 11},
-        {QStringLiteral("填写说明:(1)本表供各级发放/购进疫苗运输时填写;(2)运输超过6小时需记录途中温度,每"), 1, 0.95,
+        {QStringLiteral("收货人签名：_________________"), 1, 4.25, 8.80, 11},
+        {QStringLiteral("填写说明：（1）本表供各级发放/购进疫苗运输时填写；（2）运输超过6小时需记录途中温度，每"), 1, 0.95,
          9.30, 10},
         // Page 2: the 14th row and its own receiving unit.
         {QStringLiteral("14"), 2, 6.22, ruledRowY(1), 9},
@@ -431,9 +431,9 @@ TEST_F(DeliveryTest, RuledTransportRecordOfTwoPagesPrintsEveryTextWhereTheFormHa
         const PdfWord* title = word(words, QStringLiteral("疫苗运输记录单"), page);
         ASSERT_NE(title, nullptr);
         EXPECT_NEAR((title->xMin + title->xMax) / 2, 4.25 * 72, 3);
-        EXPECT_NEAR(title->yMin, wordTop(title->text, 0.85, 16), 2);
-        expectPlaced(words, {{QStringLiteral("出/入日期:_______年___月___日"), page, 0.95, 1.20, 12}});
-        EXPECT_NE(word(words, QStringLiteral("出入库单号:") + kNote, page), nullptr);
+        EXPECT_NEAR(title->yMin, wordTop(0.85), 2);
+        expectPlaced(words, {{QStringLiteral("出/入日期：_______年___月___日"), page, 0.95, 1.20, 12}});
+        EXPECT_NE(word(words, QStringLiteral("出入库单号：") + kNote, page), nullptr);
     }
     pngOnDemand("QM_TRANSPORT_PNG", pdfPath());
 }
@@ -447,7 +447,7 @@ TEST_F(DeliveryTest, PlainTransportRecordPrintsTheValuesOnlyForThePrePrintedForm
     expectA4(1);
     const auto words = printedWords();
     expectPlaced(words, {
-                            {QStringLiteral("出/入日期:_______年___月___日"), 1, 0.95, 1.38, 12},
+                            {QStringLiteral("出/入日期：_______年___月___日"), 1, 0.95, 1.38, 12},
                             {kHepB, 1, 0.90, plainRowY(1), 9},
                             {QStringLiteral("北京生物"), 1, 2.19, plainRowY(1), 9},
                             {QStringLiteral("10μg/0.5ml"), 1, 3.04, plainRowY(1), 9},
@@ -456,7 +456,7 @@ TEST_F(DeliveryTest, PlainTransportRecordPrintsTheValuesOnlyForThePrePrintedForm
                             {QStringLiteral("1"), 1, 6.14, plainRowY(1), 9},
                             // A name of more than 10 characters on two lines.
                             {QStringLiteral("重组乙型肝炎"), 1, 0.90, plainRowY(2) - 0.04, 9},
-                            {QStringLiteral("疫苗(酿酒酵母)"), 1, 0.90, plainRowY(2) + 0.10, 9},
+                            {QStringLiteral("疫苗（酿酒酵母）"), 1, 0.90, plainRowY(2) + 0.10, 9},
                             {QStringLiteral("7"), 1, 6.14, plainRowY(2), 9},
                             {QStringLiteral("3"), 1, 6.14, plainRowY(3), 9},
                             {QStringLiteral("县疾控中心"), 1, 1.95, 8.74, 11},
@@ -469,6 +469,32 @@ TEST_F(DeliveryTest, PlainTransportRecordPrintsTheValuesOnlyForThePrePrintedForm
     const auto pages = recordTransport(loadOutboundNoteRows(kNote), false);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(pages[0].filter(QStringLiteral("Line ")).isEmpty());
+}
+
+TEST_F(DeliveryTest, TwelveCharacterBatchNumberStaysBetweenItsColumnsRulesAndReadsBackWhole)
+{
+    const QString batchNo = QStringLiteral("202312080123");
+    batch(kHepB, batchNo);
+    addJournalRow(issue(kHepB, batchNo, 5));
+    const struct {
+        const char* name;
+        bool ruled;
+        double left, right;  // the batch column: its rules, or on the plain layout its text and the next one's
+    } cases[] = {{"ruled", true, 4.37, 5.24}, {"plain", false, 4.39, 5.26}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdfPath());
+        TMWPrintObject p;
+        ASSERT_TRUE(printTransportRecord(p, loadOutboundNoteRows(kNote), QStringLiteral("县疾控中心"), job({}, c.ruled)));
+        const auto words = printedWords();
+        const PdfWord* w = word(words, batchNo, 1);
+        ASSERT_NE(w, nullptr) << "the batch number does not read back whole";
+        EXPECT_GE(w->xMin, c.left * 72 - 0.5);
+        EXPECT_LE(w->xMax, c.right * 72);
+        if (c.ruled) {  // the rule under the row stays whole under the batch and the expiry date
+            EXPECT_EQ(ruleGap(pdfPath(), 2.95 + 0.19, 4.37, 6.12), 0);
+        }
+    }
 }
 
 // ---- the transport record's pages, on the recorded pages -------------------------------------------
@@ -574,18 +600,18 @@ TEST_F(MainDeliveryTest, CommandsPrintStraightAwayInTheChosenLayout)
         QStringList printed, notPrinted;
     } cases[] = {
         {"staged list", [this] { page->NewSpeedButton19->click(); }, true,
-         {deliveryListTitle(), QStringLiteral("出库单号:") + kStagedNote, QStringLiteral("共盒数:2中盒"),
+         {deliveryListTitle(), QStringLiteral("出库单号：") + kStagedNote, QStringLiteral("共盒数：2中盒"),
           QStringLiteral("100")},
          {deliveryNoteTitle()}},
         {"staged list, plain", [this] { page->NewSpeedButton19->click(); }, false,
-         {QStringLiteral("出库单号:") + kStagedNote, QStringLiteral("共盒数:2盒")},
+         {QStringLiteral("出库单号：") + kStagedNote, QStringLiteral("共盒数：2盒")},
          {deliveryListTitle()}},
         {"confirmed note",
          [this] {
              clickNoteTree(kNote);
              page->NewSpeedButton20->click();
          },
-         true, {deliveryNoteTitle(), QStringLiteral("出库单号:") + kNote, QStringLiteral("25 支"), QStringLiteral("共盒数:2盒")},
+         true, {deliveryNoteTitle(), QStringLiteral("出库单号：") + kNote, QStringLiteral("25 支"), QStringLiteral("共盒数：2盒")},
          {QStringLiteral("大桥乡卫生院"), QStringLiteral("-25")}},
         // A month node: that month's rows as loaded, the first row's note in the heading.
         {"month of notes",
@@ -593,14 +619,14 @@ TEST_F(MainDeliveryTest, CommandsPrintStraightAwayInTheChosenLayout)
              clickNoteTree(kNote, true);
              page->NewSpeedButton20->click();
          },
-         true, {deliveryNoteTitle(), QStringLiteral("出库单号:") + kNote, QStringLiteral("25 支"), QStringLiteral("4 支")},
+         true, {deliveryNoteTitle(), QStringLiteral("出库单号：") + kNote, QStringLiteral("25 支"), QStringLiteral("4 支")},
          {QStringLiteral("-4")}},
         {"transport record",
          [this] {
              clickNoteTree(kNote);
              page->SpeedButton15->click();
          },
-         true, {QStringLiteral("疫苗运输记录单"), QStringLiteral("出入库单号:") + kNote, QStringLiteral("县疾控中心"),
+         true, {QStringLiteral("疫苗运输记录单"), QStringLiteral("出入库单号：") + kNote, QStringLiteral("县疾控中心"),
                 QStringLiteral("Admin")},
          {QStringLiteral("大桥乡卫生院")}},
         {"transport record, pop-up, plain",
@@ -608,7 +634,7 @@ TEST_F(MainDeliveryTest, CommandsPrintStraightAwayInTheChosenLayout)
              clickNoteTree(kNote);
              page->N42->trigger();
          },
-         false, {QStringLiteral("出入库单号:") + kNote, QStringLiteral("县疾控中心"), kTown},
+         false, {QStringLiteral("出入库单号：") + kNote, QStringLiteral("县疾控中心"), kTown},
          {QStringLiteral("疫苗运输记录单")}},
     };
     for (const auto& c : cases) {
@@ -623,9 +649,9 @@ TEST_F(MainDeliveryTest, CommandsPrintStraightAwayInTheChosenLayout)
         EXPECT_EQ(pdfInfo(pdfPath()).pages, 1);
         const QString text = pdfText();
         for (const QString& t : c.printed)
-            EXPECT_TRUE(text.contains(fold(t))) << t.toStdString() << " in " << text.toStdString();
+            EXPECT_TRUE(text.contains(t)) << t.toStdString() << " in " << text.toStdString();
         for (const QString& t : c.notPrinted)
-            EXPECT_FALSE(text.contains(fold(t))) << t.toStdString();
+            EXPECT_FALSE(text.contains(t)) << t.toStdString();
         EXPECT_DOUBLE_EQ(w->BottomMargin, 10.5);
     }
     EXPECT_EQ(TMWPrintObject::Running(), nullptr);

@@ -236,9 +236,9 @@ TEST_F(MainCukuTest, ConfirmedNotePrintsToThePrinterInTheChosenLayout)
         bool ruled;
         QStringList printed, notPrinted;
     } cases[] = {
-        {"button, ruled", false, true, {settings::defCusutext(), QStringLiteral("单据编号:") + kNote}, {}},
-        {"pop-up, ruled", true, true, {settings::defCusutext(), QStringLiteral("单据编号:") + kNote}, {}},
-        {"button, plain", false, false, {QStringLiteral("出库单号:") + kNote}, {settings::defCusutext(), QStringLiteral("单据编号")}},
+        {"button, ruled", false, true, {settings::defCusutext(), QStringLiteral("单据编号：") + kNote}, {}},
+        {"pop-up, ruled", true, true, {settings::defCusutext(), QStringLiteral("单据编号：") + kNote}, {}},
+        {"button, plain", false, false, {QStringLiteral("出库单号：") + kNote}, {settings::defCusutext(), QStringLiteral("单据编号")}},
     };
     openStockOut();
     QTest::mouseClick(w->preewCheckBox, Qt::LeftButton);  // preview off

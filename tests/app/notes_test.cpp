@@ -290,16 +290,16 @@ TEST_F(NotesTest, RuledOutboundNoteOfTwoPagesPrintsEveryTextWhereTheFormHasIt)
     // Row base of slot s and the bottom of the last band.
     auto V = [](int s) { return 1.23 + 0.25 * s; };
     std::vector<Placed> expected = {
-        {QStringLiteral("购物日期:2024年3月15日"), 1, 0.35, 0.72, 12},
-        {QStringLiteral("购物单位:城关镇卫生院"), 1, 4.05, 0.72, 12},
+        {QStringLiteral("购物日期：2024年3月15日"), 1, 0.35, 0.72, 12},
+        {QStringLiteral("购物单位：城关镇卫生院"), 1, 4.05, 0.72, 12},
         {QStringLiteral("生物制品名称"), 1, 0.45, 1.00, 11},
         {QStringLiteral("生产厂家"), 1, 1.52, 1.00, 11},
         {QStringLiteral("批签发编号"), 1, 2.75, 1.00, 11},
         {QStringLiteral("批号"), 1, 3.85, 1.00, 11},
         {QStringLiteral("效期"), 1, 4.75, 1.00, 11},
         {QStringLiteral("数量"), 1, 5.40, 1.00, 11},
-        {QStringLiteral("单价(元)"), 1, 6.08, 1.00, 11},
-        {QStringLiteral("金额(元)"), 1, 6.93, 1.00, 11},
+        {QStringLiteral("单价（元）"), 1, 6.08, 1.00, 11},
+        {QStringLiteral("金额（元）"), 1, 6.93, 1.00, 11},
         // Slot 0: 3 at 0.1.
         {QStringLiteral("乙肝疫苗"), 1, 0.46, V(0) + 0.07, 9},
         {QStringLiteral("北京生物"), 1, 1.56, V(0) + 0.07, 9},
@@ -322,23 +322,23 @@ TEST_F(NotesTest, RuledOutboundNoteOfTwoPagesPrintsEveryTextWhereTheFormHasIt)
         {QStringLiteral("1支"), 1, 5.36, V(2) + 0.07, 9},
         {QStringLiteral("1支"), 1, 5.36, V(10) + 0.07, 9},
         // Page total 0.3 + 25 + 9 × 0.1 = 26.2, below the eleventh printed row.
-        {QStringLiteral("大写人民币:贰拾陆元贰角整"), 1, 0.35, V(10) + 0.22 + 0.08, 9},
-        {QStringLiteral("小写人民币:26.2元整"), 1, 4.35, V(10) + 0.22 + 0.08, 9},
-        {QStringLiteral("主管:Admin"), 1, 0.35, V(10) + 0.22 + 0.36, 9},
-        {QStringLiteral("开单人:张三"), 1, 3.35, V(10) + 0.22 + 0.36, 9},
-        {QStringLiteral("经手人:"), 1, 6.35, V(10) + 0.22 + 0.36, 9},
+        {QStringLiteral("大写人民币：贰拾陆元贰角整"), 1, 0.35, V(10) + 0.22 + 0.08, 9},
+        {QStringLiteral("小写人民币：26.2元整"), 1, 4.35, V(10) + 0.22 + 0.08, 9},
+        {QStringLiteral("主管：Admin"), 1, 0.35, V(10) + 0.22 + 0.36, 9},
+        {QStringLiteral("开单人：张三"), 1, 3.35, V(10) + 0.22 + 0.36, 9},
+        {QStringLiteral("经手人："), 1, 6.35, V(10) + 0.22 + 0.36, 9},
         // Page 2: its own date, unit, rows and total.
-        {QStringLiteral("购物日期:2024年3月16日"), 2, 0.35, 0.72, 12},
-        {QStringLiteral("购物单位:大桥乡卫生院"), 2, 4.05, 0.72, 12},
+        {QStringLiteral("购物日期：2024年3月16日"), 2, 0.35, 0.72, 12},
+        {QStringLiteral("购物单位：大桥乡卫生院"), 2, 4.05, 0.72, 12},
         {QStringLiteral("生物制品名称"), 2, 0.45, 1.00, 11},
         {QStringLiteral("4支"), 2, 5.36, V(0) + 0.07, 9},
         {QStringLiteral("2.5"), 2, 6.11, V(0) + 0.07, 9},
         {QStringLiteral("10"), 2, 6.91, V(0) + 0.07, 9},
         {QStringLiteral("0.29"), 2, 6.11, V(1) + 0.07, 9},
         {QStringLiteral("0.29"), 2, 6.91, V(1) + 0.07, 9},
-        {QStringLiteral("大写人民币:壹拾元贰角玖分"), 2, 0.35, V(1) + 0.22 + 0.08, 9},
-        {QStringLiteral("小写人民币:10.29元整"), 2, 4.35, V(1) + 0.22 + 0.08, 9},
-        {QStringLiteral("主管:Admin"), 2, 0.35, V(1) + 0.22 + 0.36, 9},
+        {QStringLiteral("大写人民币：壹拾元贰角玖分"), 2, 0.35, V(1) + 0.22 + 0.08, 9},
+        {QStringLiteral("小写人民币：10.29元整"), 2, 4.35, V(1) + 0.22 + 0.08, 9},
+        {QStringLiteral("主管：Admin"), 2, 0.35, V(1) + 0.22 + 0.36, 9},
     };
     expectPlaced(words, expected);
 
@@ -349,16 +349,16 @@ TEST_F(NotesTest, RuledOutboundNoteOfTwoPagesPrintsEveryTextWhereTheFormHasIt)
         const PdfWord* title = word(words, settings::defCusutext(), page);
         ASSERT_NE(title, nullptr);
         EXPECT_NEAR((title->xMin + title->xMax) / 2, 4.25 * 72, 3);
-        EXPECT_NEAR(title->yMin, wordTop(title->text, 0.25, 16), 2);
+        EXPECT_NEAR(title->yMin, wordTop(0.25), 2);
         // Note number centred with its 7 trailing blanks; page text right-aligned with 13.
-        const PdfWord* number = word(words, QStringLiteral("单据编号:") + kNote, page);
+        const PdfWord* number = word(words, QStringLiteral("单据编号：") + kNote, page);
         ASSERT_NE(number, nullptr);
         EXPECT_NEAR((number->xMin + number->xMax + widthPoints(QString(7, ' '), 9)) / 2, 4.25 * 72, 2);
-        EXPECT_NEAR(number->yMin, wordTop(number->text, 0.54, 9), 2);
+        EXPECT_NEAR(number->yMin, wordTop(0.54), 2);
         const PdfWord* pageText = word(words, QStringLiteral("第%1页/共2页").arg(page), page);
         ASSERT_NE(pageText, nullptr);
         EXPECT_NEAR(pageText->xMax, 8.0 * 72 - 4 * 72.0 / 600 - widthPoints(QString(13, ' '), 9), 2);
-        EXPECT_NEAR(pageText->yMin, wordTop(pageText->text, 0.54, 9), 2);
+        EXPECT_NEAR(pageText->yMin, wordTop(0.54), 2);
     }
     // Nothing of the syringe row, of the row without a batch master row or of the other notes.
     EXPECT_EQ(count(words, QStringLiteral("注射器")), 0);
@@ -414,10 +414,10 @@ TEST_F(NotesTest, PlainOutboundNotePrintsTheValuesOnlyForThePrePrintedForm)
     expectPlaced(words, expected);
     for (int page : {1, 2}) {
         SCOPED_TRACE(page);
-        const PdfWord* number = word(words, QStringLiteral("出库单号:") + kNote, page);
+        const PdfWord* number = word(words, QStringLiteral("出库单号：") + kNote, page);
         ASSERT_NE(number, nullptr);
         EXPECT_NEAR(number->xMax, 8.0 * 72 - 4 * 72.0 / 600 - widthPoints(QStringLiteral("  "), 12), 2);
-        EXPECT_NEAR(number->yMin, wordTop(number->text, 0.72, 12), 2);
+        EXPECT_NEAR(number->yMin, wordTop(0.72), 2);
     }
     // No title, labels, page texts or totals in words; "-" is no temperature.
     for (const QString& absent : {settings::defCusutext(), QStringLiteral("生物制品名称"), QStringLiteral("购物日期"),
@@ -428,6 +428,43 @@ TEST_F(NotesTest, PlainOutboundNotePrintsTheValuesOnlyForThePrePrintedForm)
 }
 
 // ---- the return note -------------------------------------------------------------------------
+
+TEST_F(NotesTest, BatchNumbersOfTwelveCharactersStayInTheirColumnAndLongerOnesSplitAfterTheTwelfth)
+{
+    batch(QStringLiteral("乙肝疫苗"), QStringLiteral("202312080123"), QStringLiteral("S2023001"), QStringLiteral("支"));
+    batch(QStringLiteral("乙肝疫苗"), QStringLiteral("2023120801234"), QStringLiteral("S2023001"), QStringLiteral("支"));
+    addJournalRow(issue(3, 0.1).batch(QStringLiteral("202312080123")));
+    addJournalRow(issue(2, 0.1).batch(QStringLiteral("2023120801234")));
+    const struct {
+        const char* name;
+        bool ruled;
+        double left, right;  // the batch column: its rules, or on the plain layout its text and the expiry date's
+    } cases[] = {{"ruled", true, 3.55, 4.45}, {"plain", false, 2.71, 3.61}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdfPath());
+        TMWPrintObject p;
+        ASSERT_TRUE(printOutboundNote(p, kNote, job(c.ruled)));
+        const auto words = printedWords();
+        // The twelve-character number once on the first row, whole; the thirteen-character one as
+        // its first twelve characters over its last on the second row.
+        std::vector<const PdfWord*> twelve;
+        for (const PdfWord& w : words)
+            if (w.text == QStringLiteral("202312080123"))
+                twelve.push_back(&w);
+        ASSERT_EQ(twelve.size(), 2u);
+        EXPECT_LT(twelve[0]->yMin, twelve[1]->yMin);
+        const PdfWord* last = word(words, QStringLiteral("4"), 1);
+        ASSERT_NE(last, nullptr);
+        EXPECT_GT(last->yMin, twelve[1]->yMax - 1);
+        EXPECT_EQ(count(words, QStringLiteral("2023120801234")), 0);
+        for (const PdfWord* w : {twelve[0], twelve[1], last}) {
+            SCOPED_TRACE(w->text.toStdString());
+            EXPECT_GE(w->xMin, c.left * 72 - 0.5);
+            EXPECT_LE(w->xMax, c.right * 72);
+        }
+    }
+}
 
 TEST_F(NotesTest, ReturnNoteFromLowerUnitsPrintsNegativeQuantitiesAndAmounts)
 {
@@ -460,24 +497,24 @@ TEST_F(NotesTest, ReturnNoteFromLowerUnitsPrintsNegativeQuantitiesAndAmounts)
     const double b1 = V(11) + 0.22, b2 = V(0) + 0.22;
     // 5 × 2.5 + 11 × 0.1 = 13.6, negated.
     expectPlaced(words, {
-                            {QStringLiteral("购物日期:2024年3月18日"), 1, 0.35, 0.72, 12},
+                            {QStringLiteral("购物日期：2024年3月18日"), 1, 0.35, 0.72, 12},
                             {QStringLiteral("-5支"), 1, 5.36, V(0) + 0.07, 9},
                             {QStringLiteral("2.5"), 1, 6.11, V(0) + 0.07, 9},
                             {QStringLiteral("-12.5"), 1, 6.91, V(0) + 0.07, 9},
                             {QStringLiteral("-1支"), 1, 5.36, V(11) + 0.07, 9},
                             {QStringLiteral("-0.1"), 1, 6.91, V(11) + 0.07, 9},
-                            {QStringLiteral("大写人民币:负壹拾叁元陆角整"), 1, 0.35, b1 + 0.08, 9},
-                            {QStringLiteral("小写人民币:-13.6元整"), 1, 4.35, b1 + 0.08, 9},
-                            {QStringLiteral("购物单位:市疾控中心"), 2, 4.05, 0.72, 12},
+                            {QStringLiteral("大写人民币：负壹拾叁元陆角整"), 1, 0.35, b1 + 0.08, 9},
+                            {QStringLiteral("小写人民币：-13.6元整"), 1, 4.35, b1 + 0.08, 9},
+                            {QStringLiteral("购物单位：市疾控中心"), 2, 4.05, 0.72, 12},
                             {QStringLiteral("2支"), 2, 5.36, V(0) + 0.07, 9},
                             {QStringLiteral("6"), 2, 6.91, V(0) + 0.07, 9},
-                            {QStringLiteral("大写人民币:陆元整"), 2, 0.35, b2 + 0.08, 9},
+                            {QStringLiteral("大写人民币：陆元整"), 2, 0.35, b2 + 0.08, 9},
                         });
     for (int page : {1, 2}) {
         const PdfWord* title = word(words, settings::defDeisutext(), page);
         ASSERT_NE(title, nullptr);
-        EXPECT_NEAR(title->yMin, wordTop(title->text, 0.25, 16), 2);
-        EXPECT_NE(word(words, QStringLiteral("单据编号:") + kReturnNote, page), nullptr);
+        EXPECT_NEAR(title->yMin, wordTop(0.25), 2);
+        EXPECT_NE(word(words, QStringLiteral("单据编号：") + kReturnNote, page), nullptr);
         EXPECT_NE(word(words, QStringLiteral("第%1页/共2页").arg(page), page), nullptr);
     }
     // The date line's suffix follows the type of each page's first row.
@@ -485,10 +522,10 @@ TEST_F(NotesTest, ReturnNoteFromLowerUnitsPrintsNegativeQuantitiesAndAmounts)
     const PdfWord* suffix2 = word(words, QStringLiteral("(退回上级)"), 2);
     ASSERT_NE(suffix1, nullptr);
     ASSERT_NE(suffix2, nullptr);
-    const PdfWord* date1 = word(words, QStringLiteral("购物日期:2024年3月18日"), 1);
+    const PdfWord* date1 = word(words, QStringLiteral("购物日期：2024年3月18日"), 1);
     ASSERT_NE(date1, nullptr);
     EXPECT_GT(suffix1->xMin, date1->xMax);
-    EXPECT_NEAR(suffix1->yMin, wordTop(suffix1->text, 0.72, 12), 2);
+    EXPECT_NEAR(suffix1->yMin, wordTop(0.72), 2);
 }
 
 // ---- edge cases on the recorded pages -------------------------------------------------------

@@ -18,36 +18,9 @@
 
 namespace pdfcheck {
 
-// pdftotext boxes a word by the ascent of its first glyph's face: a CJK face reaches higher than
-// the Latin face whose ascent makes the top of the line.
-inline double wordTop(const QString& text, double yInches, int size)
-{
-    if (text.isEmpty() || text.at(0).unicode() < 0x2E80)
-        return yInches * 72;
-    QFont latin(QStringLiteral("DejaVu Serif")), cjk(QStringLiteral("Noto Serif CJK SC"));
-    latin.setPixelSize(1000);
-    cjk.setPixelSize(1000);
-    return yInches * 72 - (QFontMetricsF(cjk).ascent() - QFontMetricsF(latin).ascent()) / 1000.0 * size;
-}
-
-// Radical forms pdftotext gives back for some glyphs of the CJK face.
-inline QString fold(QString s)
-{
-    s = s.normalized(QString::NormalizationForm_KC);
-    s.replace(QChar(0x2EDA), QChar(0x9875));  // 页
-    s.replace(QChar(0x2EA0), QChar(0x6C11));  // 民
-    s.replace(QChar(0x2EC6), QChar(0x89D2));  // 角
-    return s;
-}
-
-// The words of a printed file, folded.
-inline std::vector<PdfWord> foldedWords(const QString& pdf)
-{
-    std::vector<PdfWord> words = pdfWords(pdf);
-    for (PdfWord& w : words)
-        w.text = fold(w.text);
-    return words;
-}
+// pdftotext boxes a word from the ascent of its face, the top of the line: one face draws Latin
+// and CJK texts alike.
+inline double wordTop(double yInches) { return yInches * 72; }
 
 // Width in points of a text in a note font at the PDF printer's resolution.
 inline double widthPoints(const QString& text, int size)
@@ -69,8 +42,8 @@ inline void expectPlaced(const std::vector<PdfWord>& words, const std::vector<Pl
 {
     for (const Placed& e : expected) {
         SCOPED_TRACE(QStringLiteral("%1 page %2").arg(e.text).arg(e.page).toStdString());
-        const double x = e.x * 72, y = wordTop(e.text, e.y, e.size);
-        const QString text = fold(e.text);
+        const double x = e.x * 72, y = wordTop(e.y);
+        const QString& text = e.text;
         const PdfWord* best = nullptr;
         for (const PdfWord& w : words)
             if (w.page == e.page && w.text == text &&
@@ -87,14 +60,14 @@ inline int count(const std::vector<PdfWord>& words, const QString& text, int pag
 {
     int n = 0;
     for (const PdfWord& w : words)
-        n += w.text.contains(fold(text)) && (page == 0 || w.page == page);
+        n += w.text.contains(text) && (page == 0 || w.page == page);
     return n;
 }
 
 inline const PdfWord* word(const std::vector<PdfWord>& words, const QString& text, int page)
 {
     for (const PdfWord& w : words)
-        if (w.text == fold(text) && w.page == page)
+        if (w.text == text && w.page == page)
             return &w;
     return nullptr;
 }
@@ -137,7 +110,7 @@ protected:
         LoginDisplayName.clear();
         PrintTest::TearDown();
     }
-    std::vector<PdfWord> printedWords() { return foldedWords(pdfPath()); }
+    std::vector<PdfWord> printedWords() { return pdfWords(pdfPath()); }
 
     TempProgramDir prog;
     sysclock::FakeClock clock{QDateTime(QDate(2024, 3, 20), QTime(9, 0))};

@@ -39,11 +39,11 @@ protected:
         TMWPrintObject::setPrintDialogHook(SetPrintOptions);
     }
     QString pdfPath() const { return pdfDir.filePath(QStringLiteral("note.pdf")); }
-    // Every text of the printed file, folded, in reading order.
+    // Every text of the printed file, in reading order.
     QString pdfText() const
     {
         QStringList out;
-        for (const PdfWord& w : pdfcheck::foldedWords(pdfPath()))
+        for (const PdfWord& w : pdfWords(pdfPath()))
             out << w.text;
         return out.join(QLatin1Char(' '));
     }

@@ -38,6 +38,9 @@ QString waitForOutput(const QString& title, int timeoutMs)
 
 }  // namespace
 
+// Latin and CJK characters in one text, as the notes print them.
+const QString kMixedLine = QStringLiteral("单据编号：CU2024031501 第1页/共2页 “乙肝”");
+
 class CupsTest : public PrintTest {
 protected:
     void SetUp() override
@@ -64,6 +67,7 @@ protected:
                 p.NewPage();
             p.WriteLine(1.0, 1.0, QStringLiteral("疫苗进出库登记表"));
             p.WriteLine(1.0, 1.5, QStringLiteral("Page%1").arg(i));
+            p.WriteLine(1.0, 2.0, kMixedLine);
         }
         if (!p.Quit())
             return {};
@@ -106,6 +110,8 @@ TEST_F(CupsTest, JobThroughTheQueueKeepsPaperOrientationAndTexts)
         const auto title = std::find_if(words.begin(), words.end(),
                                         [](const PdfWord& x) { return x.text == QStringLiteral("疫苗进出库登记表"); });
         EXPECT_NE(title, words.end());
+        // Every character of a mixed text reads back, on every page.
+        EXPECT_EQ(runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).count(kMixedLine), c.pages);
         QFile::remove(file);
     }
 }

@@ -1,8 +1,11 @@
 #include "print_fixture.h"
 
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <cmath>
 
 namespace {
 QString n2(float v) { return QString::number(double(v), 'f', 2); }
@@ -148,12 +151,50 @@ std::vector<PdfWord> pdfWords(const QString& path)
             w.xMax = a.value(QLatin1String("xMax")).toDouble();
             w.yMax = a.value(QLatin1String("yMax")).toDouble();
             w.page = page;
-            // Some CJK glyphs come back as their radical forms; NFKC folds most of them back.
-            w.text = xml.readElementText().normalized(QString::NormalizationForm_KC);
+            w.text = xml.readElementText();
+            // pdftotext ends a word where a bold text changes faces or a text starts a little
+            // inside the one before, yet reads the two on without a space: one word, as its text
+            // output and a search see it.
+            if (!words.empty()) {
+                PdfWord& last = words.back();
+                const double gap = w.xMin - last.xMax;
+                if (last.page == w.page && gap < 0.05 && gap > -0.3 * (w.yMax - w.yMin) &&
+                    std::abs(last.yMin - w.yMin) < 0.5 && std::abs(last.yMax - w.yMax) < 0.5) {
+                    last.text += w.text;
+                    last.xMax = w.xMax;
+                    continue;
+                }
+            }
             words.push_back(w);
         }
     }
     return words;
+}
+
+double ruleGap(const QString& pdf, double y, double x1, double x2)
+{
+    // A strip of the page around the rule at the printer's 600 dpi, one dot of rule per column.
+    const int dpi = 600, band = 3;
+    const int top = int(std::lround(y * dpi)) - band, left = int(std::lround(x1 * dpi));
+    const int width = int(std::lround((x2 - x1) * dpi)), height = 2 * band + 1;
+    QTemporaryDir tmp;
+    const QString base = tmp.filePath(QStringLiteral("strip"));
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-f"), QStringLiteral("1"),
+             QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-x"), QString::number(left), QStringLiteral("-y"),
+             QString::number(top), QStringLiteral("-W"), QString::number(width), QStringLiteral("-H"),
+             QString::number(height), QStringLiteral("-singlefile"), pdf, base});
+    const QImage strip(base + QStringLiteral(".pgm"));
+    if (strip.isNull())
+        return x2 - x1;
+    int blank = 0;
+    for (int x = 0; x < strip.width(); ++x) {
+        bool ink = false;
+        for (int r = 0; r < strip.height() && !ink; ++r)
+            ink = qGray(strip.pixel(x, r)) < 160;
+        blank += !ink;
+    }
+    return double(blank) / dpi;
 }
 
 void printOnlyTo(const QString& pdfFile)

@@ -37,6 +37,10 @@ std::vector<PdfWord> pdfWords(const QString& path);
 // Runs a tool with a bounded wait; its standard output, empty on failure.
 QString runTool(const QString& program, const QStringList& args, int timeoutMs = 30000);
 
+// Length in inches of a horizontal rule at y, from x1 to x2, that page 1 of the rendered file
+// shows no ink on: where a text's box was painted over it.
+double ruleGap(const QString& pdf, double y, double x1, double x2);
+
 // Jobs go to this PDF file alone: the system's print queues are hidden and the file is the one
 // printer, selected as the default.
 void printOnlyTo(const QString& pdfFile);

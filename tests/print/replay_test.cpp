@@ -246,7 +246,8 @@ TEST_F(ReplayTest, TextsSitOnTheTopOfTheirLineAtEveryZoom)
                 for (const Text& t : texts) {
                     SCOPED_TRACE(t.text.toStdString());
                     const int left = px(t.x, zoom), top = px(t.y, zoom);
-                    const QRect ink = inkBox(page, QRect(left - 10, top - 10, px(4, zoom), lineHeight + 20));
+                    // The Song face's hairlines come out light grey on a preview page.
+                    const QRect ink = inkBox(page, QRect(left - 10, top - 10, px(4, zoom), lineHeight + 20), 224);
                     ASSERT_FALSE(ink.isEmpty());
                     EXPECT_NEAR(ink.left(), left, 2 + zoom * 2);
                     // The glyphs hang below the line's top, never above it, and stay in the line.
@@ -282,7 +283,7 @@ TEST_F(ReplayTest, PageNumberLineWritesTheRealPageNumberWhereRecorded)
             QStringList line;
             for (const PdfWord& w : words)
                 if (w.page == page && w.yMin > 10.5 * 72)
-                    line << QString(w.text).replace(QChar(0x2EDA), QChar(0x9875));  // the face maps 页 to its radical
+                    line << w.text;
             const QString expected = total ? QStringLiteral("第 %1 页 of 5").arg(page) : QStringLiteral("第 %1 页").arg(page);
             EXPECT_EQ(line.join(' '), expected);
         }

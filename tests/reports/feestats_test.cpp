@@ -226,6 +226,9 @@ TEST_F(FeeStatsTest, SingleSlipPrintsAmountsInFiguresToPdf)
     EXPECT_EQ(count(words, QStringLiteral("人份")), 2);
     EXPECT_EQ(count(words, QStringLiteral("东乡镇2024-01-01")), 1);
     EXPECT_EQ(count(words, QStringLiteral("2024-03-31疫苗收费表")), 1);
+    // The row texts (10 points, 0.15 in above the rule under them) leave every row rule whole.
+    for (double rule : {1.0, 1.2, 1.4})
+        EXPECT_EQ(ruleGap(pdfPath(), rule, 0.66, 7.56), 0) << rule;
     pngOnDemand("FEESLIP_PNG", pdfPath());
 }
 

@@ -292,7 +292,7 @@ TEST_F(JournalTest, RegisterPrintsOnLandscapeA4)
     EXPECT_EQ(info.pages, 1);
     EXPECT_NEAR(info.width, 842, 1);
     EXPECT_NEAR(info.height, 595, 1);
-    const std::vector<PdfWord> words = foldedWords(pdfPath());
+    const std::vector<PdfWord> words = pdfWords(pdfPath());
     expectPlaced(words, {{QStringLiteral("元.5"), 1, 0.76, 2.00, 9},
                          {QStringLiteral("3.12"), 1, 0.76, 2.35, 9},
                          {QStringLiteral("201603"), 1, 3.25, 2.66, 9},

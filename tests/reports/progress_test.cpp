@@ -34,14 +34,6 @@ QString docsPath(const QString& name)
     return QStringLiteral(QM_SOURCE_DIR "/docs/") + name;
 }
 
-// Radical forms pdftotext gives back for some glyphs of the CJK face.
-QString fold(QString s)
-{
-    s = s.normalized(QString::NormalizationForm_KC);
-    s.replace(QChar(0x2EDA), QChar(0x9875));  // 页
-    return s;
-}
-
 class ProgressTest : public PrintTest {
 protected:
     void SetUp() override
@@ -128,17 +120,11 @@ protected:
         return out;
     }
 
-    std::vector<PdfWord> printedWords()
-    {
-        std::vector<PdfWord> words = pdfWords(pdfPath());
-        for (PdfWord& w : words)
-            w.text = fold(w.text);
-        return words;
-    }
+    std::vector<PdfWord> printedWords() { return pdfWords(pdfPath()); }
     static const PdfWord* find(const std::vector<PdfWord>& words, const QString& text, int page)
     {
         for (const PdfWord& w : words)
-            if (w.page == page && w.text == fold(text))
+            if (w.page == page && w.text == text)
                 return &w;
         return nullptr;
     }
@@ -282,10 +268,10 @@ TEST_F(ProgressTest, PrintedFormCarriesTitleHeadsRowsBorrowingAndFoot)
     EXPECT_NEAR(info.height, 842, 1);
 
     const QString text =
-        fold(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath(), QStringLiteral("-")})).simplified();
+        (runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath(), QStringLiteral("-")})).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("2024年度第 3次国家免疫规划疫苗和注射器使用进度报表"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(fold(QStringLiteral("填报日期： 2024 年 4 月 1 日 填报单位（签章）： 填报人（签章）：张三"))));
-    EXPECT_TRUE(text.contains(fold(QStringLiteral("“上次结余数”指上期“剩余库存数”"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("填报日期： 2024 年 4 月 1 日 填报单位（签章）： 填报人（签章）：张三")));
+    EXPECT_TRUE(text.contains(QStringLiteral("“上次结余数”指上期“剩余库存数”")));
 
     const auto words = printedWords();
     // The hepatitis B row on band 0, the measles row on band 1, at their columns.
@@ -311,8 +297,11 @@ TEST_F(ProgressTest, PrintedFormCarriesTitleHeadsRowsBorrowingAndFoot)
     // No borrowing texts for the rows without any.
     int borrowTexts = 0;
     for (const PdfWord& wd : words)
-        borrowTexts += wd.text == fold(QStringLiteral("借苗："));
+        borrowTexts += wd.text == QStringLiteral("借苗：");
     EXPECT_EQ(borrowTexts, 1);
+    // The borrowed and given back figures stand a line above the rule under their band and leave it whole.
+    for (double rule : {1.42, 1.72, 2.02})
+        EXPECT_EQ(ruleGap(pdfPath(), rule, 0.66, 7.56), 0) << rule;
 }
 
 TEST_F(ProgressTest, TwentyThreeRowsFillAPageAndTheTwentyFourthStartsTheNext)
@@ -439,7 +428,7 @@ TEST_F(ProgressTest, OwnUnitListShowsChargedIssuesToTheOwnUnitAndPrintsFromTheGr
     QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
     ASSERT_TRUE(QFile::exists(pdfPath()));
     const QString text =
-        fold(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath(), QStringLiteral("-")})).simplified();
+        (runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath(), QStringLiteral("-")})).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("本单位领苗情况"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2024-03-01 到 2024-03-31")));
     EXPECT_TRUE(text.contains(QStringLiteral("李四")));
