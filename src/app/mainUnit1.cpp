@@ -592,8 +592,12 @@ void TmainForm1::backupDatabase()
     // The window repaints, but takes no commands until the copy ends.
     hooks.processEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     FbackupBusy = true;
-    QString error;
-    const bool ok = backup::fullBackup(*batDataBase, file, hooks, &error);
+    bool ok = true;
+    try {
+        backup::fullBackup(*batDataBase, file, hooks);
+    } catch (const backup::BackupError&) {
+        ok = false;  // logged
+    }
     FbackupBusy = false;
     title->setText(titleText);
     detail->setText(detailText);
@@ -697,15 +701,17 @@ bool TmainForm1::autoBackup()
     // Ticks while the message is open, or during the full backup, do not stack further checks.
     if (FbackupBusy)
         return false;
-    const backup::AutoBackupResult r = backup::autoBackup(Fdatdir);
-    if (r.ok)
+    try {
+        backup::autoBackup(Fdatdir);
         return true;
-    if (!r.tell)
-        return false;  // the same cause as before: told once already
-    FbackupBusy = true;
-    ui::info(nullptr, backup::autoBackupErrorText(r));
-    FbackupBusy = false;
-    return false;
+    } catch (const backup::AutoBackupError& e) {
+        if (!e.tell)
+            return false;  // the same cause as before: told once already
+        FbackupBusy = true;
+        ui::info(nullptr, backup::autoBackupErrorText(e));
+        FbackupBusy = false;
+        return false;
+    }
 }
 
 // ---- printing -------------------------------------------------------------------------------

@@ -56,15 +56,12 @@ void TrendataForm1::NewSpeedButton1Click()
     if (rows.isEmpty())
         return;
     const QString file = ListView1->item(rows.first().row(), 0)->text();
-    switch (backup::restoreDatabase(backup::backupFolder(Fdatdir) + file)) {
-    case backup::RestoreResult::Restored:
-        break;
-    case backup::RestoreResult::NotUsable:
+    try {
+        backup::restoreDatabase(backup::backupFolder(Fdatdir) + file);
+    } catch (const backup::UnusableCopyError&) {
         ui::info(this, QStringLiteral("这个备份文件不能用本系统的数据库密钥打开，或者已经损坏，不能恢复！当前数据库没有改变。"));
-        break;
-    case backup::RestoreResult::Failed:
+    } catch (const backup::BackupError&) {
         ui::info(this, QStringLiteral("恢复数据库失败！当前数据库没有改变。"));
-        break;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "db/dataModuleUnit1.h"
 #include "db/schema.h"
 #include "db/sqlitedb.h"
+#include "platform/dateformats.h"
 #include "platform/textcodec.h"
 #include "platform/clock.h"
 
@@ -33,7 +34,7 @@ constexpr qint64 kPumpEveryMs = 40;
 
 [[noreturn]] void fail(const QString& why)
 {
-    throw std::runtime_error(why.toStdString());
+    throw BackupError(why);
 }
 
 QString what(const std::exception& e)
@@ -48,18 +49,6 @@ TDataModule1& module()
     return *DataModule1;
 }
 
-// A failure of the automatic copy; cause stays the same while the same problem lasts, so that
-// the operator hears of it once.
-class BackupFailure : public std::runtime_error {
-public:
-    BackupFailure(const QString& text, const QString& cause, bool damaged = false)
-        : std::runtime_error(text.toStdString()), cause(cause), damaged(damaged)
-    {
-    }
-    QString cause;
-    bool damaged;
-};
-
 QString systemReason(int e)
 {
     return QString::fromLocal8Bit(std::strerror(e));
@@ -68,7 +57,7 @@ QString systemReason(int e)
 [[noreturn]] void failSystem(const QString& what, const QString& path, int e)
 {
     const QString reason = systemReason(e);
-    throw BackupFailure(QStringLiteral("%1 %2: %3").arg(what, path, reason), what + QLatin1Char(':') + reason);
+    throw AutoBackupError(QStringLiteral("%1 %2: %3").arg(what, path, reason), what + QLatin1Char(':') + reason);
 }
 
 // A file written whole under a temporary name in its folder and renamed into place by commit();
@@ -180,7 +169,7 @@ void makeListedCopy(const QString& copy, const QString& listPath, const QString&
     try {
         module().query(QStringLiteral("select * from rikau limit 1"));
     } catch (const DbError& e) {
-        throw BackupFailure(e.message(), QStringLiteral("read:") + e.message());
+        throw AutoBackupError(e.message(), QStringLiteral("read:") + e.message());
     }
     if (!copyWorkingFile(copy))
         return;  // the next tick tries again
@@ -235,7 +224,7 @@ bool isText(const QVariant& v)
 
 QString dateTimeText(const QDateTime& t)
 {
-    const QString date = t.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString date = dateformats::storedDateText(t.date());
     if (t.time() == QTime(0, 0))
         return date;
     return date + QLatin1Char(' ') + t.time().toString(QStringLiteral("hh:mm:ss"));
@@ -271,9 +260,8 @@ bool isTimeTextAt(const QString& s, int from)
 std::optional<QDateTime> readDateTime(const QString& s)
 {
     const QString t = s.trimmed();
-    for (const char* f : {"yyyy-MM-dd hh:mm:ss:zzz", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss",
-                          "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
-        const QDateTime d = QDateTime::fromString(t, QLatin1String(f));
+    for (const char* f : {" hh:mm:ss:zzz", " hh:mm:ss.zzz", " hh:mm:ss", " hh:mm", ""}) {
+        const QDateTime d = QDateTime::fromString(t, dateformats::kStoredDateFormat + QLatin1String(f));
         if (d.isValid())
             return d;
     }
@@ -294,7 +282,7 @@ std::optional<QTime> readTime(const QString& s)
 // Values written for empty date and time columns: the moment of the copy.
 struct Stamps {
     explicit Stamps(const QDateTime& now)
-        : date(now.date().toString(QStringLiteral("yyyy-MM-dd"))),
+        : date(dateformats::storedDateText(now.date())),
           time(now.time().toString(QStringLiteral("hh:mm:ss"))),
           dateTime(dateTimeText(now))
     {
@@ -721,61 +709,57 @@ bool copyWorkingFile(const QString& target)
     // A damaged working file must not take the place of a good copy.
     QString why;
     if (!opensWithKey(out.tempPath(), key, &why))
-        throw BackupFailure(QStringLiteral("the working database failed the check, no copy kept: ")
-                                + why.replace(out.tempPath(), TDataModule1::databasePath()),
-                            QStringLiteral("damaged"), true);
+        throw AutoBackupError(QStringLiteral("the working database failed the check, no copy kept: ")
+                                  + why.replace(out.tempPath(), TDataModule1::databasePath()),
+                              QStringLiteral("damaged"), true);
     out.commit();
     return true;
 }
 
-AutoBackupResult autoBackup(const QString& datdir)
+void autoBackup(const QString& datdir)
 {
-    AutoBackupResult r;
     const QDateTime now = sysclock::now();
     const QString folder = backupFolder(datdir);
-    r.hourStamp = hourStamp(now);
-    r.hourlyPath = hourlyCopyPath(folder, now);
+    const QString hourlyPath = hourlyCopyPath(folder, now);
+    std::optional<AutoBackupError> failure;
     try {
         if (!QDir().mkpath(folder))
             fail(QStringLiteral("cannot make the folder %1").arg(folder));
-        if (!QFileInfo::exists(r.hourlyPath))
-            makeListedCopy(r.hourlyPath, hourlyListPath(folder), folder);
+        if (!QFileInfo::exists(hourlyPath))
+            makeListedCopy(hourlyPath, hourlyListPath(folder), folder);
         const QString daily = dailyCopyPath(folder, now.date());
         if (!QFileInfo::exists(daily))
             makeListedCopy(daily, dailyListPath(folder), folder);
-    } catch (const BackupFailure& e) {
-        r.ok = false;
-        r.error = what(e);
-        r.cause = e.cause;
-        r.damaged = e.damaged;
+    } catch (const AutoBackupError& e) {
+        failure = e;
     } catch (const std::exception& e) {
-        r.ok = false;
-        r.error = what(e);
-        r.cause = r.error;
+        failure.emplace(what(e), what(e));
     }
     // One line and one message per cause, until a copy succeeds again (per program folder).
     static QString lastCause;
     const QString where = ProgramDir + QLatin1Char('|');
-    if (r.ok) {
+    if (!failure) {
         if (lastCause.startsWith(where))
             lastCause.clear();
-        return r;
+        return;
     }
-    r.tell = where + r.cause != lastCause;
-    lastCause = where + r.cause;
-    if (r.tell && DataModule1)
-        DataModule1->WriteErrorLog(QStringLiteral("autoBackup: ") + r.error);
-    return r;
+    failure->hourStamp = hourStamp(now);
+    failure->hourlyPath = hourlyPath;
+    failure->tell = where + failure->cause != lastCause;
+    lastCause = where + failure->cause;
+    if (failure->tell && DataModule1)
+        DataModule1->WriteErrorLog(QStringLiteral("autoBackup: ") + failure->message());
+    throw *failure;
 }
 
-QString autoBackupErrorText(const AutoBackupResult& r)
+QString autoBackupErrorText(const AutoBackupError& e)
 {
-    if (r.damaged)
+    if (e.damaged)
         return QStringLiteral("数据库文件已损坏，没有做这次备份，以前的备份副本都保留着。"
                               "请用主菜单的“恢复数据库”选一个备份副本恢复。\n")
-               + r.error;
-    return QStringLiteral("备份文件出错:") + r.hourStamp + QStringLiteral("请在设置系统中检查备份目录是否正确！或者")
-           + r.hourlyPath + QStringLiteral("盘没有空间了！！") + QStringLiteral("或者根本就没有") + r.hourlyPath
+               + e.message();
+    return QStringLiteral("备份文件出错:") + e.hourStamp + QStringLiteral("请在设置系统中检查备份目录是否正确！或者")
+           + e.hourlyPath + QStringLiteral("盘没有空间了！！") + QStringLiteral("或者根本就没有") + e.hourlyPath
            + QStringLiteral("盘?");
 }
 
@@ -795,7 +779,7 @@ bool isWorkingFile(const QString& path)
     return false;
 }
 
-bool fullBackup(SqliteDb& batDataBase, const QString& target, const FullBackupHooks& hooks, QString* error)
+void fullBackup(SqliteDb& batDataBase, const QString& target, const FullBackupHooks& hooks)
 {
     batDataBase.close();
     auto labels = [&](const QString& a, const QString& b) {
@@ -845,41 +829,39 @@ bool fullBackup(SqliteDb& batDataBase, const QString& target, const FullBackupHo
         const QString why = what(e);
         if (DataModule1)
             DataModule1->WriteErrorLog(QStringLiteral("fullBackup: ") + why);
-        if (error)
-            *error = why;
-        return false;
+        throw BackupError(why);
     }
     try {
         batDataBase.open(target, key, false);
     } catch (const DbError& e) {
         module().WriteErrorLog(QStringLiteral("fullBackup: ") + e.message());
     }
-    return true;
 }
 
 // ---- restore --------------------------------------------------------------------------------
 
-RestoreResult restoreDatabase(const QString& copyPath, QString* error)
+void restoreDatabase(const QString& copyPath)
 {
     TDataModule1& dm = module();
     std::lock_guard<std::recursive_mutex> g(dm.lock());
-    auto refuse = [&](RestoreResult r, const QString& why) {
-        dm.WriteErrorLog(QStringLiteral("restoreDatabase: ") + why);
-        if (error)
-            *error = why;
-        return r;
+    auto log = [&](const QString& why) { dm.WriteErrorLog(QStringLiteral("restoreDatabase: ") + why); };
+    auto refuse = [&](const QString& why) {
+        log(why);
+        throw BackupError(why);
     };
     if (dm.connected() && dm.BenDataBase().inTransaction())
-        return refuse(RestoreResult::Failed, QStringLiteral("a transaction is open on the working database"));
+        refuse(QStringLiteral("a transaction is open on the working database"));
     try {
         if (dm.keyText().isEmpty())
             dm.loadKey();
     } catch (const DbError& e) {
-        return refuse(RestoreResult::Failed, e.message());
+        refuse(e.message());
     }
     QString why;
-    if (!opensWithKey(copyPath, dm.keyText().toLatin1(), &why))
-        return refuse(RestoreResult::NotUsable, why);
+    if (!opensWithKey(copyPath, dm.keyText().toLatin1(), &why)) {
+        log(why);
+        throw UnusableCopyError(why);
+    }
 
     const QString working = TDataModule1::databasePath();
     try {
@@ -891,9 +873,8 @@ RestoreResult restoreDatabase(const QString& copyPath, QString* error)
         removeDatabaseSidecars(working);
         out.commit();
     } catch (const std::exception& e) {
-        return refuse(RestoreResult::Failed, what(e));
+        refuse(what(e));
     }
-    return RestoreResult::Restored;
 }
 
 // ---- listing --------------------------------------------------------------------------------

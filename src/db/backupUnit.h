@@ -1,7 +1,9 @@
 #pragma once
 // Backups of the working database: the automatic hourly and daily copies with their list files,
 // the full backup into a new encrypted database, and the restore of a copy over the working file.
-// Nothing here shows a window; callers show the texts.
+// Errors: every failure throws a BackupError (or a type derived from it); a return value is
+// never a failure, only an outcome the caller acts on (copyWorkingFile's false: no copy while a
+// transaction is open). Nothing here shows a window; callers show the texts.
 #include <QDateTime>
 #include <QFileInfo>
 #include <QList>
@@ -9,9 +11,15 @@
 #include <QStringList>
 #include <functional>
 
-class SqliteDb;
+#include "db/sqlitedb.h"
 
 namespace backup {
+
+// A backup that failed; a DbError, as every failure of the database layer is.
+class BackupError : public DbError {
+public:
+    using DbError::DbError;
+};
 
 // The backup folder under a backup root ending in "/": root + "datbak/".
 QString backupFolder(const QString& datdir);
@@ -29,30 +37,36 @@ inline constexpr int kKeepCopies = 5;
 
 // A list file: one path per line, CR LF, code page 936. A missing file is an empty list.
 QStringList readList(const QString& path);
-// Written whole through a temporary file and a rename; throws std::runtime_error.
+// Written whole through a temporary file and a rename.
 void writeList(const QString& path, const QStringList& lines);
 
-struct AutoBackupResult {
-    bool ok = true;
+// A failure of the automatic copies; what() is why (as in the error log), cause stays the same
+// while the same problem lasts, so that the operator hears of it once. autoBackup fills in the rest.
+class AutoBackupError : public BackupError {
+public:
+    AutoBackupError(const QString& error, const QString& cause, bool damaged = false)
+        : BackupError(error), cause(cause), damaged(damaged)
+    {
+    }
     QString hourStamp;   // of the tick
     QString hourlyPath;  // the hourly copy's full path
-    QString error;       // why it failed (for the error log)
     QString cause;       // stays the same while the same problem lasts
+    bool damaged;        // the working file failed the check; every older copy was kept
     bool tell = false;   // a new cause: the line was logged and the operator is to be told
-    bool damaged = false;  // the working file failed the check; every older copy was kept
 };
 
 // The check of one timer tick: makes the hour's and the day's copy when missing, each listed
 // in its list file with the oldest copies beyond five deleted. A copy enters its list only when it
-// passes the engine's quick check. A failure goes to the error log once per cause.
-AutoBackupResult autoBackup(const QString& datdir);
+// passes the engine's quick check. A failure goes to the error log once per cause and is thrown
+// as an AutoBackupError whatever its cause.
+void autoBackup(const QString& datdir);
 // The operator's message for a failed check.
-QString autoBackupErrorText(const AutoBackupResult& r);
+QString autoBackupErrorText(const AutoBackupError& e);
 
 // Copies the working database file to target (temporary file and rename) under the data
 // module's lock, never while a transaction is open on the working connection; the copy takes
 // target's place only when it opens with the key and passes the quick check.
-// Returns false, without copying, while a transaction is open; throws std::runtime_error on failure.
+// Returns false, without copying, while a transaction is open.
 bool copyWorkingFile(const QString& target);
 
 // The engine's quick-check answer shortened to its first finding (and how many more there are).
@@ -69,20 +83,21 @@ struct FullBackupHooks {
 
 // The full backup: a new encrypted database file at target with the working key, the schema
 // without the default rows, and every table's rows. batDataBase is closed first and left open on
-// target afterwards. Row and table failures are passed over; false with *error when the new file
-// could not be made, and then an existing target stays as it was.
-bool fullBackup(SqliteDb& batDataBase, const QString& target, const FullBackupHooks& hooks, QString* error);
+// target afterwards. Row and table failures are passed over; when the new file could not be made
+// the failure is logged and thrown, and an existing target stays as it was.
+void fullBackup(SqliteDb& batDataBase, const QString& target, const FullBackupHooks& hooks);
 
-enum class RestoreResult {
-    Restored,
-    NotUsable,  // the copy does not open with the installation's key or is damaged
-    Failed,     // the working file could not be replaced
+// A copy that does not open with the installation's key or is damaged.
+class UnusableCopyError : public BackupError {
+public:
+    using BackupError::BackupError;
 };
 
 // Replaces the working database file by the copy: checked first, written beside the working file
 // and renamed over it, with the working connection closed (it reconnects on next use).
-// The working file stays as it was unless the result is Restored.
-RestoreResult restoreDatabase(const QString& copyPath, QString* error = nullptr);
+// A refused copy throws UnusableCopyError, any other failure (the working file could not be
+// replaced) a BackupError; either is logged, and the working file stays as it was.
+void restoreDatabase(const QString& copyPath);
 
 // The files (not folders, no sub-folders) of folder whose extension equals ext without regard to
 // case ("bak" or ".bak"), by name.

@@ -92,9 +92,11 @@ void BM_BackupFullDatabase(benchmark::State& state)
     backup::FullBackupHooks hooks;
     hooks.processEvents = [&] { ++pumps; };
     for (auto _ : state) {
-        QString error;
-        if (!backup::fullBackup(bat, target, hooks, &error))
-            state.SkipWithError(error.toUtf8().constData());
+        try {
+            backup::fullBackup(bat, target, hooks);
+        } catch (const backup::BackupError& e) {
+            state.SkipWithError(e.what());
+        }
     }
     state.counters["rows/s"] = benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["pumps"] = pumps;
@@ -106,8 +108,11 @@ void BM_BackupRestore(benchmark::State& state)
     const QString copy = env().path(QStringLiteral("restore.bak"));
     backup::copyWorkingFile(copy);
     for (auto _ : state) {
-        if (backup::restoreDatabase(copy) != backup::RestoreResult::Restored)
-            state.SkipWithError("restore refused");
+        try {
+            backup::restoreDatabase(copy);
+        } catch (const backup::BackupError& e) {
+            state.SkipWithError(e.what());
+        }
     }
 }
 BENCHMARK(BM_BackupRestore)->Unit(benchmark::kMillisecond)->Iterations(2);

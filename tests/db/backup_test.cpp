@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <optional>
+
 #include "db/backupUnit.h"
 #include "db/schema.h"
 #include "platform/textcodec.h"
@@ -49,13 +51,24 @@ QStringList journalNames(SqliteDb& db)
     return out;
 }
 
+// The failure of one timer tick; none when its copies were made.
+std::optional<backup::AutoBackupError> tickAt(const QString& datdir)
+{
+    try {
+        backup::autoBackup(datdir);
+        return std::nullopt;
+    } catch (const backup::AutoBackupError& e) {
+        return e;
+    }
+}
+
 class Backups : public ::testing::Test {
 protected:
     QString datdir() const { return prog.path(QStringLiteral("datbak/")); }
     QString folder() const { return backup::backupFolder(datdir()); }
     QString hourly(const QDateTime& t) const { return backup::hourlyCopyPath(folder(), t); }
     QString daily(const QDate& d) const { return backup::dailyCopyPath(folder(), d); }
-    backup::AutoBackupResult tick() { return backup::autoBackup(datdir()); }
+    std::optional<backup::AutoBackupError> tick() { return tickAt(datdir()); }
     QByteArray key() const { return prog.key().toLatin1(); }
 
     TempProgramDir prog;
@@ -68,12 +81,12 @@ TEST_F(Backups, FirstTickMakesTheHourAndDayCopiesAndListsEach)
 {
     addJournalRow(JournalRow().name(QStringLiteral("麻疹疫苗")));
     const auto r = tick();
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_FALSE(r) << r->what();
 
     const QString h = prog.path(QStringLiteral("datbak/datbak/20240315_14fb.bak"));
     const QString d = prog.path(QStringLiteral("datbak/datbak/20240315fb.bak"));
-    EXPECT_EQ(r.hourStamp, QStringLiteral("20240315_14"));
-    EXPECT_EQ(r.hourlyPath, h);
+    EXPECT_EQ(backup::hourStamp(clock.now()), QStringLiteral("20240315_14"));
+    EXPECT_EQ(hourly(clock.now()), h);
     EXPECT_EQ(fileBytes(h), prog.readFile(QStringLiteral("data/qmjyi.dat")));
     EXPECT_EQ(fileBytes(d), prog.readFile(QStringLiteral("data/qmjyi.dat")));
     EXPECT_EQ(fileBytes(folder() + QStringLiteral("feibak.txt")), textcodec::toCodePage936(h + QStringLiteral("\r\n")));
@@ -91,16 +104,16 @@ TEST_F(Backups, FirstTickMakesTheHourAndDayCopiesAndListsEach)
 
 TEST_F(Backups, EachCopyIsMadeOncePerHourOrDay)
 {
-    ASSERT_TRUE(tick().ok);
+    ASSERT_FALSE(tick());
     const QByteArray first = fileBytes(hourly(clock.now()));
     addJournalRow(JournalRow());
     clock.advance(50 * 60 * 1000);  // 14:55, same hour
-    ASSERT_TRUE(tick().ok);
+    ASSERT_FALSE(tick());
     EXPECT_EQ(fileBytes(hourly(clock.now())), first);
     EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())).size(), 1);
 
     clock.advance(10 * 60 * 1000);  // 15:05
-    ASSERT_TRUE(tick().ok);
+    ASSERT_FALSE(tick());
     EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())),
               (QStringList{folder() + QStringLiteral("20240315_14fb.bak"), folder() + QStringLiteral("20240315_15fb.bak")}));
     EXPECT_EQ(backup::readList(backup::dailyListPath(folder())), QStringList{daily(clock.now().date())});
@@ -110,7 +123,7 @@ TEST_F(Backups, EachCopyIsMadeOncePerHourOrDay)
 
     // A copy deleted by hand is made again, and listed once.
     QFile::remove(hourly(clock.now()));
-    ASSERT_TRUE(tick().ok);
+    ASSERT_FALSE(tick());
     EXPECT_TRUE(QFileInfo::exists(hourly(clock.now())));
     EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())).size(), 2);
 }
@@ -135,7 +148,7 @@ TEST_F(Backups, RotationKeepsTheFiveNewestCopiesOfEachKind)
             if (i > 0)
                 clock.advance(c.step);
             made << c.name(clock.now());
-            ASSERT_TRUE(tick().ok);
+            ASSERT_FALSE(tick());
         }
         EXPECT_EQ(backup::readList(c.list), made.mid(2));
         for (int i = 0; i < made.size(); ++i)
@@ -148,8 +161,8 @@ TEST_F(Backups, RotationKeepsTheFiveNewestCopiesOfEachKind)
 TEST_F(Backups, ListFilesAreCodePage936WithCrLf)
 {
     const QString dir = prog.path(QStringLiteral("备份目录/"));
-    const auto r = backup::autoBackup(dir);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const auto r = tickAt(dir);
+    ASSERT_FALSE(r) << r->what();
     const QString copy = dir + QStringLiteral("datbak/20240315_14fb.bak");
     const QByteArray bytes = fileBytes(dir + QStringLiteral("datbak/feibak.txt"));
     EXPECT_EQ(bytes, textcodec::toCodePage936(copy) + "\r\n");
@@ -171,7 +184,7 @@ TEST_F(Backups, RotationDeletesOnlyCopiesOfTheBackupFolder)
                              folder() + QStringLiteral("a"), folder() + QStringLiteral("b"), folder() + QStringLiteral("c"),
                              folder() + QStringLiteral("d"), folder() + QStringLiteral("e")};
     backup::writeList(backup::hourlyListPath(folder()), listed);
-    ASSERT_TRUE(tick().ok);
+    ASSERT_FALSE(tick());
     EXPECT_TRUE(QFileInfo::exists(prog.path(QStringLiteral("keep.txt"))));
     EXPECT_TRUE(QFileInfo::exists(prog.path(QStringLiteral("other/20240101_01fb.bak"))));
     EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())), listed.mid(3) << hourly(clock.now()));
@@ -192,10 +205,10 @@ TEST_F(Backups, AFailedCheckIsReportedAndLogged)
         SCOPED_TRACE(c.what);
         prog.removeErrorLog();
         c.arrange();
-        const auto r = backup::autoBackup(c.datdir);
-        EXPECT_FALSE(r.ok);
+        const auto r = tickAt(c.datdir);
+        ASSERT_TRUE(r);
         const QString path = c.datdir + QStringLiteral("datbak/20240315_14fb.bak");
-        EXPECT_EQ(backup::autoBackupErrorText(r),
+        EXPECT_EQ(backup::autoBackupErrorText(*r),
                   QStringLiteral("备份文件出错:20240315_14请在设置系统中检查备份目录是否正确！或者") + path
                       + QStringLiteral("盘没有空间了！！或者根本就没有") + path + QStringLiteral("盘?"));
         ASSERT_EQ(prog.errorLogMessages().size(), 1);
@@ -207,7 +220,7 @@ TEST_F(Backups, AFailedCheckIsReportedAndLogged)
 TEST_F(Backups, AFailedCopyKeepsTheListAndTheOlderCopies)
 {
     for (int i = 0; i < 5; ++i) {
-        ASSERT_TRUE(tick().ok);
+        ASSERT_FALSE(tick());
         clock.advance(kHour);
     }
     const QStringList before = backup::readList(backup::hourlyListPath(folder()));
@@ -216,8 +229,8 @@ TEST_F(Backups, AFailedCopyKeepsTheListAndTheOlderCopies)
     DataModule1->query(QStringLiteral("select 1"));
     const QString moved = prog.path(QStringLiteral("data/moved.dat"));
     ASSERT_TRUE(QFile::rename(prog.databasePath(), moved));
-    EXPECT_FALSE(tick().ok);
-    EXPECT_FALSE(tick().ok);
+    EXPECT_TRUE(tick());
+    EXPECT_TRUE(tick());
     EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())), before);
     for (const QString& p : before)
         EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
@@ -225,7 +238,7 @@ TEST_F(Backups, AFailedCopyKeepsTheListAndTheOlderCopies)
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 5 + 1 + 2);  // no temporary files left
 
     ASSERT_TRUE(QFile::rename(moved, prog.databasePath()));
-    EXPECT_TRUE(tick().ok);
+    EXPECT_FALSE(tick());
     EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())), before.mid(1) << hourly(clock.now()));
 }
 
@@ -246,7 +259,7 @@ TEST_F(Backups, ADamagedWorkingFileNeverRotatesAGoodCopyOut)
                                      "with recursive n(i) as (select 0 union all select i + 1 from n where i < 2000) "
                                      "select '乙肝疫苗', 'B' || i, 10, '2024-01-15', '第' || i || '行' from n"));
     for (int i = 0; i < 5; ++i) {
-        ASSERT_TRUE(tick().ok);
+        ASSERT_FALSE(tick());
         clock.advance(kHour);
     }
     const QStringList hourlyBefore = backup::readList(backup::hourlyListPath(folder()));
@@ -263,9 +276,9 @@ TEST_F(Backups, ADamagedWorkingFileNeverRotatesAGoodCopyOut)
     clock.advance(20 * kHour);
     for (int i = 0; i < 6; ++i) {
         const auto r = tick();
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.damaged);
-        EXPECT_EQ(r.tell, i == 0) << i;
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->damaged);
+        EXPECT_EQ(r->tell, i == 0) << i;
         clock.advance(kHour);
     }
     EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())), hourlyBefore);
@@ -277,10 +290,7 @@ TEST_F(Backups, ADamagedWorkingFileNeverRotatesAGoodCopyOut)
     ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("autoBackup: the working database failed the check"))) << log[0].toStdString();
     EXPECT_TRUE(log[0].contains(prog.databasePath())) << log[0].toStdString();
-    backup::AutoBackupResult r;
-    r.ok = false;
-    r.damaged = true;
-    r.error = log[0];
+    const backup::AutoBackupError r(log[0], QStringLiteral("damaged"), true);
     EXPECT_TRUE(backup::autoBackupErrorText(r).contains(QStringLiteral("“恢复数据库”")));
 
     // A sound file again: copies are made and the oldest go.
@@ -289,7 +299,7 @@ TEST_F(Backups, ADamagedWorkingFileNeverRotatesAGoodCopyOut)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(good);
     f.close();
-    EXPECT_TRUE(tick().ok);
+    EXPECT_FALSE(tick());
     EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())), hourlyBefore.mid(1) << hourly(clock.now()));
 }
 
@@ -297,27 +307,27 @@ TEST_F(Backups, AFailureIsLoggedAndToldOncePerCauseUntilACopySucceeds)
 {
     prog.writeFile(QStringLiteral("afile"), "x");
     const QString blocked = prog.path(QStringLiteral("afile/"));
-    const auto failing = [&] { return backup::autoBackup(blocked); };
+    const auto failing = [&] { return tickAt(blocked); };
     prog.removeErrorLog();
-    EXPECT_TRUE(failing().tell);
+    EXPECT_TRUE(failing()->tell);
     for (int i = 0; i < 3; ++i) {
         const auto r = failing();
-        EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.tell);
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(r->tell);
         clock.advance(kHour);  // a new hour's copy, the same cause
     }
     EXPECT_EQ(prog.errorLogMessages().size(), 1);
     // Another cause is told.
     DataModule1->exec(QStringLiteral("drop table rikau"));
-    EXPECT_TRUE(backup::autoBackup(datdir()).tell);
-    EXPECT_FALSE(backup::autoBackup(datdir()).tell);
+    EXPECT_TRUE(tick()->tell);
+    EXPECT_FALSE(tick()->tell);
     EXPECT_EQ(prog.errorLogMessages().size(), 2);
     // After a success the old cause is told again.
     DataModule1->exec(QStringLiteral("create table rikau (ID integer primary key)"));
-    EXPECT_TRUE(tick().ok);
+    EXPECT_FALSE(tick());
     DataModule1->exec(QStringLiteral("drop table rikau"));
     clock.advance(kHour);
-    EXPECT_TRUE(backup::autoBackup(datdir()).tell);
+    EXPECT_TRUE(tick()->tell);
     EXPECT_EQ(prog.errorLogMessages().size(), 3);
 }
 
@@ -325,11 +335,11 @@ TEST_F(Backups, NoCopyIsTakenInsideATransaction)
 {
     DataModule1->transaction([&] {
         addJournalRow(JournalRow());
-        EXPECT_TRUE(tick().ok);
+        EXPECT_FALSE(tick());
         EXPECT_FALSE(QFileInfo::exists(hourly(clock.now())));
         EXPECT_FALSE(QFileInfo::exists(backup::hourlyListPath(folder())));
     });
-    ASSERT_TRUE(tick().ok);
+    ASSERT_FALSE(tick());
     SqliteDb copy;
     copy.open(hourly(clock.now()), key());
     EXPECT_EQ(count(copy, QStringLiteral("rikau_n")), 1);
@@ -340,13 +350,13 @@ TEST_F(Backups, NoCopyIsTakenInsideATransaction)
 class FullBackup : public ::testing::Test {
 protected:
     QString target() const { return prog.path(QStringLiteral("out/full.bak")); }
-    bool run(QString* error = nullptr)
+    void run()
     {
         QDir().mkpath(prog.path(QStringLiteral("out")));
         backup::FullBackupHooks hooks;
         hooks.labels = [this](const QString& a, const QString& b) { labels << a + QLatin1Char('|') + b; };
         hooks.processEvents = [this] { ++pumped; };
-        return backup::fullBackup(bat, target(), hooks, error);
+        backup::fullBackup(bat, target(), hooks);
     }
 
     TempProgramDir prog{TempProgramDir::Start::FullStart};
@@ -367,7 +377,7 @@ TEST_F(FullBackup, TheNewFileOpensWithTheKeyAndHoldsEveryTable)
     Createrikau_nList();
     DataModule1->exec(QStringLiteral("insert into rikau_nList (cname) values ('x')"));
 
-    ASSERT_TRUE(run());
+    ASSERT_NO_THROW(run());
     ASSERT_TRUE(bat.isOpen());
     EXPECT_EQ(bat.path(), target());
 
@@ -415,7 +425,7 @@ TEST_F(FullBackup, ValuesFollowTheColumnTypes)
                       {QStringLiteral("读不了"), QStringLiteral("不是日期"), QStringLiteral("2024-03-01 09:08:07")});
     DataModule1->exec(QStringLiteral("insert into zhozorizi (zoname, zdate) values ('m', '2024-03-15 10:20:30')"));
 
-    ASSERT_TRUE(run());
+    ASSERT_NO_THROW(run());
     SqliteDb copy;
     copy.open(target(), prog.key().toLatin1());
     const ResultSet j = copy.query(QStringLiteral("select ID, cname, bianho, jisixio, ricutype, sofei, rikaudate from rikau_n order by ID"));
@@ -450,7 +460,7 @@ TEST_F(FullBackup, DateTimesReadBackWithStrftime)
                       {QStringLiteral("空"), QVariant(), QVariant()});
     DataModule1->exec(QStringLiteral("insert into danweiname (cname, ndate, dates) values (?,?,?)"),
                       {QStringLiteral("毫秒"), QStringLiteral("2024-02-03 04:05:06:789"), QStringLiteral("2024-02-03 04:05:06.789")});
-    ASSERT_TRUE(run());
+    ASSERT_NO_THROW(run());
     SqliteDb copy;
     copy.open(target(), prog.key().toLatin1());
     const ResultSet u = copy.query(QStringLiteral("select ndate, dates, strftime('%Y-%m-%d %H:%M:%S', ndate), "
@@ -471,7 +481,7 @@ TEST_F(FullBackup, MoreRowsThanOneReadAreCopiedInOrder)
             DataModule1->exec(QStringLiteral("insert into rikau_n (cname, su) values (?, ?)"),
                               {QStringLiteral("v%1").arg(i), i});
     });
-    ASSERT_TRUE(run());
+    ASSERT_NO_THROW(run());
     SqliteDb copy;
     copy.open(target(), prog.key().toLatin1());
     EXPECT_EQ(count(copy, QStringLiteral("rikau_n")), 12345);
@@ -486,16 +496,19 @@ TEST_F(FullBackup, AnOlderTargetIsReplacedOnlyBySuccess)
     QDir().mkpath(prog.path(QStringLiteral("out")));
     prog.writeFile(QStringLiteral("out/full.bak"), "an older file");
     prog.writeFile(QStringLiteral("out/full.bak-journal"), "its stale journal");
-    ASSERT_TRUE(run());
+    ASSERT_NO_THROW(run());
     SqliteDb copy;
     EXPECT_NO_THROW(copy.open(target(), prog.key().toLatin1()));
     EXPECT_FALSE(QFileInfo::exists(target() + QStringLiteral("-journal")));
 
     // A target that cannot be written fails, logged, and leaves nothing behind.
     prog.removeErrorLog();
-    QString error;
-    EXPECT_FALSE(backup::fullBackup(bat, prog.path(QStringLiteral("missing/x.bak")), {}, &error));
-    EXPECT_FALSE(error.isEmpty());
+    try {
+        backup::fullBackup(bat, prog.path(QStringLiteral("missing/x.bak")), {});
+        ADD_FAILURE() << "no failure";
+    } catch (const backup::BackupError& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
     EXPECT_FALSE(bat.isOpen());
     ASSERT_EQ(prog.errorLogMessages().size(), 1);
     EXPECT_TRUE(prog.errorLogMessages()[0].startsWith(QStringLiteral("fullBackup: ")));
@@ -509,7 +522,7 @@ TEST_F(FullBackup, TheWorkingFilesAreNeverTheTarget)
                              prog.path(QStringLiteral("data/./qmjyi.dat"))}) {
         SCOPED_TRACE(t.toStdString());
         EXPECT_TRUE(backup::isWorkingFile(t));
-        EXPECT_FALSE(backup::fullBackup(bat, t, {}, nullptr));
+        EXPECT_THROW(backup::fullBackup(bat, t, {}), backup::BackupError);
     }
     EXPECT_FALSE(backup::isWorkingFile(target()));
     EXPECT_EQ(prog.readFile(QStringLiteral("data/qmjyi.dat")), db);
@@ -530,10 +543,10 @@ protected:
 TEST_F(Restore, ReplacesTheWorkingDataAndTheProgramReadsIt)
 {
     addJournalRow(JournalRow().name(QStringLiteral("备份前")));
-    ASSERT_TRUE(backup::autoBackup(prog.path(QStringLiteral("datbak/"))).ok);
+    ASSERT_FALSE(tickAt(prog.path(QStringLiteral("datbak/"))));
     addJournalRow(JournalRow().name(QStringLiteral("备份后")));
 
-    EXPECT_EQ(backup::restoreDatabase(copyPath()), backup::RestoreResult::Restored);
+    ASSERT_NO_THROW(backup::restoreDatabase(copyPath()));
     EXPECT_FALSE(DataModule1->connected());
     EXPECT_EQ(prog.readFile(QStringLiteral("data/qmjyi.dat")), fileBytes(copyPath()));
     const ResultSet r = DataModule1->query(QStringLiteral("select cname from rikau_n"));
@@ -545,7 +558,7 @@ TEST_F(Restore, ReplacesTheWorkingDataAndTheProgramReadsIt)
 
 TEST_F(Restore, ACopyThatIsNoDatabaseOfThisKeyIsRefused)
 {
-    ASSERT_TRUE(backup::autoBackup(prog.path(QStringLiteral("datbak/"))).ok);
+    ASSERT_FALSE(tickAt(prog.path(QStringLiteral("datbak/"))));
     const QByteArray good = fileBytes(copyPath());
     const QString otherKey = prog.path(QStringLiteral("other.bak"));
     {
@@ -572,9 +585,12 @@ TEST_F(Restore, ACopyThatIsNoDatabaseOfThisKeyIsRefused)
         if (!c.bytes.isNull())
             prog.writeFile(QFileInfo(c.path).fileName(), c.bytes);
         prog.removeErrorLog();
-        QString error;
-        EXPECT_EQ(backup::restoreDatabase(c.path, &error), backup::RestoreResult::NotUsable);
-        EXPECT_FALSE(error.isEmpty());
+        try {
+            backup::restoreDatabase(c.path);
+            ADD_FAILURE() << "restored";
+        } catch (const backup::UnusableCopyError& e) {
+            EXPECT_FALSE(e.message().isEmpty());
+        }
         EXPECT_EQ(prog.readFile(QStringLiteral("data/qmjyi.dat")), working);
         ASSERT_EQ(prog.errorLogMessages().size(), 1);
         EXPECT_TRUE(prog.errorLogMessages()[0].startsWith(QStringLiteral("restoreDatabase: ")));
@@ -585,10 +601,16 @@ TEST_F(Restore, ACopyThatIsNoDatabaseOfThisKeyIsRefused)
 
 TEST_F(Restore, NotInsideATransaction)
 {
-    ASSERT_TRUE(backup::autoBackup(prog.path(QStringLiteral("datbak/"))).ok);
+    ASSERT_FALSE(tickAt(prog.path(QStringLiteral("datbak/"))));
     DataModule1->transaction([&] {
         addJournalRow(JournalRow());
-        EXPECT_EQ(backup::restoreDatabase(copyPath()), backup::RestoreResult::Failed);
+        try {
+            backup::restoreDatabase(copyPath());
+            ADD_FAILURE() << "restored";
+        } catch (const backup::UnusableCopyError&) {
+            ADD_FAILURE() << "the copy was refused";
+        } catch (const backup::BackupError&) {
+        }
         EXPECT_TRUE(DataModule1->connected());
     });
     EXPECT_EQ(count(QStringLiteral("rikau_n")), 1);
