@@ -3,6 +3,7 @@
 // to the row dialogs they open.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QStringList>
 #include <QTest>
@@ -54,7 +55,7 @@ void answerDialog(ui::ScriptedBackend& sb, std::function<void(Form&)> edit, bool
         f->show();
         if (edit)
             edit(*f);
-        (ok ? f->BitBtn1 : f->BitBtn2)->click();
+        f->template findChild<QAbstractButton*>(ok ? QStringLiteral("BitBtn1") : QStringLiteral("BitBtn2"))->click();
         f->hide();
         return f->result();
     });
