@@ -15,9 +15,12 @@
 
 namespace pageclicks {
 
-// The child of a node with that text, or null.
+// The child of a node with that text, or null. The node is opened first, as the operator does;
+// a tree may make a node's children only when it is opened.
 inline QTreeWidgetItem* child(QTreeWidgetItem* parent, const QString& text)
 {
+    if (parent)
+        parent->setExpanded(true);
     for (int i = 0; parent && i < parent->childCount(); ++i)
         if (parent->child(i)->text(0) == text)
             return parent->child(i);
