@@ -9,9 +9,9 @@
 #include <QSet>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
-#include <chrono>
 #include <thread>
 
 #include <sys/stat.h>
