@@ -25,16 +25,14 @@ void TSkinListBox::keyPressEvent(QKeyEvent* e)
 TstyForm1::TstyForm1(QWidget* parent) : QDialog(parent), ui(new Ui::TstyForm1)
 {
     ui->setupUi(this);
-    ListBox1 = ui->ListBox1;
-    BitBtn1 = ui->BitBtn1;
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 11);
     dialoglook::fixFrame(this);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TstyForm1::BitBtn1Click);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TstyForm1::BitBtn1Click);
     // A click picks, and so does moving the selection with the keys; the entry that the list
     // makes current when it takes the focus is no pick.
-    connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
+    connect(ui->ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
     connect(ui->ListBox1, &TSkinListBox::keyMoved, this, &TstyForm1::ListBox1Click);
     FormCreate();
 }
@@ -44,7 +42,7 @@ TstyForm1::~TstyForm1() = default;
 void TstyForm1::FormCreate()
 {
     mypath = ProgramDir;
-    ListBox1->clear();
+    ui->ListBox1->clear();
     const QDir dir(ProgramDir + QStringLiteral("skinshe"));
     const QFileInfoList files =
         dir.exists() ? dir.entryInfoList({QStringLiteral("*.she")}, QDir::Files, QDir::Name) : QFileInfoList();
@@ -52,16 +50,16 @@ void TstyForm1::FormCreate()
         ui::info(this, QStringLiteral("没找到皮肤文件！"));
         return;
     }
-    const QSignalBlocker quiet(ListBox1);
+    const QSignalBlocker quiet(ui->ListBox1);
     for (const QFileInfo& f : files) {
-        auto* item = new QListWidgetItem(f.completeBaseName(), ListBox1);
+        auto* item = new QListWidgetItem(f.completeBaseName(), ui->ListBox1);
         item->setData(Qt::UserRole, f.absoluteFilePath());
     }
 }
 
 void TstyForm1::ListBox1Click()
 {
-    const QListWidgetItem* item = ListBox1->currentItem();
+    const QListWidgetItem* item = ui->ListBox1->currentItem();
     if (!item)
         return;
     const QString path = item->data(Qt::UserRole).toString();

@@ -5,7 +5,6 @@
 #include <QString>
 #include <memory>
 
-class QPushButton;
 
 // A list that tells when the keys moved its selection (a click says so itself).
 class TSkinListBox : public QListWidget {
@@ -30,9 +29,6 @@ public:
     ~TstyForm1() override;
 
     QString mypath;  // the program folder
-
-    QListWidget* ListBox1;  // each entry carries its skin file's full path
-    QPushButton* BitBtn1;
 
     void FormCreate();
     void ListBox1Click();

@@ -85,6 +85,7 @@ TcukuPage::TcukuPage(QWidget* parent) : QWidget(parent)
 
     connect(yicuTreeView1, &QTreeWidget::itemClicked, this, [this] { yicuTreeView1Click(); });
     connect(cudanTreeView1, &QTreeWidget::itemClicked, this, [this] { cudanTreeView1Click(); });
+    connect(cudanTreeView1, &QTreeWidget::itemExpanded, this, &TcukuPage::openOutNoteNode);
     connect(zuDBGridEh1, &DbGrid::cellClick, this, [this] { zuDBGridEh1CellClick(); });
     connect(yicuLisiridEh1, &DbGrid::cellClick, this, [this] { yicuLisiridEh1CellClick(); });
     connect(cuGridEh1, &DbGrid::cellClick, this, [this] { cuGridEh1CellClick(); });
@@ -202,18 +203,6 @@ void TcukuPage::showRows(DbGrid* grid, const Rows& rows)
     grid->setRows(rows.fields, rows.rows);
 }
 
-QTreeWidgetItem* TcukuPage::findNode(QTreeWidgetItem* from, const QString& text)
-{
-    if (!from)
-        return nullptr;
-    if (from->text(0) == text)
-        return from;
-    for (int i = 0; i < from->childCount(); ++i)
-        if (QTreeWidgetItem* hit = findNode(from->child(i), text))
-            return hit;
-    return nullptr;
-}
-
 // ---- page and trees -----------------------------------------------------------------------------
 
 void TcukuPage::TabSheet3Show()
@@ -242,9 +231,12 @@ void TcukuPage::fillVaccineTree()
 
 namespace {
 
-// A note leaf carries the date and ID of the note's first row, which order the leaves.
+// A note leaf carries the date and ID of the note's first row, which order the leaves; a year or
+// month node its number and whether its children are made.
 constexpr int kNoteDateRole = Qt::UserRole + 1;
 constexpr int kNoteIdRole = Qt::UserRole + 2;
+constexpr int kNumberRole = Qt::UserRole + 3;
+constexpr int kOpenedRole = Qt::UserRole + 4;
 
 // One row per out-bound note number, its first row: beside min(ID) the engine gives the other
 // columns of the row that holds it. "+ricutype" keeps the planner on the index on
@@ -257,18 +249,33 @@ QString outNotesSql(const QString& numbers)
         .arg(numbers);
 }
 
+template <class Note>
+bool noteAfter(const Note& a, const QString& date, qint64 id)
+{
+    return a.date > date || (a.date == date && a.id > id);
+}
+
 bool leafAfter(const QTreeWidgetItem* leaf, const QString& date, qint64 id)
 {
     const QString d = leaf->data(0, kNoteDateRole).toString();
     return d > date || (d == date && leaf->data(0, kNoteIdRole).toLongLong() > id);
 }
 
-// The child of parent with the given number as its first word, made in number order when missing.
-QTreeWidgetItem* numberedChild(QTreeWidgetItem* parent, int number, const QString& text, const QIcon& icon)
+QTreeWidgetItem* makeNoteLeaf(const QString& number, const QString& date, qint64 id)
+{
+    auto* leaf = new QTreeWidgetItem(QStringList{number});
+    leaf->setData(0, Qt::UserRole, 0);
+    leaf->setData(0, kNoteDateRole, date);
+    leaf->setData(0, kNoteIdRole, id);
+    return leaf;
+}
+
+// The child of parent with that number, made in number order when missing and make is set.
+QTreeWidgetItem* numberedChild(QTreeWidgetItem* parent, int number, const QString& text, const QIcon& icon, bool make)
 {
     int at = parent->childCount();
     for (int i = 0; i < parent->childCount(); ++i) {
-        const int n = parent->child(i)->text(0).section(QLatin1Char(' '), 0, 0).toInt();
+        const int n = parent->child(i)->data(0, kNumberRole).toInt();
         if (n == number)
             return parent->child(i);
         if (n > number) {
@@ -276,12 +283,33 @@ QTreeWidgetItem* numberedChild(QTreeWidgetItem* parent, int number, const QStrin
             break;
         }
     }
+    if (!make)
+        return nullptr;
     auto* item = new QTreeWidgetItem(QStringList{text});
     item->setData(0, Qt::UserRole, 0);
+    item->setData(0, kNumberRole, number);
     if (!icon.isNull())
         item->setIcon(0, icon);
     parent->insertChild(at, item);
     return item;
+}
+
+// An unopened node shows that it can be opened; an opened one shows what it holds.
+void markOpened(QTreeWidgetItem* item, bool opened)
+{
+    item->setData(0, kOpenedRole, opened);
+    item->setChildIndicatorPolicy(opened ? QTreeWidgetItem::DontShowIndicatorWhenChildless
+                                         : QTreeWidgetItem::ShowIndicator);
+}
+
+bool isOpened(const QTreeWidgetItem* item)
+{
+    return item->data(0, kOpenedRole).toBool();
+}
+
+QString monthText(int month)
+{
+    return QString::number(month) + QStringLiteral(" 月");
 }
 
 }  // namespace
@@ -292,8 +320,57 @@ void TcukuPage::fillOutNoteTree()
     cudanTreeView1->clear();
     auto* root = new QTreeWidgetItem(cudanTreeView1, QStringList{QStringLiteral("出库单")});
     root->setData(0, Qt::UserRole, 0);
-    FlastNote = nullptr;
+    FoutNotes.clear();
+    FoutNoteMonth.clear();
     addOutNoteRows(notes);
+}
+
+QTreeWidgetItem* TcukuPage::yearNode(int year, bool make)
+{
+    QTreeWidgetItem* root = cudanTreeView1->topLevelItem(0);
+    const auto y = FoutNotes.constFind(year);
+    if (!root || y == FoutNotes.constEnd())
+        return nullptr;
+    QTreeWidgetItem* item = numberedChild(root, year, y->text, QIcon(), false);
+    if (!item && make) {
+        item = numberedChild(root, year, y->text, categoryIcon(), true);
+        markOpened(item, false);
+    }
+    return item;
+}
+
+QTreeWidgetItem* TcukuPage::monthNode(QTreeWidgetItem* yearItem, int month, bool make)
+{
+    const bool had = numberedChild(yearItem, month, QString(), QIcon(), false);
+    QTreeWidgetItem* item = numberedChild(yearItem, month, monthText(month), QIcon(), make);
+    if (item && !had) {
+        // A month of short numbers alone has nothing to open.
+        const QVector<OutNote>& notes = FoutNotes.value(yearItem->data(0, kNumberRole).toInt()).months.value(month);
+        markOpened(item, notes.isEmpty());
+    }
+    return item;
+}
+
+void TcukuPage::openOutNoteNode(QTreeWidgetItem* node)
+{
+    if (!node || !node->data(0, kOpenedRole).isValid() || isOpened(node))
+        return;
+    const int level = nodeLevel(node);
+    if (level == 1) {
+        markOpened(node, true);
+        const auto& months = FoutNotes.value(node->data(0, kNumberRole).toInt()).months;
+        for (auto m = months.cbegin(); m != months.cend(); ++m)
+            monthNode(node, m.key(), true);
+    } else if (level == 2) {
+        markOpened(node, true);
+        const QVector<OutNote> notes =
+            FoutNotes.value(node->parent()->data(0, kNumberRole).toInt()).months.value(node->data(0, kNumberRole).toInt());
+        QList<QTreeWidgetItem*> leaves;
+        leaves.reserve(notes.size());
+        for (const OutNote& n : notes)
+            leaves << makeNoteLeaf(n.number, n.date, n.id);
+        node->addChildren(leaves);
+    }
 }
 
 void TcukuPage::addOutNoteRows(const ResultSet& notes)
@@ -301,78 +378,134 @@ void TcukuPage::addOutNoteRows(const ResultSet& notes)
     QTreeWidgetItem* root = cudanTreeView1->topLevelItem(0);
     if (!root)
         return;
-    const QIcon yearIcon = categoryIcon();
-    QTreeWidgetItem* monthNode = nullptr;
-    QString monthKey;
-    QList<QTreeWidgetItem*> leaves;  // of monthNode, added together
-    auto flush = [&] {
-        if (monthNode && !leaves.isEmpty())
-            monthNode->addChildren(leaves);
-        leaves.clear();
-    };
     for (int r = 0; r < notes.rowCount(); ++r) {
         const QVariant y = notes.value(r, 3);
         if (!present(y))
             continue;
-        const QString year = y.toString();
+        const int year = y.toInt();
         const int month = notes.value(r, 4).toInt();
-        const QString key = year + QLatin1Char('-') + QString::number(month);
-        if (key != monthKey) {
-            flush();
-            QTreeWidgetItem* yearNode = numberedChild(root, year.toInt(), year, yearIcon);
-            monthNode = numberedChild(yearNode, month, QString::number(month) + QStringLiteral(" 月"), QIcon());
-            monthKey = key;
-        }
         const QString number = notes.value(r, 1).toString();
-        if (number.length() <= 5)
-            continue;  // the month shows, the number does not
-        const QString date = notes.value(r, 2).toString();
-        const qint64 id = notes.value(r, 0).toLongLong();
-        auto* leaf = new QTreeWidgetItem(QStringList{number});
-        leaf->setData(0, Qt::UserRole, 0);
-        leaf->setData(0, kNoteDateRole, date);
-        leaf->setData(0, kNoteIdRole, id);
-        // Rows come in (date, ID) order and are appended together; a leaf that belongs before a
-        // month's earlier leaves (a later note dated back) goes in its place.
-        const int count = monthNode->childCount();
-        if (leaves.isEmpty() && count > 0 && leafAfter(monthNode->child(count - 1), date, id)) {
-            int at = count;
-            while (at > 0 && leafAfter(monthNode->child(at - 1), date, id))
+        FoutNoteMonth.insert(number, {year, month});
+        const bool newYear = !FoutNotes.contains(year);
+        OutNoteYear& yearNotes = FoutNotes[year];
+        if (newYear)
+            yearNotes.text = y.toString();
+        QVector<OutNote>& monthNotes = yearNotes.months[month];
+        // The month shows; a number of 5 characters or fewer does not.
+        const bool leaf = number.length() > 5;
+        OutNote note{number, notes.value(r, 2).toString(), notes.value(r, 0).toLongLong()};
+        if (leaf) {
+            // Rows come in (date, ID) order; a note dated back goes in its place.
+            int at = monthNotes.size();
+            while (at > 0 && noteAfter(monthNotes.at(at - 1), note.date, note.id))
                 --at;
-            monthNode->insertChild(at, leaf);
-        } else {
-            leaves << leaf;
+            monthNotes.insert(at, note);
         }
-        if (!FlastNote || leafAfter(leaf, FlastNote->data(0, kNoteDateRole).toString(),
-                                    FlastNote->data(0, kNoteIdRole).toLongLong()))
-            FlastNote = leaf;
+        // Nodes where the tree is open this far already.
+        QTreeWidgetItem* yearItem = yearNode(year, true);
+        if (!isOpened(yearItem))
+            continue;
+        const bool hadMonth = numberedChild(yearItem, month, QString(), QIcon(), false);
+        QTreeWidgetItem* monthItem = monthNode(yearItem, month, true);
+        if (!hadMonth || !leaf || !isOpened(monthItem))
+            continue;
+        int at = monthItem->childCount();
+        while (at > 0 && leafAfter(monthItem->child(at - 1), note.date, note.id))
+            --at;
+        monthItem->insertChild(at, makeNoteLeaf(note.number, note.date, note.id));
     }
-    flush();
-    if (FlastNote) {
-        for (QTreeWidgetItem* p = FlastNote->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        cudanTreeView1->setCurrentItem(FlastNote);
-        cudanTreeView1->scrollToItem(FlastNote);
+    showLastOutNote();
+}
+
+QTreeWidgetItem* TcukuPage::outNoteNode(int year, int month, const QString& number)
+{
+    QTreeWidgetItem* yearItem = yearNode(year, false);
+    if (!yearItem)
+        return nullptr;
+    openOutNoteNode(yearItem);
+    QTreeWidgetItem* monthItem = monthNode(yearItem, month, false);
+    if (!monthItem || number.isEmpty())
+        return monthItem;
+    openOutNoteNode(monthItem);
+    for (int i = monthItem->childCount() - 1; i >= 0; --i)
+        if (monthItem->child(i)->text(0) == number)
+            return monthItem->child(i);
+    return nullptr;
+}
+
+QTreeWidgetItem* TcukuPage::findOutNoteNode(const QString& text)
+{
+    QTreeWidgetItem* root = cudanTreeView1->topLevelItem(0);
+    if (!root)
+        return nullptr;
+    if (root->text(0) == text)
+        return root;
+    if (text.length() > 5) {
+        const auto at = FoutNoteMonth.constFind(text);
+        return at == FoutNoteMonth.constEnd() ? nullptr : outNoteNode(at->first, at->second, text);
     }
+    // Only a year's or a month's caption can be that short.
+    for (auto y = FoutNotes.cbegin(); y != FoutNotes.cend(); ++y) {
+        if (y->text == text)
+            return yearNode(y.key(), false);
+        for (auto m = y->months.cbegin(); m != y->months.cend(); ++m)
+            if (monthText(m.key()) == text)
+                return outNoteNode(y.key(), m.key(), QString());
+    }
+    return nullptr;
+}
+
+void TcukuPage::showLastOutNote()
+{
+    // Dates order the months, so the last note is the last of the latest month that has notes.
+    for (auto y = FoutNotes.cend(); y != FoutNotes.cbegin();) {
+        --y;
+        for (auto m = y->months.cend(); m != y->months.cbegin();) {
+            --m;
+            if (m->isEmpty())
+                continue;
+            QTreeWidgetItem* leaf = outNoteNode(y.key(), m.key(), m->last().number);
+            if (!leaf)
+                return;
+            for (QTreeWidgetItem* p = leaf->parent(); p; p = p->parent())
+                p->setExpanded(true);
+            cudanTreeView1->setCurrentItem(leaf);
+            cudanTreeView1->scrollToItem(leaf);
+            return;
+        }
+    }
+}
+
+void TcukuPage::forgetOutNote(const QString& number)
+{
+    const auto at = FoutNoteMonth.constFind(number);
+    if (at == FoutNoteMonth.constEnd())
+        return;
+    const auto y = FoutNotes.find(at->first);
+    if (y != FoutNotes.end()) {
+        const auto m = y->months.find(at->second);
+        if (m != y->months.end())
+            m->removeIf([&](const OutNote& n) { return n.number == number; });
+    }
+    FoutNoteMonth.erase(at);
 }
 
 void TcukuPage::addOutNotesAfter(qint64 lastId)
 {
-    // Numbers of the rows written since; a number the tree holds already keeps its leaf.
+    // Numbers of the rows written since; a number the tree knows already keeps its place.
     const ResultSet written = DataModule1->query(
         QStringLiteral("select distinct ricudanho from rikau_n where ID > ? and ricutype in (3,4,6,8)"), {lastId});
     QStringList fresh;
     QVariantList params;
     for (int r = 0; r < written.rowCount(); ++r) {
         const QString number = written.value(r, 0).toString();
-        if (!findNode(cudanTreeView1->topLevelItem(0), number)) {
+        if (!FoutNoteMonth.contains(number)) {
             fresh << QStringLiteral("?");
             params << number;
         }
     }
     if (fresh.isEmpty()) {
-        if (FlastNote)
-            cudanTreeView1->setCurrentItem(FlastNote);
+        showLastOutNote();
         return;
     }
     addOutNoteRows(DataModule1->query(
@@ -521,7 +654,7 @@ void TcukuPage::zuDBGridEh1CellClick()
     const QString number = Fjournal.value(r, QStringLiteral("ricudanho")).toString();
     if (Fhost.Label13)
         Fhost.Label13->setText(QStringLiteral("单号：") + number);
-    if (QTreeWidgetItem* hit = findNode(cudanTreeView1->topLevelItem(0), number)) {
+    if (QTreeWidgetItem* hit = findOutNoteNode(number)) {
         const QSignalBlocker block(cudanTreeView1);
         cudanTreeView1->setCurrentItem(hit);
     }
@@ -1036,8 +1169,11 @@ void TcukuPage::MenuItem1Click()
         return;
     }
     // A note merged into itself is still there.
-    if (to != from)
+    if (to != from) {
+        if (nodeLevel(node) == 3)
+            forgetOutNote(from);
         delete node;
+    }
 }
 
 void TcukuPage::MenuItem2Click()
@@ -1069,6 +1205,8 @@ void TcukuPage::MenuItem2Click()
         showDbError(e.message());
         return;
     }
+    if (nodeLevel(node) == 3)
+        forgetOutNote(number);
     delete node;
 }
 

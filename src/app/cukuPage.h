@@ -2,7 +2,9 @@
 // The stock-out page "出货管理": the category and vaccine tree, the out-bound note tree, the
 // journal of the chosen vaccine, the staging list and the issued rows, and the commands that
 // stage, confirm, correct, merge and delete out-bound movements.
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -58,11 +60,15 @@ public:
                      int& lastYearRest);
 
     void fillVaccineTree();
+    // Reads every note and shows the years; a year's months and a month's notes get their nodes
+    // when the node is opened. The last note is selected and shown.
     void fillOutNoteTree();
-    // Adds the leaves of notes (rows of the note query) to the tree; the last leaf is selected and shown.
+    // Adds notes (rows of the note query); nodes only where their parent is open already.
     void addOutNoteRows(const ResultSet& notes);
     // Adds the notes whose rows were written after the row lastId and are not in the tree yet.
     void addOutNotesAfter(qint64 lastId);
+    // Gives an unopened year its months or an unopened month its notes.
+    void openOutNoteNode(QTreeWidgetItem* node);
 
     // Tree levels: 0 root, 1 category (or year), 2 vaccine (or month), 3 note.
     static int nodeLevel(const QTreeWidgetItem* item);
@@ -119,11 +125,30 @@ private:
     void setStatus(int panel, const QString& text);
     static void enable(QAbstractButton* b, bool on);
     static void enable(QAction* a, bool on);
-    QTreeWidgetItem* findNode(QTreeWidgetItem* from, const QString& text);
+    // One note of the note tree: the date and ID of its first row order a month's notes.
+    struct OutNote {
+        QString number;
+        QString date;
+        qint64 id = 0;
+    };
+    struct OutNoteYear {
+        QString text;
+        QMap<int, QVector<OutNote>> months;  // notes of more than 5 characters, in date and ID order
+    };
+    QTreeWidgetItem* yearNode(int year, bool make);
+    QTreeWidgetItem* monthNode(QTreeWidgetItem* yearItem, int month, bool make);
+    // The node of the note in the given month, opening its year and month.
+    QTreeWidgetItem* outNoteNode(int year, int month, const QString& number);
+    // The first node of the note tree in tree order whose text is text, opening what it takes.
+    QTreeWidgetItem* findOutNoteNode(const QString& text);
+    void forgetOutNote(const QString& number);
+    void showLastOutNote();
 
     TcukuHost Fhost;
     Rows Fjournal;  // zuQuery1
-    QTreeWidgetItem* FlastNote = nullptr;  // the note tree's last leaf in date order
+    QMap<int, OutNoteYear> FoutNotes;                  // the note tree's years, whether open or not
+    QHash<QString, std::pair<int, int>> FoutNoteMonth;  // every note number: year and month
+
     Rows Fstaged;   // zulisiUniTable1
     Rows Fissued;   // cudanhoQuery1
 };

@@ -346,17 +346,18 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
                                            {name, monthAYearBack()});
 
         Form d(this);
+        const auto& b = d.boxes();
         d.reok = false;
         d.Fricutype = fromLower ? 1 : type;
         d.setWindowTitle(caption);
-        d.Label7->setText(QStringLiteral("退货数量："));
-        d.Label11->setText(QStringLiteral("退款金额："));
-        d.Label14->setText(QStringLiteral("退货单位："));
+        b.Label7->setText(QStringLiteral("退货数量："));
+        b.Label11->setText(QStringLiteral("退款金额："));
+        b.Label14->setText(QStringLiteral("退货单位："));
         if (fromLower)
-            d.Edit1->setText(name);
-        d.Edit5->setText(QString::number(rest));
-        d.Edit2->setText(QString::number(rest));
-        d.ComboBox3->clear();
+            b.Edit1->setText(name);
+        b.Edit5->setText(QString::number(rest));
+        b.Edit2->setText(QString::number(rest));
+        b.ComboBox3->clear();
 
         // Each batch with its stock and the values of its newest journal row.
         const ResultSet batches = DataModule1->query(
@@ -376,35 +377,35 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
             e.expiry = dateOf(v("jisixio"));
             e.batch = v("yibinho").toString();
             e.manufacturer = v("ridanwei").toString();
-            if (e.remaining > 0 && d.ComboBox3->findText(e.batch) < 0)
+            if (e.remaining > 0 && b.ComboBox3->findText(e.batch) < 0)
                 d.addBatch(e);
         }
-        if (d.ComboBox3->count() > 0) {
+        if (b.ComboBox3->count() > 0) {
             const ReturnBatchEntry first = d.batchEntry(0);
-            d.Edit1->setText(firstNameRow.field(QStringLiteral("cname")).toString());
-            d.Edit4->setText(fields::decimalText(first.price));
-            d.ComboBox3->setCurrentIndex(0);
+            b.Edit1->setText(firstNameRow.field(QStringLiteral("cname")).toString());
+            b.Edit4->setText(fields::decimalText(first.price));
+            b.ComboBox3->setCurrentIndex(0);
             if (first.expiry.isValid())
-                d.DateTimePicker1->setDate(first.expiry);
+                b.DateTimePicker1->setDate(first.expiry);
             d.makerBox()->setText(first.manufacturer);
             if (fromLower)
-                d.Edit2->setText(QString::number(first.remaining));
+                b.Edit2->setText(QString::number(first.remaining));
         }
-        d.ComboBox1->setCurrentIndex(0);
+        b.ComboBox1->setCurrentIndex(0);
         const int level = nodeLevel(node);
         if ((level == 2 && stateIndex(node->parent()) == 1) || level == 1)
-            d.ComboBox1->setCurrentIndex(1);
+            b.ComboBox1->setCurrentIndex(1);
         // The unit and person of a staged line carry over to the next.
         const int staged = fromLower ? 0 : deihoGridEh1->currentDataRow();
         if (Fstaged.has(staged)) {
-            d.Edit13->setEditText(Fstaged.value(staged, QStringLiteral("rucudawei")).toString());
-            d.Edit15->setEditText(Fstaged.value(staged, QStringLiteral("cuwanli")).toString());
+            b.Edit13->setEditText(Fstaged.value(staged, QStringLiteral("rucudawei")).toString());
+            b.Edit15->setEditText(Fstaged.value(staged, QStringLiteral("cuwanli")).toString());
         }
         if (ui::exec(&d) != QDialog::Accepted)
             return std::nullopt;
 
-        const QString lineName = d.Edit1->text();
-        const QString batch = d.ComboBox3->currentText();
+        const QString lineName = b.Edit1->text();
+        const QString batch = b.ComboBox3->currentText();
         const ResultSet source =
             fromLower ? firstNameRow
                       : DataModule1->query(QStringLiteral("select * from rikau_n where cname = ? and yibinho = ? "
@@ -413,8 +414,8 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
         if (!longEnough(lineName, fromLower ? 2 : 3) || !longEnough(batch, 3))
             return std::nullopt;
         int q = 0;
-        if (!fields::readWhole(d.Edit2->text(), &q)) {
-            ui::info(this, kNotWhole.arg(d.Edit2->text()));
+        if (!fields::readWhole(b.Edit2->text(), &q)) {
+            ui::info(this, kNotWhole.arg(b.Edit2->text()));
             return std::nullopt;
         }
         if (q <= 0) {
@@ -422,7 +423,7 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
             return std::nullopt;
         }
         double amount = 0;
-        fields::readDecimal(d.Edit6->text(), &amount);
+        fields::readDecimal(b.Edit6->text(), &amount);
         auto src = [&source](const char* f) { return source.field(QLatin1String(f)); };
         const QString today = dateText(sysclock::today());
         return Values{{"rikaudate", today},
@@ -430,20 +431,20 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
                       {"barcode", src("barcode")},
                       {"ridanwei", d.makerBox()->text()},
                       {"yibinho", batch},
-                      {"jisixio", dateText(d.DateTimePicker1->date())},
+                      {"jisixio", dateText(b.DateTimePicker1->date())},
                       {"ricutype", type},
                       {"su", fromLower ? q : -q},
                       {"xainzhenyindex", src("xainzhenyindex")},
                       {"sofei", src("sofei")},
                       {"yesfei", amount},
                       {"jihofei", src("jihofei")},
-                      {"cuwanli", d.Edit15->currentText()},
-                      {"rucudawei", d.Edit13->currentText()},
+                      {"cuwanli", b.Edit15->currentText()},
+                      {"rucudawei", b.Edit13->currentText()},
                       {"wanli", LoginDisplayName},
-                      {"yesnomain", d.ComboBox1->currentIndex()},
+                      {"yesnomain", b.ComboBox1->currentIndex()},
                       {"wendu", src("wendu")},
                       {"yindex", src("yindex")},
-                      {"bazu", d.bazuEdit10->text()},
+                      {"bazu", b.bazuEdit10->text()},
                       {"ridanho", Label7->text()},
                       {"Postdate", today}};
     };

@@ -1,4 +1,5 @@
 #include "app/duweiUnit2.h"
+#include "ui_duweiUnit2.h"
 
 #include <QApplication>
 
@@ -74,11 +75,15 @@ ReturnBatchEntry TreturnLineForm::batchEntry(int item) const
     return Fl.ComboBox3->itemData(item, kEntryRole).value<ReturnBatchEntry>();
 }
 
-TduweiForm2::TduweiForm2(QWidget* parent) : TreturnLineForm(parent)
+TduweiForm2::TduweiForm2(QWidget* parent) : TreturnLineForm(parent), ui(std::make_unique<Ui::TduweiForm2>())
 {
-    setupUi(this);
-    CheckBox1->setVisible(false);
-    bindReturnForm({Edit1, Edit5, Edit2, Edit13, Edit15, bazuEdit10, ComboBox1, CheckBox1, BitBtn2, DateTimePicker1,
-                    DateTimePicker3},
-                   {ComboBox3, Edit3, Edit4, ridanweiEdit5, BitBtn1, false});
+    ui->setupUi(this);
+    ui->CheckBox1->setVisible(false);
+    bindReturnForm({ui->Edit1, ui->Edit5, ui->Edit2, ui->Edit13, ui->Edit15, ui->bazuEdit10, ui->ComboBox1,
+                    ui->CheckBox1, ui->BitBtn2, ui->DateTimePicker1, ui->DateTimePicker3},
+                   {ui->ComboBox3, ui->Edit3, ui->Edit4, ui->ridanweiEdit5, ui->BitBtn1, false});
+    Fb = {ui->Label7, ui->Label11,   ui->Label14, ui->Edit1,     ui->Edit2,  ui->Edit4,           ui->Edit5,
+          ui->Edit6,  ui->ComboBox1, ui->ComboBox3, ui->Edit13, ui->Edit15, ui->DateTimePicker1, ui->bazuEdit10};
 }
+
+TduweiForm2::~TduweiForm2() = default;

@@ -2,12 +2,15 @@
 // The outgoing return dialog ("退回上级", "报废", "归还") and what it shares with the dialog of
 // returns from lower units: the batch entries of the batch list and the batch lookup. Unlike the
 // stock-out dialog they check nothing; the returns page reads them after OK and stages the line.
+#include <memory>
+
 #include <QDate>
 #include <QMetaType>
 #include <QString>
 
 #include "common/yicuUnit2.h"
-#include "ui_duweiUnit2.h"
+
+class QLabel;
 
 // What the returns page attaches to one item of the batch list.
 struct ReturnBatchEntry {
@@ -38,6 +41,25 @@ public:
     // The manufacturer box, whose name differs between the two dialogs.
     QLineEdit* makerBox() const { return Fl.maker; }
 
+    // The controls the returns page presets and reads.
+    struct Boxes {
+        QLabel* Label7;             // quantity caption
+        QLabel* Label11;            // amount caption
+        QLabel* Label14;            // unit caption
+        QLineEdit* Edit1;           // vaccine name
+        QLineEdit* Edit2;           // quantity
+        QLineEdit* Edit4;           // price
+        QLineEdit* Edit5;           // "总剩余数量："
+        QLineEdit* Edit6;           // amount
+        QComboBox* ComboBox1;       // kind
+        QComboBox* ComboBox3;       // batch
+        QComboBox* Edit13;          // unit
+        QComboBox* Edit15;          // person
+        QDateEdit* DateTimePicker1; // expiry
+        QLineEdit* bazuEdit10;      // remark
+    };
+    const Boxes& boxes() const { return Fb; }
+
 protected:
     explicit TreturnLineForm(QWidget* parent);
 
@@ -52,10 +74,19 @@ protected:
     void bindReturnForm(const Family& f, const Lookup& l);
 
     Lookup Fl{};
+    Boxes Fb{};
 };
 
-class TduweiForm2 : public TreturnLineForm, public Ui::TduweiForm2 {
+namespace Ui {
+class TduweiForm2;
+}
+
+class TduweiForm2 : public TreturnLineForm {
     Q_OBJECT
 public:
     explicit TduweiForm2(QWidget* parent = nullptr);
+    ~TduweiForm2() override;
+
+private:
+    std::unique_ptr<Ui::TduweiForm2> ui;
 };

@@ -1,4 +1,5 @@
 #include "app/findIDUnit1.h"
+#include "ui_findIDUnit1.h"
 
 #include <QHeaderView>
 
@@ -6,20 +7,22 @@
 #include "db/dataModuleUnit1.h"
 #include "platform/ui.h"
 
-TfindIDForm1::TfindIDForm1(QWidget* parent) : QDialog(parent)
+TfindIDForm1::TfindIDForm1(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfindIDForm1>())
 {
-    setupUi(this);
+    ui->setupUi(this);
     int col = 0;
     for (int w : {90, 130, 80})
-        ListView1->header()->resizeSection(col++, w);
-    connect(BitBtn1, &QAbstractButton::clicked, this, &TfindIDForm1::BitBtn1Click);
-    connect(BitBtn2, &QAbstractButton::clicked, this, &TfindIDForm1::BitBtn2Click);
+        ui->ListView1->header()->resizeSection(col++, w);
+    connect(ui->BitBtn1, &QAbstractButton::clicked, this, &TfindIDForm1::BitBtn1Click);
+    connect(ui->BitBtn2, &QAbstractButton::clicked, this, &TfindIDForm1::BitBtn2Click);
     FormCreate();
 }
 
+TfindIDForm1::~TfindIDForm1() = default;
+
 void TfindIDForm1::FormCreate()
 {
-    yicudbgrid1->setColumns({dbgrid::col(QStringLiteral("ID"), QStringLiteral("ID号")),
+    ui->yicudbgrid1->setColumns({dbgrid::col(QStringLiteral("ID"), QStringLiteral("ID号")),
                              dbgrid::col(QStringLiteral("cname"), QStringLiteral("疫苗"))});
 }
 
@@ -37,7 +40,7 @@ void TfindIDForm1::BitBtn1Click()
     const int dateCol = rows.columnIndex(QStringLiteral("rikaudate"));
     const int n = rows.rowCount();
 
-    ListView1->setUpdatesEnabled(false);
+    ui->ListView1->setUpdatesEnabled(false);
     QList<QTreeWidgetItem*> lines;
     // Position p walks 1, 2, ...; a row whose ID is not p stays current and names the gap.
     int r = 0;
@@ -52,11 +55,11 @@ void TfindIDForm1::BitBtn1Click()
                                                  stockviews::dateText(stockviews::dateOf(rows.value(r, dateCol))),
                                                  QString::number(id)});
     }
-    ListView1->addTopLevelItems(lines);
-    ListView1->setUpdatesEnabled(true);
+    ui->ListView1->addTopLevelItems(lines);
+    ui->ListView1->setUpdatesEnabled(true);
 
     try {
-        yicudbgrid1->setResult(
+        ui->yicudbgrid1->setResult(
             DataModule1->query(QStringLiteral("select * from rikau_n where ID=11854 or ID=11855 or ID=11856")));
     } catch (const DbError& e) {
         ui::error(this, e.message());

@@ -14,21 +14,17 @@ TrendataForm1::TrendataForm1(const QString& datdir, QWidget* parent)
     : QDialog(parent), ui(new Ui::TrendataForm1), Fdatdir(datdir)
 {
     ui->setupUi(this);
-    Panel1 = ui->Panel1;
-    NewSpeedButton1 = ui->NewSpeedButton1;
-    NewSpeedButton2 = ui->NewSpeedButton2;
-    ListView1 = ui->ListView1;
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     setFixedSize(554, 306);
 
     int col = 0;
     for (int w : {250, 110, 150})
-        ListView1->horizontalHeader()->resizeSection(col++, w);
-    ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 6);
+        ui->ListView1->horizontalHeader()->resizeSection(col++, w);
+    ui->ListView1->verticalHeader()->setDefaultSectionSize(ui->ListView1->fontMetrics().height() + 6);
 
-    connect(NewSpeedButton1, &QToolButton::clicked, this, &TrendataForm1::NewSpeedButton1Click);
-    connect(NewSpeedButton2, &QToolButton::clicked, this, &TrendataForm1::NewSpeedButton2Click);
+    connect(ui->NewSpeedButton1, &QToolButton::clicked, this, &TrendataForm1::NewSpeedButton1Click);
+    connect(ui->NewSpeedButton2, &QToolButton::clicked, this, &TrendataForm1::NewSpeedButton2Click);
     FormCreate();
 }
 
@@ -42,20 +38,21 @@ void TrendataForm1::FormCreate()
 void TrendataForm1::listBackupFiles(const QString& folder, const QString& ext)
 {
     for (const QFileInfo& fi : backup::listBackupFiles(folder, ext)) {
-        const int row = ListView1->rowCount();
-        ListView1->insertRow(row);
-        ListView1->setItem(row, 0, new QTableWidgetItem(fi.fileName()));
-        ListView1->setItem(row, 1, new QTableWidgetItem(dateformats::dateText(backup::fileTimeToDateTime(fi).date())));
-        ListView1->setItem(row, 2, new QTableWidgetItem(QString()));
+        const int row = ui->ListView1->rowCount();
+        ui->ListView1->insertRow(row);
+        ui->ListView1->setItem(row, 0, new QTableWidgetItem(fi.fileName()));
+        ui->ListView1->setItem(row, 1,
+                               new QTableWidgetItem(dateformats::dateText(backup::fileTimeToDateTime(fi).date())));
+        ui->ListView1->setItem(row, 2, new QTableWidgetItem(QString()));
     }
 }
 
 void TrendataForm1::NewSpeedButton1Click()
 {
-    const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
+    const QModelIndexList rows = ui->ListView1->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return;
-    const QString file = ListView1->item(rows.first().row(), 0)->text();
+    const QString file = ui->ListView1->item(rows.first().row(), 0)->text();
     try {
         backup::restoreDatabase(backup::backupFolder(Fdatdir) + file);
     } catch (const backup::UnusableCopyError&) {

@@ -5,9 +5,6 @@
 #include <QString>
 #include <memory>
 
-class QFrame;
-class QTableWidget;
-class QToolButton;
 
 namespace Ui {
 class TrendataForm1;
@@ -19,11 +16,6 @@ public:
     // datdir: the backup root (the main window's Fdatdir), ending in "/".
     explicit TrendataForm1(const QString& datdir, QWidget* parent = nullptr);
     ~TrendataForm1() override;
-
-    QFrame* Panel1;
-    QToolButton* NewSpeedButton1;  // "恢复"
-    QToolButton* NewSpeedButton2;  // "退出"
-    QTableWidget* ListView1;
 
     // One row per file of folder with the extension: name, creation date, remark.
     void listBackupFiles(const QString& folder, const QString& ext);

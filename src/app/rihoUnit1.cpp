@@ -1,4 +1,5 @@
 #include "app/rihoUnit1.h"
+#include "ui_rihoUnit1.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -62,48 +63,50 @@ void setDate(QDateEdit* box, const QVariant& v)
 
 }  // namespace
 
-TrihoForm1::TrihoForm1(QWidget* parent) : QDialog(parent)
+TrihoForm1::TrihoForm1(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TrihoForm1>())
 {
-    setupUi(this);
+    ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     for (int width : {150, 150, 250, 130, 150}) {
-        auto* panel = new QLabel(StatusBar1);
+        auto* panel = new QLabel(ui->StatusBar1);
         panel->setMinimumWidth(width);
         if (StatusPanels.size() < 4)
             panel->setMaximumWidth(width);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        StatusBar1->addWidget(panel, StatusPanels.size() == 4 ? 1 : 0);
+        ui->StatusBar1->addWidget(panel, StatusPanels.size() == 4 ? 1 : 0);
         StatusPanels << panel;
     }
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({240, 960});
-    Splitter3->setStretchFactor(0, 3);
-    Splitter3->setStretchFactor(1, 2);
+    ui->Splitter1->setStretchFactor(0, 0);
+    ui->Splitter1->setStretchFactor(1, 1);
+    ui->Splitter1->setSizes({240, 960});
+    ui->Splitter3->setStretchFactor(0, 3);
+    ui->Splitter3->setStretchFactor(1, 2);
 
-    connect(ricuTreeView1, &QTreeWidget::itemClicked, this, [this] { ricuTreeView1Click(); });
-    connect(yiriGridEh1, &DbGrid::cellClick, this, [this] { yiriGridEh1CellClick(); });
-    connect(rilistDBGridEh2, &DbGrid::cellClick, this, [this] { rilistDBGridEh2CellClick(); });
-    connect(NewSpeedButton27, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton27Click);
-    connect(NewSpeedButton29, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton29Click);
-    connect(NewSpeedButton30, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton30Click);
-    connect(NewSpeedButton5, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton5Click);
-    connect(NewSpeedButton6, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton6Click);
-    connect(NewSpeedButton1, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton1Click);
-    connect(NewSpeedButton31, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton31Click);
+    connect(ui->ricuTreeView1, &QTreeWidget::itemClicked, this, [this] { ricuTreeView1Click(); });
+    connect(ui->yiriGridEh1, &DbGrid::cellClick, this, [this] { yiriGridEh1CellClick(); });
+    connect(ui->rilistDBGridEh2, &DbGrid::cellClick, this, [this] { rilistDBGridEh2CellClick(); });
+    connect(ui->NewSpeedButton27, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton27Click);
+    connect(ui->NewSpeedButton29, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton29Click);
+    connect(ui->NewSpeedButton30, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton30Click);
+    connect(ui->NewSpeedButton5, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton5Click);
+    connect(ui->NewSpeedButton6, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton6Click);
+    connect(ui->NewSpeedButton1, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton1Click);
+    connect(ui->NewSpeedButton31, &QAbstractButton::clicked, this, &TrihoForm1::NewSpeedButton31Click);
     FormCreate();
 }
+
+TrihoForm1::~TrihoForm1() = default;
 
 void TrihoForm1::FormCreate()
 {
     setWindowState(windowState() | Qt::WindowMaximized);
-    NewSpeedButton27->setEnabled(false);
-    PageControl3->tabBar()->hide();
-    PageControl3->setCurrentIndex(0);
+    ui->NewSpeedButton27->setEnabled(false);
+    ui->PageControl3->tabBar()->hide();
+    ui->PageControl3->setCurrentIndex(0);
     setupGrids();
-    yiriGridEh1->clearRows();
+    ui->yiriGridEh1->clearRows();
     Fjournal = {};
     try {
         buildVaccineTree();
@@ -114,7 +117,7 @@ void TrihoForm1::FormCreate()
         return;
     }
     // A pending note number lives on in its staged rows.
-    Label11->setText(Fstaged.rows.isEmpty() ? QString() : Fstaged.value(0, QStringLiteral("ridanho")).toString());
+    ui->Label11->setText(Fstaged.rows.isEmpty() ? QString() : Fstaged.value(0, QStringLiteral("ridanho")).toString());
 }
 
 void TrihoForm1::setupGrids()
@@ -122,9 +125,9 @@ void TrihoForm1::setupGrids()
     using dbgrid::col;
     using dbgrid::sumCol;
     using dbgrid::textCol;
-    for (DbGrid* g : {yiriGridEh1, rilistDBGridEh2})
+    for (DbGrid* g : {ui->yiriGridEh1, ui->rilistDBGridEh2})
         applyGridLook(g);
-    yiriGridEh1->setColumns(
+    ui->yiriGridEh1->setColumns(
         {textCol("rikaudate", "进出库时间", "小计", 84), col("ridanwei", "生产企业", 120), col("yiji", "疫苗剂型", 60),
          col("weigei", "规格", 70), col("yibinho", "批号", 90), col("jisixio", "失效期", 84),
          col("biweiho", "批准文号", 100), col("ricutype", "进出库类型", 70), sumCol("su", "进库数量", 64),
@@ -132,8 +135,8 @@ void TrihoForm1::setupGrids()
          col("cuwanli", "对方管理员", 70), col("wanli", "本单位管理员", 80), col("sofei", "单价", 54),
          col("bazu", "备注", 90), col("yesnomain", "类型", 44), sumCol("yesfei", "付款金额", 70),
          col("yindex", "排列", 40), col("bijianfa", "批签发/进口编号", 110), col("ID", "ID", 50)});
-    useWordsOf(yiriGridEh1, QStringLiteral("ricuUniTable1"));
-    rilistDBGridEh2->setColumns(
+    useWordsOf(ui->yiriGridEh1, QStringLiteral("ricuUniTable1"));
+    ui->rilistDBGridEh2->setColumns(
         {textCol("ID", "编号", "小计", 50), col("cname", "疫苗名称", 110), col("ridanwei", "生产企业", 120),
          col("yiji", "疫苗剂型", 60), col("weigei", "规格", 70), col("yibinho", "批号", 90),
          col("jisixio", "失效期", 84), col("biweiho", "批准文号", 100), col("ricutype", "进出库类型", 70),
@@ -173,8 +176,8 @@ int TrihoForm1::getVaccineIndex(const QString& name)
 
 void TrihoForm1::buildVaccineTree()
 {
-    QTreeWidgetItem* root = fillVaccineTree(ricuTreeView1, QStringLiteral("进库疫苗"), CategoryState::Class);
-    ricuTreeView1->setCurrentItem(root);
+    QTreeWidgetItem* root = fillVaccineTree(ui->ricuTreeView1, QStringLiteral("进库疫苗"), CategoryState::Class);
+    ui->ricuTreeView1->setCurrentItem(root);
     root->setExpanded(true);
     if (root->childCount() > 0)
         root->child(root->childCount() - 1)->setExpanded(true);
@@ -182,13 +185,13 @@ void TrihoForm1::buildVaccineTree()
 
 void TrihoForm1::buildDocTree()
 {
-    fillNoteTree(ridanTreeView1, QStringLiteral("入库单"), {0, 1, 2, 7});
+    fillNoteTree(ui->ridanTreeView1, QStringLiteral("入库单"), {0, 1, 2, 7});
 }
 
 void TrihoForm1::openStagingList()
 {
     Fstaged = rowsOf(DataModule1->query(QStringLiteral("select * from riLisikau")));
-    rilistDBGridEh2->setRows(Fstaged.fields, Fstaged.rows);
+    ui->rilistDBGridEh2->setRows(Fstaged.fields, Fstaged.rows);
 }
 
 void TrihoForm1::showYearStats(const QString& name)
@@ -198,24 +201,24 @@ void TrihoForm1::showYearStats(const QString& name)
 
 void TrihoForm1::ricuTreeView1Click()
 {
-    PageControl3->setCurrentIndex(0);
-    QTreeWidgetItem* node = selectedNode(ricuTreeView1);
+    ui->PageControl3->setCurrentIndex(0);
+    QTreeWidgetItem* node = selectedNode(ui->ricuTreeView1);
     if (!node)
         return;
-    Panel6Caption->setText(node->text(0) + QStringLiteral(" 进货情况列表"));
+    ui->Panel6Caption->setText(node->text(0) + QStringLiteral(" 进货情况列表"));
     setStatus(0, QString::number(stateIndex(node)));
-    for (QAbstractButton* b : {NewSpeedButton5, NewSpeedButton6, NewSpeedButton27})
+    for (QAbstractButton* b : {ui->NewSpeedButton5, ui->NewSpeedButton6, ui->NewSpeedButton27})
         b->setEnabled(false);
     const int level = nodeLevel(node);
     if (level == 0) {
         Fjournal = {};
-        yiriGridEh1->clearRows();
+        ui->yiriGridEh1->clearRows();
         return;
     }
     if (level != 2)
         return;
 
-    NewSpeedButton27->setEnabled(true);
+    ui->NewSpeedButton27->setEnabled(true);
     const QString name = node->text(0);
     const int cls = stateIndex(node->parent());
     try {
@@ -241,7 +244,7 @@ void TrihoForm1::ricuTreeView1Click()
             j.rows << row;
         }
         Fjournal = std::move(j);
-        yiriGridEh1->setRows(Fjournal.fields, Fjournal.rows);
+        ui->yiriGridEh1->setRows(Fjournal.fields, Fjournal.rows);
         showYearStats(name);
         int old = 0;
         DataModule1->getoldnian(name, old);
@@ -253,7 +256,7 @@ void TrihoForm1::ricuTreeView1Click()
 
 void TrihoForm1::yiriGridEh1CellClick()
 {
-    const int r = yiriGridEh1->currentDataRow();
+    const int r = ui->yiriGridEh1->currentDataRow();
     const QVariant su = Fjournal.value(r, QStringLiteral("su"));
     if (su.isNull())
         return;
@@ -266,13 +269,13 @@ void TrihoForm1::yiriGridEh1CellClick()
     } catch (const DbError& e) {
         ui::error(this, e.message());
     }
-    for (QAbstractButton* b : {NewSpeedButton6, NewSpeedButton5, NewSpeedButton1})
+    for (QAbstractButton* b : {ui->NewSpeedButton6, ui->NewSpeedButton5, ui->NewSpeedButton1})
         b->setEnabled(true);
 }
 
 void TrihoForm1::rilistDBGridEh2CellClick()
 {
-    const int r = rilistDBGridEh2->currentDataRow();
+    const int r = ui->rilistDBGridEh2->currentDataRow();
     const QVariant su = Fstaged.value(r, QStringLiteral("su"));
     if (su.isNull())
         return;
@@ -283,7 +286,7 @@ void TrihoForm1::rilistDBGridEh2CellClick()
     } catch (const DbError& e) {
         ui::error(this, e.message());
     }
-    NewSpeedButton29->setEnabled(true);
+    ui->NewSpeedButton29->setEnabled(true);
 }
 
 // ---- staging ----------------------------------------------------------------------------------
@@ -307,13 +310,13 @@ void TrihoForm1::NewSpeedButton27Click()
     line.page = this;
     line.right = rights::kStockIn;
     line.makeNumber = [this] {
-        if (Label11->text().length() < 3)
-            Label11->setText(newNoteNumber(QStringLiteral("RI"), QStringLiteral("riDanHo")));
+        if (ui->Label11->text().length() < 3)
+            ui->Label11->setText(newNoteNumber(QStringLiteral("RI"), QStringLiteral("riDanHo")));
     };
-    line.tree = ricuTreeView1;
+    line.tree = ui->ricuTreeView1;
     line.stagingTable = QStringLiteral("riLisikau");
     line.reopen = [this] { openStagingList(); };
-    line.grid = rilistDBGridEh2;
+    line.grid = ui->rilistDBGridEh2;
     line.enter = [this, &today](QTreeWidgetItem* node) -> std::optional<Values> {
         const QString name = node->text(0);
         const QString category = node->parent()->text(0);
@@ -415,7 +418,7 @@ void TrihoForm1::NewSpeedButton27Click()
                       {"cusu", 0},
                       {"rucudawei", TrimOrDash(d.Edit15->currentText())},
                       {"wendu", TrimOrDash(d.Edit13->text())},
-                      {"ridanho", TrimOrDash(Label11->text())},
+                      {"ridanho", TrimOrDash(ui->Label11->text())},
                       {"cuwanli", TrimOrDash(d.Edit14->currentText())},
                       {"wanli", TrimOrDash(LoginDisplayName)},
                       {"bazu", TrimOrDash(d.Edit10->text())},
@@ -432,14 +435,14 @@ void TrihoForm1::NewSpeedButton27Click()
 
 void TrihoForm1::NewSpeedButton29Click()
 {
-    const int r = rilistDBGridEh2->currentDataRow();
+    const int r = ui->rilistDBGridEh2->currentDataRow();
     if (!Fstaged.has(r))
         return;
     if (!ui::warningYesNo(this, kDeleteQuestion))
         return;
-    NewSpeedButton29->setEnabled(false);
+    ui->NewSpeedButton29->setEnabled(false);
     try {
-        deleteStagedLine(QStringLiteral("riLisikau"), Fstaged, r, rilistDBGridEh2, [this] { openStagingList(); });
+        deleteStagedLine(QStringLiteral("riLisikau"), Fstaged, r, ui->rilistDBGridEh2, [this] { openStagingList(); });
     } catch (const DbError& e) {
         ui::error(this, e.message());
     }
@@ -459,7 +462,7 @@ void TrihoForm1::NewSpeedButton30Click()
     note.quantityField = QStringLiteral("su");
     note.refusedText = QStringLiteral("入库表中有入库数量不大于0的疫苗（%1 %2），不能入库！");
     note.numbersTable = QStringLiteral("riDanHo");
-    note.number = Label11->text();
+    note.number = ui->Label11->text();
     note.numberField = QStringLiteral("ridanho");
     note.journalRow = [&today](const ResultSet& st, int r, qint64 q) {
         auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
@@ -478,7 +481,7 @@ void TrihoForm1::NewSpeedButton30Click()
     note.batchDate = [](const ResultSet& st, int r) {
         return QVariant(dateText(dateOf(st.value(r, QStringLiteral("dates")))));
     };
-    if (!confirmOnPage(this, note, Label11, QStringLiteral("RI"), [this] { openStagingList(); }))
+    if (!confirmOnPage(this, note, ui->Label11, QStringLiteral("RI"), [this] { openStagingList(); }))
         return;
     try {
         openStagingList();
@@ -487,7 +490,7 @@ void TrihoForm1::NewSpeedButton30Click()
         ui::error(this, e.message());
     }
     ricuTreeView1Click();
-    Label11->clear();
+    ui->Label11->clear();
 }
 
 // ---- corrections of journal rows ------------------------------------------------------------
@@ -496,7 +499,7 @@ void TrihoForm1::NewSpeedButton5Click()
 {
     if (!hasRight(rights::kInEdit))
         return;
-    const int r = yiriGridEh1->currentDataRow();
+    const int r = ui->yiriGridEh1->currentDataRow();
     if (!Fjournal.has(r))
         return;
     auto v = [this, r](const char* f) { return Fjournal.value(r, QLatin1String(f)); };
@@ -505,7 +508,7 @@ void TrihoForm1::NewSpeedButton5Click()
         ui::info(this, QStringLiteral("只能修改领取和购进的疫苗！"));
         return;
     }
-    NewSpeedButton5->setEnabled(false);
+    ui->NewSpeedButton5->setEnabled(false);
     const QVariant name = v("cname");
     const QVariant batch = v("yibinho");
     try {
@@ -570,12 +573,12 @@ void TrihoForm1::NewSpeedButton6Click()
 {
     if (!hasRight(rights::kInEdit))
         return;
-    const int r = yiriGridEh1->currentDataRow();
+    const int r = ui->yiriGridEh1->currentDataRow();
     if (!Fjournal.has(r))
         return;
     if (!ui::warningYesNo(this, kDeleteQuestion))
         return;
-    NewSpeedButton6->setEnabled(false);
+    ui->NewSpeedButton6->setEnabled(false);
     try {
         if (intOf(Fjournal.value(r, QStringLiteral("ricutype"))) != 6 &&
             !DataModule1
@@ -590,25 +593,25 @@ void TrihoForm1::NewSpeedButton6Click()
         ui::error(this, e.message());
         return;
     }
-    dropRow(yiriGridEh1, Fjournal, r);
+    dropRow(ui->yiriGridEh1, Fjournal, r);
 }
 
 void TrihoForm1::NewSpeedButton1Click()
 {
     if (!hasRight(rights::kInEdit))
         return;
-    const int r = yiriGridEh1->currentDataRow();
+    const int r = ui->yiriGridEh1->currentDataRow();
     if (!Fjournal.has(r))
         return;
-    NewSpeedButton1->setEnabled(false);
+    ui->NewSpeedButton1->setEnabled(false);
     TjiankeForm1 d(this);
     d.setWindowTitle(QStringLiteral("修改") + Fjournal.value(r, QStringLiteral("cname")).toString() +
                      QStringLiteral("价格："));
-    d.Edit1->setText(numberText(Fjournal.value(r, QStringLiteral("sofei"))));
+    d.setPrice(numberText(Fjournal.value(r, QStringLiteral("sofei"))));
     if (ui::exec(&d) != QDialog::Accepted)
         return;
     double price = 0;
-    if (!fields::readDecimal(d.Edit1->text(), &price))
+    if (!fields::readDecimal(d.price(), &price))
         return;
     const QVariant id = Fjournal.value(r, QStringLiteral("ID"));
     try {
@@ -627,8 +630,8 @@ void TrihoForm1::NewSpeedButton1Click()
         ui::error(this, e.message());
         return;
     }
-    yiriGridEh1->setRows(Fjournal.fields, Fjournal.rows);
-    yiriGridEh1->setCurrentDataRow(r);
+    ui->yiriGridEh1->setRows(Fjournal.fields, Fjournal.rows);
+    ui->yiriGridEh1->setCurrentDataRow(r);
 }
 
 void TrihoForm1::NewSpeedButton31Click()

@@ -2,22 +2,29 @@
 // The stock-in workspace "进出货流水账：": the category and vaccine tree, the tree of stock-in
 // notes, the chosen vaccine's journal with its running balance and yearly figures, the staged
 // lines of the pending stock-in note, their confirmation, and the corrections of journal rows.
+#include <memory>
+
 #include <QDialog>
 #include <QList>
 
 #include "common/stockViews.h"
-#include "ui_rihoUnit1.h"
 
 class QAbstractButton;
 class QLabel;
 class QTreeWidgetItem;
 class TinputcicuForm2;
 
-class TrihoForm1 : public QDialog, public Ui::TrihoForm1 {
+namespace Ui {
+class TrihoForm1;
+}
+
+class TrihoForm1 : public QDialog {
     Q_OBJECT
 public:
 
     explicit TrihoForm1(QWidget* parent = nullptr);
+
+    ~TrihoForm1() override;
 
     // The status bar's five panels.
     QList<QLabel*> StatusPanels;
@@ -52,4 +59,6 @@ private:
 
     Rows Fjournal;  // ricuUniTable1
     Rows Fstaged;   // riLisiQuery1
+
+    std::unique_ptr<Ui::TrihoForm1> ui;
 };

@@ -1,4 +1,5 @@
 #include "app/setUnit2.h"
+#include "ui_setUnit2.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,28 +64,28 @@ const QVector<TsetForm2::Right>& TsetForm2::rightsTable()
     return table;
 }
 
-TsetForm2::TsetForm2(QWidget* parent) : QDialog(parent)
+TsetForm2::TsetForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TsetForm2>())
 {
-    setupUi(this);
+    ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 12);
     setFixedSize(733, 381);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TsetForm2::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TsetForm2::BitBtn2Click);
-    connect(NewSpeedButton2, &QPushButton::clicked, this, &TsetForm2::NewSpeedButton2Click);
-    connect(PasDBGrid4, &DbGrid::cellClick, this, &TsetForm2::PasDBGrid4CellClick);
-    connect(FlatButton8, &QPushButton::clicked, this, &TsetForm2::FlatButton8Click);
-    connect(FlatButton10, &QPushButton::clicked, this, &TsetForm2::FlatButton10Click);
-    connect(FlatButton9, &QPushButton::clicked, this, &TsetForm2::FlatButton9Click);
-    connect(SpeedButton2, &QPushButton::clicked, this, &TsetForm2::SpeedButton2Click);
-    connect(SpeedButton5, &QPushButton::clicked, this, &TsetForm2::SpeedButton5Click);
-    connect(SpeedButton3, &QPushButton::clicked, this, &TsetForm2::SpeedButton3Click);
-    connect(SpeedButton4, &QPushButton::clicked, this, &TsetForm2::SpeedButton4Click);
-    connect(DBGridEh2, &DbGrid::cellClick, this, &TsetForm2::DBGridEh2CellClick);
-    connect(NewSpeedButton1, &QPushButton::clicked, this, &TsetForm2::NewSpeedButton1Click);
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TsetForm2::pageShown);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TsetForm2::BitBtn1Click);
+    connect(ui->BitBtn2, &QPushButton::clicked, this, &TsetForm2::BitBtn2Click);
+    connect(ui->NewSpeedButton2, &QPushButton::clicked, this, &TsetForm2::NewSpeedButton2Click);
+    connect(ui->PasDBGrid4, &DbGrid::cellClick, this, &TsetForm2::PasDBGrid4CellClick);
+    connect(ui->FlatButton8, &QPushButton::clicked, this, &TsetForm2::FlatButton8Click);
+    connect(ui->FlatButton10, &QPushButton::clicked, this, &TsetForm2::FlatButton10Click);
+    connect(ui->FlatButton9, &QPushButton::clicked, this, &TsetForm2::FlatButton9Click);
+    connect(ui->SpeedButton2, &QPushButton::clicked, this, &TsetForm2::SpeedButton2Click);
+    connect(ui->SpeedButton5, &QPushButton::clicked, this, &TsetForm2::SpeedButton5Click);
+    connect(ui->SpeedButton3, &QPushButton::clicked, this, &TsetForm2::SpeedButton3Click);
+    connect(ui->SpeedButton4, &QPushButton::clicked, this, &TsetForm2::SpeedButton4Click);
+    connect(ui->DBGridEh2, &DbGrid::cellClick, this, &TsetForm2::DBGridEh2CellClick);
+    connect(ui->NewSpeedButton1, &QPushButton::clicked, this, &TsetForm2::NewSpeedButton1Click);
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TsetForm2::pageShown);
     FormCreate();
 }
 
@@ -93,29 +94,29 @@ TsetForm2::~TsetForm2() = default;
 int TsetForm2::showOn(QWidget* parent, int page)
 {
     TsetForm2 f(parent);
-    f.PageControl1->setCurrentIndex(page);
+    f.ui->PageControl1->setCurrentIndex(page);
     return ui::exec(&f);
 }
 
 void TsetForm2::FormCreate()
 {
-    PasDBGrid4->setColumns({dbgrid::col(QStringLiteral("JIANXIAN"), QStringLiteral("代号"), 40),
+    ui->PasDBGrid4->setColumns({dbgrid::col(QStringLiteral("JIANXIAN"), QStringLiteral("代号"), 40),
                             dbgrid::col(QStringLiteral("NAME"), QStringLiteral("用户名"), 80),
                             dbgrid::col(QStringLiteral("cNAME"), QStringLiteral("姓名"), 88)});
     for (int i = 0; i < kUserCodes; ++i)
-        FlatComboBox1->addItem(QString::number(i));
+        ui->FlatComboBox1->addItem(QString::number(i));
 
-    ListView1->clear();
+    ui->ListView1->clear();
     for (const Right& r : rightsTable()) {
-        auto* item = new QTreeWidgetItem(ListView1, {r.label, QString::number(r.value)});
+        auto* item = new QTreeWidgetItem(ui->ListView1, {r.label, QString::number(r.value)});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
     }
-    ListView1->header()->resizeSection(0, 145);
+    ui->ListView1->header()->resizeSection(0, 145);
 
     // Developer mode lets a user with the settings right edit contacts in the grid.
     if (devmode::debuggerAttached() && (LoginRights & rights::kSetSystem) != 0)
-        DBGridEh1->setEditHook(
+        ui->DBGridEh1->setEditHook(
             [this](int row, const QString& field, const QVariant& v) { return storeContactCell(row, field, v); });
 }
 
@@ -126,7 +127,7 @@ void TsetForm2::showEvent(QShowEvent* e)
         return;
     dialoglook::centreOnScreen(this);
     FormShow();
-    pageShown(PageControl1->currentIndex());
+    pageShown(ui->PageControl1->currentIndex());
 }
 
 void TsetForm2::pageShown(int index)
@@ -169,15 +170,15 @@ bool TsetForm2::withSettings(const std::function<void(TMyIniFile&)>& f)
 bool TsetForm2::userCode(int* code) const
 {
     bool ok = false;
-    *code = FlatComboBox1->currentText().trimmed().toInt(&ok);
+    *code = ui->FlatComboBox1->currentText().trimmed().toInt(&ok);
     return ok;
 }
 
 quint32 TsetForm2::rightsMask() const
 {
     quint32 mask = 0;
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+    for (int i = 0; i < ui->ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui->ListView1->topLevelItem(i);
         if (item->checkState(0) == Qt::Checked)
             mask |= item->text(1).toUInt();
     }
@@ -189,31 +190,31 @@ quint32 TsetForm2::rightsMask() const
 void TsetForm2::FormShow()
 {
     openUsers();
-    const int users = PasDBGrid4->rowCount();
+    const int users = ui->PasDBGrid4->rowCount();
     // The next free code is offered; none when every code is taken.
-    FlatComboBox1->setCurrentIndex(users < FlatComboBox1->count() ? users : -1);
+    ui->FlatComboBox1->setCurrentIndex(users < ui->FlatComboBox1->count() ? users : -1);
 
     withSettings([this](TMyIniFile& ini) {
-        Edit3->setText(settings::readYimaodateText(ini));
-        rootCheckBox1->setChecked(settings::readRootrun(ini));
-        Edit4->setText(settings::readWintext(ini));
-        Edit2->setText(settings::readCusutext(ini));
-        Edit6->setText(settings::readDeisutext(ini));
-        Edit5->setText(settings::readYutext(ini));
-        dirEdit1->setText(settings::readDatbakpath(ini));
+        ui->Edit3->setText(settings::readYimaodateText(ini));
+        ui->rootCheckBox1->setChecked(settings::readRootrun(ini));
+        ui->Edit4->setText(settings::readWintext(ini));
+        ui->Edit2->setText(settings::readCusutext(ini));
+        ui->Edit6->setText(settings::readDeisutext(ini));
+        ui->Edit5->setText(settings::readYutext(ini));
+        ui->dirEdit1->setText(settings::readDatbakpath(ini));
     });
 }
 
 void TsetForm2::BitBtn1Click()
 {
     const bool written = withSettings([this](TMyIniFile& ini) {
-        settings::writeYimaodateText(ini, Edit3->text());
-        settings::writeRootrun(ini, rootCheckBox1->isChecked());
-        settings::writeWintext(ini, Edit4->text());
-        settings::writeCusutext(ini, Edit2->text());
-        settings::writeDeisutext(ini, Edit6->text());
-        settings::writeYutext(ini, Edit5->text());
-        settings::writeDatbakpath(ini, dirEdit1->text());
+        settings::writeYimaodateText(ini, ui->Edit3->text());
+        settings::writeRootrun(ini, ui->rootCheckBox1->isChecked());
+        settings::writeWintext(ini, ui->Edit4->text());
+        settings::writeCusutext(ini, ui->Edit2->text());
+        settings::writeDeisutext(ini, ui->Edit6->text());
+        settings::writeYutext(ini, ui->Edit5->text());
+        settings::writeDatbakpath(ini, ui->dirEdit1->text());
     });
     if (written)
         accept();
@@ -224,10 +225,10 @@ void TsetForm2::BitBtn2Click() { reject(); }
 void TsetForm2::NewSpeedButton2Click()
 {
     // A start folder that is not there would fail the chooser: it opens without one.
-    QString start = dirEdit1->text();
+    QString start = ui->dirEdit1->text();
     if (!start.isEmpty() && !QFileInfo(start).isDir())
         start.clear();
-    const QString chosen = ui::existingDirectory(this, GroupBox1->title(), start);
+    const QString chosen = ui::existingDirectory(this, ui->GroupBox1->title(), start);
     if (chosen.isEmpty())
         return;
     if (!QFileInfo(chosen).isDir()) {
@@ -239,7 +240,7 @@ void TsetForm2::NewSpeedButton2Click()
             return;
         }
     }
-    dirEdit1->setText(chosen);
+    ui->dirEdit1->setText(chosen);
 }
 
 // ---- users ----------------------------------------------------------------------------------
@@ -256,25 +257,25 @@ bool TsetForm2::fillGrid(DbGrid* grid, const QString& sql)
     return true;
 }
 
-void TsetForm2::openUsers() { fillGrid(PasDBGrid4, kUsersSql); }
+void TsetForm2::openUsers() { fillGrid(ui->PasDBGrid4, kUsersSql); }
 
 void TsetForm2::PasDBGrid4CellClick()
 {
-    const int row = PasDBGrid4->currentDataRow();
+    const int row = ui->PasDBGrid4->currentDataRow();
     if (row < 0)
         return;
-    FlatButton10->setEnabled(true);
-    FlatButton9->setEnabled(true);
-    const QVariant cname = PasDBGrid4->value(row, QStringLiteral("cname"));
+    ui->FlatButton10->setEnabled(true);
+    ui->FlatButton9->setEnabled(true);
+    const QVariant cname = ui->PasDBGrid4->value(row, QStringLiteral("cname"));
     if (!cname.isNull())
-        Edit1->setText(cname.toString());
-    FuserName = PasDBGrid4->value(row, QStringLiteral("NAME")).toString();
-    UseNameEdit10->setText(FuserName);
-    const int code = FlatComboBox1->findText(textOf(PasDBGrid4->value(row, QStringLiteral("JIANXIAN"))));
-    FlatComboBox1->setCurrentIndex(code);
-    const quint32 mask = quint32(PasDBGrid4->value(row, QStringLiteral("jiexian")).toLongLong());
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        ui->Edit1->setText(cname.toString());
+    FuserName = ui->PasDBGrid4->value(row, QStringLiteral("NAME")).toString();
+    ui->UseNameEdit10->setText(FuserName);
+    const int code = ui->FlatComboBox1->findText(textOf(ui->PasDBGrid4->value(row, QStringLiteral("JIANXIAN"))));
+    ui->FlatComboBox1->setCurrentIndex(code);
+    const quint32 mask = quint32(ui->PasDBGrid4->value(row, QStringLiteral("jiexian")).toLongLong());
+    for (int i = 0; i < ui->ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui->ListView1->topLevelItem(i);
         const quint32 bits = item->text(1).toUInt();
         item->setCheckState(0, (mask & bits) == bits ? Qt::Checked : Qt::Unchecked);
     }
@@ -282,8 +283,8 @@ void TsetForm2::PasDBGrid4CellClick()
 
 bool TsetForm2::userBoxes(UserEntry* e)
 {
-    e->name = UseNameEdit10->text().trimmed();
-    e->pass = Edit12->text().trimmed();
+    e->name = ui->UseNameEdit10->text().trimmed();
+    e->pass = ui->Edit12->text().trimmed();
     if (e->name.isEmpty() || e->pass.isEmpty() || !userCode(&e->code)) {
         plainMessage(kNoEntry);
         return false;
@@ -301,7 +302,7 @@ bool TsetForm2::storeUser(const UserEntry& e, const std::function<bool()>& befor
             if (!DataModule1->Savepasss(e.name, e.pass, QString::number(rightsMask()), e.code))
                 throw UserNotStored{};
             DataModule1->exec(QStringLiteral("update WORDPASS set cname = ?, cljiexian = 0 where NAME = ?"),
-                              {TrimOrDash(Edit1->text()), e.name});
+                              {TrimOrDash(ui->Edit1->text()), e.name});
         });
     } catch (const UserNotStored&) {
         ui::info(this, failText);
@@ -331,8 +332,8 @@ void TsetForm2::FlatButton8Click()
     if (!stored)
         return;
     ui::info(this, duplicate ? QStringLiteral("登录名或代号已经有了！不能再加！！") : QStringLiteral("新增成功！"));
-    UseNameEdit10->clear();
-    Edit12->clear();
+    ui->UseNameEdit10->clear();
+    ui->Edit12->clear();
     if (!duplicate)
         openUsers();
 }
@@ -341,7 +342,7 @@ void TsetForm2::FlatButton10Click()
 {
     if (!hasRight(rights::kInEdit))
         return;
-    FlatButton10->setEnabled(false);
+    ui->FlatButton10->setEnabled(false);
     UserEntry e;
     if (!userBoxes(&e))
         return;
@@ -368,7 +369,7 @@ void TsetForm2::FlatButton9Click()
 {
     if (!hasRight(rights::kInEdit))
         return;
-    FlatButton9->setEnabled(false);
+    ui->FlatButton9->setEnabled(false);
     if (FuserName.isEmpty())
         return;
     try {
@@ -388,62 +389,55 @@ void TsetForm2::TabSheet3Show()
     QVector<dbgrid::Column> cols;
     for (const ContactColumn& c : kContactColumns)
         cols.append(dbgrid::col(QLatin1String(c.field), QString::fromUtf8(c.title), c.width));
-    DBGridEh1->setColumns(cols);
+    ui->DBGridEh1->setColumns(cols);
     openContacts();
 }
 
 void TsetForm2::openContacts(const QVariant& keepId)
 {
-    if (!fillGrid(DBGridEh1, kContactsSql) || keepId.isNull())
+    if (!fillGrid(ui->DBGridEh1, kContactsSql) || keepId.isNull())
         return;
-    for (int r = 0; r < DBGridEh1->rowCount(); ++r)
-        if (DBGridEh1->value(r, QStringLiteral("ID")) == keepId)
-            DBGridEh1->setCurrentDataRow(r);
+    for (int r = 0; r < ui->DBGridEh1->rowCount(); ++r)
+        if (ui->DBGridEh1->value(r, QStringLiteral("ID")) == keepId)
+            ui->DBGridEh1->setCurrentDataRow(r);
 }
 
 void TsetForm2::SpeedButton2Click()
 {
-    DBGridEh1->last();
-    const QVariant last = DBGridEh1->currentValue(QStringLiteral("yindex"));
+    ui->DBGridEh1->last();
+    const QVariant last = ui->DBGridEh1->currentValue(QStringLiteral("yindex"));
     TAdddanysForm2 d(this);
-    d.Edit8->setText(last.isNull() ? QStringLiteral("0") : last.toString());
+    d.setOrderText(last.isNull() ? QStringLiteral("0") : last.toString());
     ui::exec(&d);
     openContacts();
-    DBGridEh1->last();
+    ui->DBGridEh1->last();
 }
 
 void TsetForm2::SpeedButton5Click()
 {
-    const int row = DBGridEh1->currentDataRow();
+    const int row = ui->DBGridEh1->currentDataRow();
     if (row < 0)
         return;
-    auto value = [&](const char* field) { return DBGridEh1->value(row, QLatin1String(field)); };
+    auto value = [&](const char* field) { return ui->DBGridEh1->value(row, QLatin1String(field)); };
     const QVariant id = value("ID");
 
     TAdddanysForm2 d(this);
     d.re = true;
-    d.Edit1->setText(textOf(value("cname")));
-    d.Edit2->setText(textOf(value("danweiName")));
-    d.Edit3->setText(textOf(value("tifai")));
-    d.Edit4->setText(textOf(value("sotifai")));
-    d.Edit5->setText(textOf(value("QQ")));
-    d.Edit6->setText(textOf(value("Email")));
-    d.ComboBox1->setCurrentIndex(value("stype").toInt());
-    d.Edit8->setText(textOf(value("yindex")));
-    d.Edit7->setText(textOf(value("bazu")));
-    d.CheckBox1->setChecked(value("yesxian").toInt() != 0);
+    d.setContact({textOf(value("cname")), textOf(value("danweiName")), textOf(value("tifai")),
+                  textOf(value("sotifai")), textOf(value("QQ")), textOf(value("Email")), value("stype").toInt(),
+                  textOf(value("yindex")), textOf(value("bazu")), value("yesxian").toInt() != 0});
     d.setWindowTitle(QStringLiteral("修改"));
-    d.BitBtn1->setText(QStringLiteral("修改"));
+    d.setAcceptText(QStringLiteral("修改"));
     ui::exec(&d);
     if (!d.reOK)
         return;
+    const TAdddanysForm2::Contact c = d.contact();
     try {
         DataModule1->exec(QStringLiteral("update danweiname set cname = ?, danweiName = ?, tifai = ?, sotifai = ?, "
                                          "QQ = ?, Email = ?, dates = ?, stype = ?, yindex = ?, yesxian = ?, bazu = ? "
                                          "where ID = ?"),
-                          {d.Edit1->text(), d.Edit2->text(), d.Edit3->text(), d.Edit4->text(), d.Edit5->text(),
-                           d.Edit6->text(), todayText(), d.ComboBox1->currentIndex(), d.yindexValue(),
-                           d.yesxianValue(), d.Edit7->text(), id});
+                          {c.cname, c.danweiName, c.tifai, c.sotifai, c.QQ, c.Email, todayText(), c.stype,
+                           d.yindexValue(), d.yesxianValue(), c.bazu, id});
     } catch (const DbError& e) {
         ui::error(this, e.message());
     }
@@ -452,14 +446,14 @@ void TsetForm2::SpeedButton5Click()
 
 void TsetForm2::SpeedButton3Click()
 {
-    const int row = DBGridEh1->currentDataRow();
+    const int row = ui->DBGridEh1->currentDataRow();
     if (row < 0)
         return;
     if (!ui::warningYesNo(this, QStringLiteral("真的要删除吗？删除后不能恢复！小心！！！！")))
         return;
     try {
         DataModule1->exec(QStringLiteral("delete from danweiname where ID = ?"),
-                          {DBGridEh1->value(row, QStringLiteral("ID"))});
+                          {ui->DBGridEh1->value(row, QStringLiteral("ID"))});
     } catch (const DbError& e) {
         ui::error(this, e.message());
     }
@@ -501,7 +495,7 @@ bool TsetForm2::storeContactCell(int dataRow, const QString& field, const QVaria
     }
     try {
         DataModule1->exec(QStringLiteral("update danweiname set %1 = ? where ID = ?").arg(QLatin1String(column->field)),
-                          {stored, DBGridEh1->value(dataRow, QStringLiteral("ID"))});
+                          {stored, ui->DBGridEh1->value(dataRow, QStringLiteral("ID"))});
     } catch (const DbError& e) {
         ui::error(this, e.message());
         return false;
@@ -513,7 +507,7 @@ bool TsetForm2::storeContactCell(int dataRow, const QString& field, const QVaria
 
 void TsetForm2::TabSheet4Show()
 {
-    DBGridEh2->setColumns({dbgrid::col(QStringLiteral("id"), QStringLiteral("编号"), 50),
+    ui->DBGridEh2->setColumns({dbgrid::col(QStringLiteral("id"), QStringLiteral("编号"), 50),
                            dbgrid::col(QStringLiteral("zoname"), QStringLiteral("名称"), 90),
                            dbgrid::col(QStringLiteral("zdate"), QStringLiteral("产生时间"), 130),
                            dbgrid::col(QStringLiteral("wanli"), QStringLiteral("管理员"), 80),
@@ -524,26 +518,26 @@ void TsetForm2::TabSheet4Show()
 void TsetForm2::openLog()
 {
     FlogId = -1;
-    NewSpeedButton1->setEnabled(false);
-    fillGrid(DBGridEh2, kLogSql);
+    ui->NewSpeedButton1->setEnabled(false);
+    fillGrid(ui->DBGridEh2, kLogSql);
 }
 
 void TsetForm2::DBGridEh2CellClick()
 {
-    const int row = DBGridEh2->currentDataRow();
+    const int row = ui->DBGridEh2->currentDataRow();
     if (row < 0)
         return;
     // The button deletes the row clicked last; a row without a module does not enable it.
-    FlogId = DBGridEh2->value(row, QStringLiteral("ID")).toLongLong();
-    if (!DBGridEh2->value(row, QStringLiteral("zoname")).isNull())
-        NewSpeedButton1->setEnabled(true);
+    FlogId = ui->DBGridEh2->value(row, QStringLiteral("ID")).toLongLong();
+    if (!ui->DBGridEh2->value(row, QStringLiteral("zoname")).isNull())
+        ui->NewSpeedButton1->setEnabled(true);
 }
 
 void TsetForm2::NewSpeedButton1Click()
 {
     if ((LoginRights & rights::kSetSystem) == 0)
         return;
-    NewSpeedButton1->setEnabled(false);
+    ui->NewSpeedButton1->setEnabled(false);
     if (FlogId < 0)
         return;
     try {

@@ -2,16 +2,23 @@
 // The window "设置系统": general settings of the settings file, the users with their passwords
 // and rights, the units and persons of danweiname, and the operation log.
 // Users, contacts and log changes go to the database at once; the general settings wait for "保存返回".
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 #include <QVector>
 #include <functional>
 
-#include "ui_setUnit2.h"
-
 class TMyIniFile;
+namespace dbgrid {
+class DbGrid;
+}
 
-class TsetForm2 : public QDialog, public Ui::TsetForm2 {
+namespace Ui {
+class TsetForm2;
+}
+
+class TsetForm2 : public QDialog {
     Q_OBJECT
 public:
     // The pages of PageControl1.
@@ -59,7 +66,7 @@ protected:
 private:
     void pageShown(int index);
     // Shows the whole result of sql; false after a reported failure.
-    bool fillGrid(DbGrid* grid, const QString& sql);
+    bool fillGrid(dbgrid::DbGrid* grid, const QString& sql);
     void openUsers();
     void openContacts(const QVariant& keepId = {});
     void openLog();
@@ -83,4 +90,6 @@ private:
 
     QString FuserName;   // NAME of the user loaded by PasDBGrid4CellClick
     qint64 FlogId = -1;  // ID of the log row chosen by DBGridEh2CellClick
+
+    std::unique_ptr<Ui::TsetForm2> ui;
 };

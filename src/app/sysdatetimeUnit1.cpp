@@ -12,9 +12,6 @@ bool setSystemDate(const QDateTime& t, QString* error) { return sysclock::setNow
 TsysdatetimeForm1::TsysdatetimeForm1(QWidget* parent) : TPictureDialog(parent), ui(new Ui::TsysdatetimeForm1)
 {
     ui->setupUi(this);
-    DateTimePicker1 = ui->DateTimePicker1;
-    NewSpeedButton1 = ui->NewSpeedButton1;
-    NewSpeedButton2 = ui->NewSpeedButton2;
 
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setAutoFillBackground(true);
@@ -26,9 +23,9 @@ TsysdatetimeForm1::TsysdatetimeForm1(QWidget* parent) : TPictureDialog(parent), 
     dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 14);
     dialoglook::setPixelFont(ui->Label1, QStringLiteral("宋体"), 16);
 
-    DateTimePicker1->setDate(sysclock::today());
-    connect(NewSpeedButton1, &QPushButton::clicked, this, &TsysdatetimeForm1::NewSpeedButton1Click);
-    connect(NewSpeedButton2, &QPushButton::clicked, this, &TsysdatetimeForm1::NewSpeedButton2Click);
+    ui->DateTimePicker1->setDate(sysclock::today());
+    connect(ui->NewSpeedButton1, &QPushButton::clicked, this, &TsysdatetimeForm1::NewSpeedButton1Click);
+    connect(ui->NewSpeedButton2, &QPushButton::clicked, this, &TsysdatetimeForm1::NewSpeedButton2Click);
     dialoglook::fixFrame(this);
 }
 
@@ -37,14 +34,14 @@ TsysdatetimeForm1::~TsysdatetimeForm1() = default;
 void TsysdatetimeForm1::NewSpeedButton1Click()
 {
     // The picked day with the computer's current time of day.
-    const QDateTime t(DateTimePicker1->date(), sysclock::now().time());
+    const QDateTime t(ui->DateTimePicker1->date(), sysclock::now().time());
     QString why;
     if (setSystemDate(t, &why))
         ui::info(this, QStringLiteral("修改系统时间成功！！"));
     else
         ui::info(this, why.isEmpty() ? QStringLiteral("修改系统时间失败！")
                                      : QStringLiteral("修改系统时间失败！\n") + why);
-    DateTimePicker1->setDate(sysclock::today());
+    ui->DateTimePicker1->setDate(sysclock::today());
     Fclose = true;
     close();
 }

@@ -6,9 +6,6 @@
 
 #include "common/dialoglook.h"
 
-class QDateEdit;
-class QLabel;
-class QPushButton;
 
 namespace Ui {
 class TsysdatetimeForm1;
@@ -22,10 +19,6 @@ class TsysdatetimeForm1 : public TPictureDialog {
 public:
     explicit TsysdatetimeForm1(QWidget* parent = nullptr);
     ~TsysdatetimeForm1() override;
-
-    QDateEdit* DateTimePicker1;
-    QPushButton* NewSpeedButton1;
-    QPushButton* NewSpeedButton2;
 
     bool closeAllowed() const { return Fclose; }
 

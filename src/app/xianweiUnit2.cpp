@@ -1,19 +1,24 @@
 #include "app/xianweiUnit2.h"
+#include "ui_xianweiUnit2.h"
 
 #include "db/dataModuleUnit1.h"
 #include "platform/fieldevents.h"
 #include "platform/ui.h"
 
-TxianweiiForm2::TxianweiiForm2(QWidget* parent) : TreturnLineForm(parent)
+TxianweiiForm2::TxianweiiForm2(QWidget* parent) : TreturnLineForm(parent), ui(std::make_unique<Ui::TxianweiiForm2>())
 {
-    setupUi(this);
-    CheckBox1->setVisible(false);
-    fields::onExit(Edit1, [this] { Edit1Exit(); });
-    fields::onExit(ComboBox3, [this] { ComboBox3Exit(); });
-    bindReturnForm({Edit1, Edit5, Edit2, Edit13, Edit15, bazuEdit10, ComboBox1, CheckBox1, BitBtn2, DateTimePicker1,
-                    DateTimePicker3},
-                   {ComboBox3, Edit3, Edit4, Eridanweidit7, BitBtn1, true});
+    ui->setupUi(this);
+    ui->CheckBox1->setVisible(false);
+    fields::onExit(ui->Edit1, [this] { Edit1Exit(); });
+    fields::onExit(ui->ComboBox3, [this] { ComboBox3Exit(); });
+    bindReturnForm({ui->Edit1, ui->Edit5, ui->Edit2, ui->Edit13, ui->Edit15, ui->bazuEdit10, ui->ComboBox1,
+                    ui->CheckBox1, ui->BitBtn2, ui->DateTimePicker1, ui->DateTimePicker3},
+                   {ui->ComboBox3, ui->Edit3, ui->Edit4, ui->Eridanweidit7, ui->BitBtn1, true});
+    Fb = {ui->Label7, ui->Label11,   ui->Label14, ui->Edit1,     ui->Edit2,  ui->Edit4,           ui->Edit5,
+          ui->Edit6,  ui->ComboBox1, ui->ComboBox3, ui->Edit13, ui->Edit15, ui->DateTimePicker1, ui->bazuEdit10};
 }
+
+TxianweiiForm2::~TxianweiiForm2() = default;
 
 void TxianweiiForm2::ComboBox3Exit()
 {
@@ -22,32 +27,32 @@ void TxianweiiForm2::ComboBox3Exit()
 
 void TxianweiiForm2::Edit1Exit()
 {
-    const QString batch = ComboBox3->currentText();
+    const QString batch = ui->ComboBox3->currentText();
     ResultSet batches, first;
     try {
         batches = DataModule1->query(QStringLiteral("select yibinho from rikau_n where strftime('%Y%m', jisixio) >= ? "
                                                     "and cname = ? group by yibinho order by yibinho"),
-                                     {monthAYearBack(), Edit1->text()});
+                                     {monthAYearBack(), ui->Edit1->text()});
         first = DataModule1->query(QStringLiteral("select sofei, jisixio from rikau_n "
                                                   "where cname = ? and yibinho = ? order by ID limit 1"),
-                                   {Edit1->text(), batch});
+                                   {ui->Edit1->text(), batch});
     } catch (const DbError& e) {
         ui::error(this, e.message());
         return;
     }
-    ComboBox3->clear();
+    ui->ComboBox3->clear();
     for (int r = 0; r < batches.rowCount(); ++r)
-        ComboBox3->addItem(batches.value(r, 0).toString());
+        ui->ComboBox3->addItem(batches.value(r, 0).toString());
     // The batch shown stays; it is selected when the list holds it.
-    ComboBox3->setCurrentIndex(ComboBox3->findText(batch));
-    ComboBox3->setEditText(batch);
+    ui->ComboBox3->setCurrentIndex(ui->ComboBox3->findText(batch));
+    ui->ComboBox3->setEditText(batch);
 
     if (first.isEmpty() || first.field(QStringLiteral("sofei")).isNull())
         return;
-    Edit3->setText(QStringLiteral("0"));
-    Edit2->setText(QStringLiteral("0"));
-    Edit4->setText(fields::decimalText(first.field(QStringLiteral("sofei")).toDouble()));
+    ui->Edit3->setText(QStringLiteral("0"));
+    ui->Edit2->setText(QStringLiteral("0"));
+    ui->Edit4->setText(fields::decimalText(first.field(QStringLiteral("sofei")).toDouble()));
     const QDate expiry = QDate::fromString(first.field(QStringLiteral("jisixio")).toString().left(10), Qt::ISODate);
     if (expiry.isValid())
-        DateTimePicker1->setDate(expiry);
+        ui->DateTimePicker1->setDate(expiry);
 }

@@ -1,4 +1,5 @@
 #include "app/ztypesUnit1.h"
+#include "ui_ztypesUnit1.h"
 
 #include <QAction>
 #include <QMenu>
@@ -29,35 +30,38 @@ struct TypeValues {
     double jingjian = 0, binjian = 0, ningsojian = 0, sofeibozun = 0;
 };
 
-QString labelName(const QLabel* l)
+using F = TztypeaddForm1;
+
+QString labelName(const F& d, F::Field f)
 {
-    QString t = l->text();
+    QString t = d.caption(f);
     if (t.endsWith(QStringLiteral("：")))
         t.chop(1);
     return t;
 }
 
 // A category uses the order only; a vaccine type every number.
-bool readValues(TztypeaddForm1& d, bool vaccine, TypeValues& v, QString& bad)
+bool readValues(const F& d, bool vaccine, TypeValues& v, QString& bad)
 {
     bool ok = false;
-    v.clindex = d.Edit2->text().trimmed().toInt(&ok);
+    v.clindex = d.text(F::Clindex).trimmed().toInt(&ok);
     if (!ok) {
-        bad = labelName(d.Label2);
+        bad = labelName(d, F::Clindex);
         return false;
     }
     if (!vaccine)
         return true;
-    const std::pair<QLineEdit*, double*> prices[] = {
-        {d.Edit6, &v.jingjian}, {d.Edit7, &v.binjian}, {d.Edit8, &v.ningsojian}, {d.Edit9, &v.sofeibozun}};
-    if (!fields::readWhole(d.Edit4->text(), &v.baoyin)) {
-        bad = labelName(d.Label4);
+    const std::pair<F::Field, double*> prices[] = {{F::Jingjian, &v.jingjian},
+                                                   {F::Binjian, &v.binjian},
+                                                   {F::Ningsojian, &v.ningsojian},
+                                                   {F::Sofeibozun, &v.sofeibozun}};
+    if (!fields::readWhole(d.text(F::Baoyin), &v.baoyin)) {
+        bad = labelName(d, F::Baoyin);
         return false;
     }
-    const QLabel* labels[] = {d.Label6, d.Label7, d.Label8, d.Label9};
-    for (int i = 0; i < 4; ++i)
-        if (!fields::readDecimal(prices[i].first->text(), prices[i].second)) {
-            bad = labelName(labels[i]);
+    for (const auto& [field, value] : prices)
+        if (!fields::readDecimal(d.text(field), value)) {
+            bad = labelName(d, field);
             return false;
         }
     return true;
@@ -65,9 +69,9 @@ bool readValues(TztypeaddForm1& d, bool vaccine, TypeValues& v, QString& bad)
 
 }  // namespace
 
-TztypesForm1::TztypesForm1(QWidget* parent) : QDialog(parent)
+TztypesForm1::TztypesForm1(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TztypesForm1>())
 {
-    setupUi(this);
+    ui->setupUi(this);
     fields::fixedDialog(this);
 
     PopupMenu1 = new QMenu(this);
@@ -82,42 +86,44 @@ TztypesForm1::TztypesForm1(QWidget* parent) : QDialog(parent)
     N2->setObjectName(QStringLiteral("N2"));
     N3->setObjectName(QStringLiteral("N3"));
     N4->setObjectName(QStringLiteral("N4"));
-    connect(ztypeTreeView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(ztypeTreeView1->viewport()->mapToGlobal(p)); });
-    connect(DBGridEh2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu2->popup(DBGridEh2->viewport()->mapToGlobal(p)); });
+    connect(ui->ztypeTreeView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(ui->ztypeTreeView1->viewport()->mapToGlobal(p)); });
+    connect(ui->DBGridEh2, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu2->popup(ui->DBGridEh2->viewport()->mapToGlobal(p)); });
 
     // Rows stay in query order, which the export walks.
-    for (DbGrid* g : {DBGridEh1, DBGridEh2}) {
+    for (DbGrid* g : {ui->DBGridEh1, ui->DBGridEh2}) {
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->setTitleSort(false);
     }
 
-    connect(ztypeTreeView1, &QTreeWidget::itemClicked, this, [this] { ztypeTreeView1Click(); });
+    connect(ui->ztypeTreeView1, &QTreeWidget::itemClicked, this, [this] { ztypeTreeView1Click(); });
     connect(N1, &QAction::triggered, this, &TztypesForm1::N1Click);
-    connect(NewSpeedButton1, &QAbstractButton::clicked, this, &TztypesForm1::N1Click);
-    connect(NewSpeedButton4, &QAbstractButton::clicked, this, &TztypesForm1::N1Click);
+    connect(ui->NewSpeedButton1, &QAbstractButton::clicked, this, &TztypesForm1::N1Click);
+    connect(ui->NewSpeedButton4, &QAbstractButton::clicked, this, &TztypesForm1::N1Click);
     connect(N2, &QAction::triggered, this, &TztypesForm1::N2Click);
     connect(N3, &QAction::triggered, this, &TztypesForm1::N3Click);
     connect(N4, &QAction::triggered, this, &TztypesForm1::N4Click);
-    connect(NewSpeedButton5, &QAbstractButton::clicked, this, &TztypesForm1::NewSpeedButton5Click);
-    connect(NewSpeedButton6, &QAbstractButton::clicked, this, &TztypesForm1::NewSpeedButton6Click);
-    connect(DBGridEh1, &DbGrid::cellClick, this, [this] { DBGridEh1CellClick(); });
-    connect(SpeedButton2, &QAbstractButton::clicked, this, &TztypesForm1::SpeedButton2Click);
+    connect(ui->NewSpeedButton5, &QAbstractButton::clicked, this, &TztypesForm1::NewSpeedButton5Click);
+    connect(ui->NewSpeedButton6, &QAbstractButton::clicked, this, &TztypesForm1::NewSpeedButton6Click);
+    connect(ui->DBGridEh1, &DbGrid::cellClick, this, [this] { DBGridEh1CellClick(); });
+    connect(ui->SpeedButton2, &QAbstractButton::clicked, this, &TztypesForm1::SpeedButton2Click);
     FormCreate();
 }
+
+TztypesForm1::~TztypesForm1() = default;
 
 void TztypesForm1::FormCreate()
 {
     using dbgrid::col;
-    DBGridEh1->setColumns({col("cname", "疫苗名称", 120), col("clindex", "排序", 50), col("yimztye", "种类", 90),
+    ui->DBGridEh1->setColumns({col("cname", "疫苗名称", 120), col("clindex", "排序", 50), col("yimztye", "种类", 90),
                            col("baoyin", "报警数量", 64), col("bazu", "备注", 100), col("jingjian", "进货价", 60),
                            col("binjian", "批发价", 60), col("ningsojian", "零售价", 60),
                            col("sofeibozun", "收费标准", 64), col("bianho", "编号", 70), col("sbazu", "其它备注", 90)});
-    DBGridEh2->setColumns({col("yimztye", "商品种类", 140), col("clindex", "排序", 60), col("ctype", "类型", 60),
+    ui->DBGridEh2->setColumns({col("yimztye", "商品种类", 140), col("clindex", "排序", 60), col("ctype", "类型", 60),
                            col("bazu", "备注", 160)});
-    for (QAbstractButton* b : {NewSpeedButton1, NewSpeedButton2, NewSpeedButton3, NewSpeedButton4, NewSpeedButton5,
-                               NewSpeedButton6})
+    for (QAbstractButton* b : {ui->NewSpeedButton1, ui->NewSpeedButton2, ui->NewSpeedButton3, ui->NewSpeedButton4,
+                               ui->NewSpeedButton5, ui->NewSpeedButton6})
         b->setEnabled(false);
     for (QAction* a : {N1, N2, N3})
         a->setEnabled(false);
@@ -126,13 +132,13 @@ void TztypesForm1::FormCreate()
     } catch (const DbError& e) {
         ui::error(this, e.message());
     }
-    SpeedButton2->setEnabled(true);
-    SpeedButton2->setVisible(devmode::debuggerAttached());
+    ui->SpeedButton2->setEnabled(true);
+    ui->SpeedButton2->setVisible(devmode::debuggerAttached());
 }
 
 void TztypesForm1::buildTree()
 {
-    fillVaccineTree(ztypeTreeView1, QStringLiteral("进库疫苗"), CategoryState::Id)->setExpanded(true);
+    fillVaccineTree(ui->ztypeTreeView1, QStringLiteral("进库疫苗"), CategoryState::Id)->setExpanded(true);
 }
 
 void TztypesForm1::loadVaccines(const QString& where, const QVariantList& params)
@@ -140,14 +146,14 @@ void TztypesForm1::loadVaccines(const QString& where, const QVariantList& params
     Fvaccines = rowsOf(DataModule1->query(QStringLiteral("select * from sanbintype_zi ") + where +
                                               QStringLiteral(" order by clindex, ID"),
                                           params));
-    DBGridEh1->setRows(Fvaccines.fields, Fvaccines.rows);
+    ui->DBGridEh1->setRows(Fvaccines.fields, Fvaccines.rows);
 }
 
 void TztypesForm1::loadCategories(const QString& where, const QVariantList& params)
 {
     Fcategories = rowsOf(DataModule1->query(
         QStringLiteral("select * from sanbintype ") + where + QStringLiteral(" order by clindex, ID"), params));
-    DBGridEh2->setRows(Fcategories.fields, Fcategories.rows);
+    ui->DBGridEh2->setRows(Fcategories.fields, Fcategories.rows);
 }
 
 void TztypesForm1::reloadGrids(QTreeWidgetItem* node)
@@ -173,29 +179,29 @@ void TztypesForm1::ztypeTreeView1Click()
 {
     for (QAction* a : {N1, N2, N3})
         a->setEnabled(false);
-    for (QAbstractButton* b : {NewSpeedButton1, NewSpeedButton2, NewSpeedButton3, NewSpeedButton4, NewSpeedButton5,
-                               NewSpeedButton6})
+    for (QAbstractButton* b : {ui->NewSpeedButton1, ui->NewSpeedButton2, ui->NewSpeedButton3, ui->NewSpeedButton4,
+                               ui->NewSpeedButton5, ui->NewSpeedButton6})
         b->setEnabled(false);
-    QTreeWidgetItem* node = selectedNode(ztypeTreeView1);
+    QTreeWidgetItem* node = selectedNode(ui->ztypeTreeView1);
     if (!node)
         return;
     switch (nodeLevel(node)) {
     case 0:
         for (QAction* a : {N1, N2, N3})
             a->setEnabled(true);
-        for (QAbstractButton* b : {NewSpeedButton1, NewSpeedButton2, NewSpeedButton3})
+        for (QAbstractButton* b : {ui->NewSpeedButton1, ui->NewSpeedButton2, ui->NewSpeedButton3})
             b->setEnabled(true);
         break;
     case 1:
         for (QAction* a : {N1, N2, N3})
             a->setEnabled(true);
-        for (QAbstractButton* b : {NewSpeedButton1, NewSpeedButton2, NewSpeedButton4})
+        for (QAbstractButton* b : {ui->NewSpeedButton1, ui->NewSpeedButton2, ui->NewSpeedButton4})
             b->setEnabled(true);
         break;
     case 2:
         for (QAction* a : {N2, N3})
             a->setEnabled(true);
-        for (QAbstractButton* b : {NewSpeedButton2, NewSpeedButton3})
+        for (QAbstractButton* b : {ui->NewSpeedButton2, ui->NewSpeedButton3})
             b->setEnabled(true);
         break;
     default:
@@ -210,7 +216,7 @@ void TztypesForm1::ztypeTreeView1Click()
 
 int TztypesForm1::categoryClass(const QString& category)
 {
-    const int r = DBGridEh2->currentDataRow();
+    const int r = ui->DBGridEh2->currentDataRow();
     if (Fcategories.value(r, QStringLiteral("yimztye")).toString() == category)
         return intOf(Fcategories.value(r, QStringLiteral("ctype")));
     return intOf(DataModule1
@@ -221,24 +227,24 @@ int TztypesForm1::categoryClass(const QString& category)
 
 void TztypesForm1::N1Click()
 {
-    QTreeWidgetItem* node = selectedNode(ztypeTreeView1);
+    QTreeWidgetItem* node = selectedNode(ui->ztypeTreeView1);
     const int level = nodeLevel(node);
     if (!node || level > 1)
         return;
     TztypeaddForm1 d(this);
     try {
         if (level == 0) {
-            d.Label1->setText(QStringLiteral("各类名称："));
+            d.setCaption(F::Cname, QStringLiteral("各类名称："));
             d.setWindowTitle(QStringLiteral("添加种类："));
         } else {
-            d.Label1->setText(QStringLiteral("疫苗名称："));
+            d.setCaption(F::Cname, QStringLiteral("疫苗名称："));
             d.setWindowTitle(QStringLiteral("添加疫苗："));
             const QVariant top = DataModule1
                                      ->query(QStringLiteral("select max(clindex) from sanbintype_zi where yimztye = ?"),
                                              {node->text(0)})
                                      .value(0, 0);
             if (!top.isNull())
-                d.Edit2->setText(QString::number(top.toLongLong() + 1));
+                d.setText(F::Clindex, QString::number(top.toLongLong() + 1));
         }
     } catch (const DbError& e) {
         ui::error(this, e.message());
@@ -247,7 +253,7 @@ void TztypesForm1::N1Click()
     if (ui::exec(&d) != QDialog::Accepted)
         return;
 
-    const QString name = d.Edit1->text();
+    const QString name = d.text(F::Cname);
     if (name.trimmed().isEmpty())
         return;
     TypeValues v;
@@ -259,17 +265,17 @@ void TztypesForm1::N1Click()
     try {
         if (level == 0) {
             insertRow(QStringLiteral("sanbintype"),
-                      {{"yimztye", name}, {"clindex", v.clindex}, {"bazu", d.Edit3->text()}});
+                      {{"yimztye", name}, {"clindex", v.clindex}, {"bazu", d.text(F::Bazu)}});
         } else {
             const QString category = node->text(0);
             insertRow(QStringLiteral("sanbintype_zi"),
-                      {{"bianho", d.Edit5->text()},
+                      {{"bianho", d.text(F::Bianho)},
                        {"yimztye", category},
                        {"cname", name},
                        {"clindex", v.clindex},
                        {"ctype", categoryClass(category)},
                        {"baoyin", v.baoyin},
-                       {"bazu", d.Edit3->text()},
+                       {"bazu", d.text(F::Bazu)},
                        {"jingjian", v.jingjian},
                        {"binjian", v.binjian},
                        {"ningsojian", v.ningsojian},
@@ -286,7 +292,7 @@ void TztypesForm1::N1Click()
 
 void TztypesForm1::N2Click()
 {
-    QTreeWidgetItem* node = selectedNode(ztypeTreeView1);
+    QTreeWidgetItem* node = selectedNode(ui->ztypeTreeView1);
     const int level = nodeLevel(node);
     if (!node || level < 1)
         return;
@@ -310,15 +316,15 @@ void TztypesForm1::N2Click()
 
 void TztypesForm1::N3Click()
 {
-    QTreeWidgetItem* node = selectedNode(ztypeTreeView1);
+    QTreeWidgetItem* node = selectedNode(ui->ztypeTreeView1);
     if (nodeLevel(node) != 2)
         return;
     const QString oldName = node->text(0);
     TInputnnForm1 d(this);
-    d.Edit1->setText(oldName);
+    d.setText(oldName);
     if (ui::exec(&d) != QDialog::Accepted)
         return;
-    const QString newName = d.Edit1->text();
+    const QString newName = d.text();
     if (newName.trimmed().isEmpty() || newName == oldName)
         return;
     try {
@@ -336,14 +342,14 @@ void TztypesForm1::N3Click()
 
 void TztypesForm1::N4Click()
 {
-    const int r = DBGridEh2->currentDataRow();
+    const int r = ui->DBGridEh2->currentDataRow();
     if (!Fcategories.has(r))
         return;
     try {
         DataModule1->exec(QStringLiteral("update sanbintype_zi set ctype = ? where yimztye = ?"),
                           {intOf(Fcategories.value(r, QStringLiteral("ctype"))),
                            Fcategories.value(r, QStringLiteral("yimztye"))});
-        if (QTreeWidgetItem* node = selectedNode(ztypeTreeView1))
+        if (QTreeWidgetItem* node = selectedNode(ui->ztypeTreeView1))
             reloadGrids(node);
     } catch (const DbError&) {
         // The class stays as it was.
@@ -352,33 +358,33 @@ void TztypesForm1::N4Click()
 
 void TztypesForm1::DBGridEh1CellClick()
 {
-    NewSpeedButton5->setEnabled(true);
-    NewSpeedButton6->setEnabled(true);
+    ui->NewSpeedButton5->setEnabled(true);
+    ui->NewSpeedButton6->setEnabled(true);
 }
 
 void TztypesForm1::NewSpeedButton5Click()
 {
-    NewSpeedButton5->setEnabled(false);
-    const int r = DBGridEh1->currentDataRow();
+    ui->NewSpeedButton5->setEnabled(false);
+    const int r = ui->DBGridEh1->currentDataRow();
     if (!Fvaccines.has(r))
         return;
     auto v = [this, r](const char* f) { return Fvaccines.value(r, QLatin1String(f)); };
     TztypeaddForm1 d(this);
-    d.Label1->setText(QStringLiteral("疫苗名称："));
+    d.setCaption(F::Cname, QStringLiteral("疫苗名称："));
     d.setWindowTitle(QStringLiteral("修改："));
-    d.BitBtn1->setText(QStringLiteral("修改"));
-    d.Edit5->setText(v("bianho").toString());
-    d.Edit1->setText(v("cname").toString());
-    d.Edit2->setText(QString::number(intOf(v("clindex"))));
-    d.Edit4->setText(QString::number(intOf(v("baoyin"))));
-    d.Edit3->setText(v("bazu").toString());
-    d.Edit6->setText(fields::decimalText(v("jingjian").toDouble()));
-    d.Edit7->setText(fields::decimalText(v("binjian").toDouble()));
-    d.Edit8->setText(fields::decimalText(v("ningsojian").toDouble()));
-    d.Edit9->setText(fields::decimalText(v("sofeibozun").toDouble()));
+    d.setAcceptText(QStringLiteral("修改"));
+    d.setText(F::Bianho, v("bianho").toString());
+    d.setText(F::Cname, v("cname").toString());
+    d.setText(F::Clindex, QString::number(intOf(v("clindex"))));
+    d.setText(F::Baoyin, QString::number(intOf(v("baoyin"))));
+    d.setText(F::Bazu, v("bazu").toString());
+    d.setText(F::Jingjian, fields::decimalText(v("jingjian").toDouble()));
+    d.setText(F::Binjian, fields::decimalText(v("binjian").toDouble()));
+    d.setText(F::Ningsojian, fields::decimalText(v("ningsojian").toDouble()));
+    d.setText(F::Sofeibozun, fields::decimalText(v("sofeibozun").toDouble()));
     if (ui::exec(&d) != QDialog::Accepted)
         return;
-    if (d.Edit1->text().trimmed().isEmpty())
+    if (d.text(F::Cname).trimmed().isEmpty())
         return;
     TypeValues t;
     QString bad;
@@ -390,13 +396,13 @@ void TztypesForm1::NewSpeedButton5Click()
         DataModule1->exec(QStringLiteral("update sanbintype_zi set bianho = ?, cname = ?, clindex = ?, baoyin = ?, "
                                          "bazu = ?, jingjian = ?, binjian = ?, ningsojian = ?, sofeibozun = ? "
                                          "where ID = ?"),
-                          {d.Edit5->text(), d.Edit1->text(), t.clindex, t.baoyin, d.Edit3->text(), t.jingjian,
+                          {d.text(F::Bianho), d.text(F::Cname), t.clindex, t.baoyin, d.text(F::Bazu), t.jingjian,
                            t.binjian, t.ningsojian, t.sofeibozun, v("ID")});
         const ResultSet now = DataModule1->query(QStringLiteral("select * from sanbintype_zi where ID = ?"), {v("ID")});
         if (!now.isEmpty())
             Fvaccines.rows[r] = now.row(0);
-        DBGridEh1->setRows(Fvaccines.fields, Fvaccines.rows);
-        DBGridEh1->setCurrentDataRow(r);
+        ui->DBGridEh1->setRows(Fvaccines.fields, Fvaccines.rows);
+        ui->DBGridEh1->setCurrentDataRow(r);
     } catch (const DbError& e) {
         ui::error(this, e.message());
     }
@@ -404,7 +410,7 @@ void TztypesForm1::NewSpeedButton5Click()
 
 void TztypesForm1::NewSpeedButton6Click()
 {
-    const int r = DBGridEh1->currentDataRow();
+    const int r = ui->DBGridEh1->currentDataRow();
     if (!Fvaccines.has(r))
         return;
     try {
@@ -413,7 +419,7 @@ void TztypesForm1::NewSpeedButton6Click()
     } catch (const DbError&) {
         return;  // the row stays
     }
-    dropRow(DBGridEh1, Fvaccines, r);
+    dropRow(ui->DBGridEh1, Fvaccines, r);
 }
 
 QByteArray TztypesForm1::seedText(const Rows& rows)

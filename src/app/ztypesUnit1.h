@@ -2,19 +2,25 @@
 // The categories window "种类管理：": the categories of sanbintype and the vaccine types of
 // sanbintype_zi in a tree and two grids, with add, edit, rename and delete, and in developer
 // mode the export of the seed file ztyep.sql.
+#include <memory>
+
 #include <QDialog>
 
 #include "common/stockViews.h"
-#include "ui_ztypesUnit1.h"
 
 class QAction;
 class QMenu;
 class QTreeWidgetItem;
 
-class TztypesForm1 : public QDialog, public Ui::TztypesForm1 {
+namespace Ui {
+class TztypesForm1;
+}
+
+class TztypesForm1 : public QDialog {
     Q_OBJECT
 public:
     explicit TztypesForm1(QWidget* parent = nullptr);
+    ~TztypesForm1() override;
 
     QMenu* PopupMenu1;  // on the tree
     QAction* N1;        // "添加"
@@ -48,4 +54,6 @@ private:
 
     stockviews::Rows Fvaccines;    // ztype_ziQuery1
     stockviews::Rows Fcategories;  // ztypeQuery1
+
+    std::unique_ptr<Ui::TztypesForm1> ui;
 };

@@ -33,11 +33,9 @@ public:
 
     // ---- connection and lock ------------------------------------------------------------
     // The one re-entrant lock; every statement below takes it. Code that needs several
-    // statements as one view or one unit holds it through a guard, never the mutex itself:
-    //   const auto hold = DataModule1->hold();        // statements through the data module
+    // statements as one view or one unit holds it through a guard:
+    //   const auto held = DataModule1->hold();        // statements through the data module
     //   TDataModule1::Locked locked(*DataModule1);    // also the raw connection, locked.db()
-    // The bare mutex is left for the home lists until they hold it through a guard.
-    std::recursive_mutex& lock() { return mutex_; }
 
     // Holds the lock for its lifetime, or until release().
     class Hold {

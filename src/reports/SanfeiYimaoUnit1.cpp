@@ -23,22 +23,18 @@ QString columnName(int i) { return QStringLiteral("a%1").arg(i); }
 TSanfeiYimaoForm1::TSanfeiYimaoForm1(QWidget* parent) : QDialog(parent), ui(new Ui::TSanfeiYimaoForm1)
 {
     ui->setupUi(this);
-    NewSpeedButton1 = ui->NewSpeedButton1;
-    NewSpeedButton2 = ui->NewSpeedButton2;
-    NewSpeedButton3 = ui->NewSpeedButton3;
-    DBGridEh1 = ui->DBGridEh1;
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 12);
 
     // The rows are blocks of years; a sort would break them up.
-    DBGridEh1->setTitleSort(false);
-    highlight_ = new TCellHighlight(DBGridEh1);
-    DBGridEh1->setItemDelegate(highlight_);
+    ui->DBGridEh1->setTitleSort(false);
+    highlight_ = new TCellHighlight(ui->DBGridEh1);
+    ui->DBGridEh1->setItemDelegate(highlight_);
 
-    connect(NewSpeedButton1, &QToolButton::clicked, this, &TSanfeiYimaoForm1::NewSpeedButton1Click);
-    connect(NewSpeedButton2, &QToolButton::clicked, this, &TSanfeiYimaoForm1::NewSpeedButton2Click);
-    connect(NewSpeedButton3, &QToolButton::clicked, this, &TSanfeiYimaoForm1::NewSpeedButton3Click);
-    connect(DBGridEh1, &DbGrid::cellClick, this, [this](int dataRow, int) { DBGridEh1CellClick(dataRow); });
+    connect(ui->NewSpeedButton1, &QToolButton::clicked, this, &TSanfeiYimaoForm1::NewSpeedButton1Click);
+    connect(ui->NewSpeedButton2, &QToolButton::clicked, this, &TSanfeiYimaoForm1::NewSpeedButton2Click);
+    connect(ui->NewSpeedButton3, &QToolButton::clicked, this, &TSanfeiYimaoForm1::NewSpeedButton3Click);
+    connect(ui->DBGridEh1, &DbGrid::cellClick, this, [this](int dataRow, int) { DBGridEh1CellClick(dataRow); });
     FormCreate();
 }
 
@@ -89,7 +85,7 @@ void TSanfeiYimaoForm1::FormCreate()
     QVector<dbgrid::Column> cols{dbgrid::col(QStringLiteral("danName"), vaccineList[0], 120)};
     for (int i = 1; i < vaccineList.size(); ++i)
         cols.append(dbgrid::col(columnName(i), vaccineList[i], 62));
-    DBGridEh1->setColumns(cols);
+    ui->DBGridEh1->setColumns(cols);
 }
 
 void TSanfeiYimaoForm1::pivotYear(const QString& year)
@@ -148,20 +144,20 @@ void TSanfeiYimaoForm1::NewSpeedButton1Click()
                 flushPivotRows();
             }
         });
-        DBGridEh1->setResult(DataModule1->query(QStringLiteral("select * from Listfeiyi")));
+        ui->DBGridEh1->setResult(DataModule1->query(QStringLiteral("select * from Listfeiyi")));
     } catch (const DbError& e) {
         workList_.clear();
 ui::error(this, e.message());
     }
 }
 
-void TSanfeiYimaoForm1::NewSpeedButton2Click() { gridexport::exportToSpreadsheet(this, *DBGridEh1); }
+void TSanfeiYimaoForm1::NewSpeedButton2Click() { gridexport::exportToSpreadsheet(this, *ui->DBGridEh1); }
 
 void TSanfeiYimaoForm1::NewSpeedButton3Click() { close(); }
 
 void TSanfeiYimaoForm1::DBGridEh1CellClick(int dataRow)
 {
-    fstr = DBGridEh1->value(dataRow, QStringLiteral("danName")).toString();
+    fstr = ui->DBGridEh1->value(dataRow, QStringLiteral("danName")).toString();
     highlight_->setText(fstr);
-    DBGridEh1->viewport()->update();
+    ui->DBGridEh1->viewport()->update();
 }

@@ -8,7 +8,6 @@
 
 #include "platform/dbgrid.h"
 
-class QToolButton;
 class TCellHighlight;
 
 namespace Ui {
@@ -20,11 +19,6 @@ class TSanfeiYimaoForm1 : public QDialog {
 public:
     explicit TSanfeiYimaoForm1(QWidget* parent = nullptr);
     ~TSanfeiYimaoForm1() override;
-
-    QToolButton* NewSpeedButton1;  // "显示全部"
-    QToolButton* NewSpeedButton2;  // "导出Exec"
-    QToolButton* NewSpeedButton3;  // "退出"
-    DbGrid* DBGridEh1;
 
     // "单位", then the charged vaccine types in ID order; entry i names column a<i>.
     QStringList vaccineList;

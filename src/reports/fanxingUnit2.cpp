@@ -58,26 +58,10 @@ QString formatMoney(double amount) { return formatMoney(amountFen(amount)); }
 TfanxingForm2::TfanxingForm2(QWidget* parent) : QDialog(parent), ui(new Ui::TfanxingForm2)
 {
     ui->setupUi(this);
-    DateTimePicker1 = ui->DateTimePicker1;
-    DateTimePicker2 = ui->DateTimePicker2;
-    Label2 = ui->Label2;
-    ComboBox2 = ui->ComboBox2;
-    CheckBox2 = ui->CheckBox2;
-    NewSpeedButton1 = ui->NewSpeedButton1;
-    SpeedButton1 = ui->SpeedButton1;
-    CheckBox1 = ui->CheckBox1;
-    Label1 = ui->Label1;
-    ComboBox1 = ui->ComboBox1;
-    xanzenTreeView1 = ui->xanzenTreeView1;
-    xanGridEh1 = ui->xanGridEh1;
-    Panel4 = ui->Panel4;
-    SpeedButton2 = ui->SpeedButton2;
-    DBGridEh1 = ui->DBGridEh1;
-    StatusBar1 = ui->StatusBar1;
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialoglook::setPixelFont(this, QStringLiteral("宋体"), 12);
     ui->Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    StatusBar1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    ui->StatusBar1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ui->Splitter1->setSizes({200, 904});
     ui->Splitter2->setSizes({300, 220});
 
@@ -90,9 +74,9 @@ TfanxingForm2::TfanxingForm2(QWidget* parent) : QDialog(parent), ui(new Ui::Tfan
     N3->setObjectName(QStringLiteral("N3"));
 
     for (int w : {150, 150, 150, 50}) {
-        auto* panel = new QLabel(StatusBar1);
+        auto* panel = new QLabel(ui->StatusBar1);
         panel->setFixedWidth(w);
-        StatusBar1->addWidget(panel);
+        ui->StatusBar1->addWidget(panel);
     }
 
     MWPrintObject1 = new TMWPrintObject(this);
@@ -105,19 +89,19 @@ TfanxingForm2::TfanxingForm2(QWidget* parent) : QDialog(parent), ui(new Ui::Tfan
     MWPrintObject1->setMeasurement(mtInches);
     MWPrintObject1->AutoPageFeed = true;
 
-    for (DbGrid* g : {xanGridEh1, DBGridEh1}) {
+    for (DbGrid* g : {ui->xanGridEh1, ui->DBGridEh1}) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(g, &QWidget::customContextMenuRequested, this,
                 [this, g](const QPoint& pos) { PopupMenu1->popup(g->viewport()->mapToGlobal(pos)); });
     }
-    connect(xanzenTreeView1, &QTreeWidget::itemClicked, this, [this] { xanzenTreeView1Click(); });
-    connect(xanGridEh1, &DbGrid::cellClick, this, [this] { xanGridEh1CellClick(); });
+    connect(ui->xanzenTreeView1, &QTreeWidget::itemClicked, this, [this] { xanzenTreeView1Click(); });
+    connect(ui->xanGridEh1, &DbGrid::cellClick, this, [this] { xanGridEh1CellClick(); });
     connect(N1, &QAction::triggered, this, &TfanxingForm2::N1Click);
     connect(N3, &QAction::triggered, this, &TfanxingForm2::N3Click);
-    connect(NewSpeedButton1, &QToolButton::clicked, this, &TfanxingForm2::NewSpeedButton1Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TfanxingForm2::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TfanxingForm2::SpeedButton2Click);
-    connect(ComboBox1, &QComboBox::activated, this, &TfanxingForm2::ComboBox1Click);
+    connect(ui->NewSpeedButton1, &QToolButton::clicked, this, &TfanxingForm2::NewSpeedButton1Click);
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &TfanxingForm2::SpeedButton1Click);
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &TfanxingForm2::SpeedButton2Click);
+    connect(ui->ComboBox1, &QComboBox::activated, this, &TfanxingForm2::ComboBox1Click);
     FormCreate();
 }
 
@@ -136,22 +120,22 @@ void TfanxingForm2::showEvent(QShowEvent* e)
 void TfanxingForm2::FormCreate()
 {
     const QDate today = sysclock::today();
-    DateTimePicker1->setDate(today);
-    DateTimePicker2->setDate(today);
-    CheckBox2->setChecked(false);
-    CheckBox1->setChecked(true);
+    ui->DateTimePicker1->setDate(today);
+    ui->DateTimePicker2->setDate(today);
+    ui->CheckBox2->setChecked(false);
+    ui->CheckBox1->setChecked(true);
 
     QFont gridFont(QStringLiteral("宋体"));
     gridFont.setPixelSize(14);
     const QColor alternate = dbgrid::fromTColor(16765650);
-    for (DbGrid* g : {xanGridEh1, DBGridEh1}) {
+    for (DbGrid* g : {ui->xanGridEh1, ui->DBGridEh1}) {
         g->setFont(gridFont);
         g->setEvenRowColor(alternate);
         g->clearRows();
     }
     dbgrid::Column price = dbgrid::col(QStringLiteral("sofei"), QStringLiteral("单价(元)"), 80);
     price.displayFormat = QStringLiteral("￥0.00");
-    xanGridEh1->setColumns({
+    ui->xanGridEh1->setColumns({
         dbgrid::textCol(QStringLiteral("cname"), QStringLiteral("疫苗名称"), QStringLiteral("小计"), 150),
         dbgrid::col(QStringLiteral("rikaudate"), QStringLiteral("出库日期"), 100),
         dbgrid::sumCol(QStringLiteral("su"), QStringLiteral("数量"), 70),
@@ -161,8 +145,8 @@ void TfanxingForm2::FormCreate()
         dbgrid::col(QStringLiteral("yesshaoed"), QStringLiteral("是否交费"), 70),
         dbgrid::col(QStringLiteral("bazu"), QStringLiteral("备注"), 120),
     });
-    xanGridEh1->setFooterVisible(true);
-    DBGridEh1->setColumns({
+    ui->xanGridEh1->setFooterVisible(true);
+    ui->DBGridEh1->setColumns({
         dbgrid::col(QStringLiteral("cname"), QStringLiteral("疫苗名称"), 150),
         dbgrid::col(QStringLiteral("rikaudate"), QStringLiteral("出库日期"), 100),
         dbgrid::col(QStringLiteral("su"), QStringLiteral("数量"), 70),
@@ -172,7 +156,7 @@ void TfanxingForm2::FormCreate()
         dbgrid::col(QStringLiteral("yesshaoed"), QStringLiteral("是否交费"), 70),
         dbgrid::col(QStringLiteral("bazu"), QStringLiteral("备注"), 120),
     });
-    DBGridEh1->setFooterVisible(false);
+    ui->DBGridEh1->setFooterVisible(false);
 
     buildTownshipTree();
     fillPrinterList();
@@ -181,9 +165,9 @@ void TfanxingForm2::FormCreate()
 
 void TfanxingForm2::buildTownshipTree()
 {
-    xanzenTreeView1->clear();
+    ui->xanzenTreeView1->clear();
     aabb.clear();
-    auto* root = new QTreeWidgetItem(xanzenTreeView1, QStringList{QStringLiteral("乡镇名称")});
+    auto* root = new QTreeWidgetItem(ui->xanzenTreeView1, QStringList{QStringLiteral("乡镇名称")});
     root->setData(0, Qt::UserRole, 0);
     const ResultSet r = DataModule1->query(QStringLiteral(
         "select * from rikau_n where (ricutype=3 or ricutype=4) group by rucudawei order by xainzhenyindex"));
@@ -195,33 +179,33 @@ void TfanxingForm2::buildTownshipTree()
     }
     root->setExpanded(true);
     if (last) {
-        xanzenTreeView1->setCurrentItem(last);
+        ui->xanzenTreeView1->setCurrentItem(last);
         xanzenTreeView1Click();
     }
 }
 
 void TfanxingForm2::fillVaccineFilter()
 {
-    ComboBox2->clear();
-    ComboBox2->addItem(QStringLiteral("nono(不过滤)"));
+    ui->ComboBox2->clear();
+    ui->ComboBox2->addItem(QStringLiteral("nono(不过滤)"));
     const ResultSet r = DataModule1->query(QStringLiteral("select * from sanbintype_zi order by clindex"));
     for (int i = 0; i < r.rowCount(); ++i)
-        ComboBox2->addItem(r.value(i, QStringLiteral("cname")).toString());
-    ComboBox2->setCurrentIndex(0);
+        ui->ComboBox2->addItem(r.value(i, QStringLiteral("cname")).toString());
+    ui->ComboBox2->setCurrentIndex(0);
 }
 
 void TfanxingForm2::FormShow()
 {
     const QDate today = sysclock::today();
-    DateTimePicker2->setDate(LastDayOfMonth(today.addDays(-1)));
-    DateTimePicker1->setDate(QDate(today.year(), today.month(), 1).addMonths(-2));
+    ui->DateTimePicker2->setDate(LastDayOfMonth(today.addDays(-1)));
+    ui->DateTimePicker1->setDate(QDate(today.year(), today.month(), 1).addMonths(-2));
     // The first lists were made before the period was set.
     xanzenTreeView1Click();
 }
 
 QTreeWidgetItem* TfanxingForm2::selectedTownship() const
 {
-    QTreeWidgetItem* item = xanzenTreeView1->currentItem();
+    QTreeWidgetItem* item = ui->xanzenTreeView1->currentItem();
     return item && item->parent() ? item : nullptr;
 }
 
@@ -230,10 +214,10 @@ ResultSet TfanxingForm2::rowQuery(const QString& township, int kind) const
     QString sql = QStringLiteral(
         "select *, su*sofei*(-1) as xiji from rikau_n where (ricutype=3 or ricutype=4) and yesnomain=? "
         "and strftime('%Y%m',rikaudate)>=? and strftime('%Y%m',rikaudate)<=? and rucudawei=?");
-    QVariantList values{kind, month(DateTimePicker1->date()), month(DateTimePicker2->date()), township};
-    if (CheckBox2->isChecked())
+    QVariantList values{kind, month(ui->DateTimePicker1->date()), month(ui->DateTimePicker2->date()), township};
+    if (ui->CheckBox2->isChecked())
         sql += QStringLiteral(" and yesshaoed=0");
-    const QString filter = ComboBox2->currentText();
+    const QString filter = ui->ComboBox2->currentText();
     if (!filter.contains(kNono)) {
         sql += QStringLiteral(" and cname<>?");
         values.append(filter);
@@ -252,12 +236,12 @@ void TfanxingForm2::xanzenTreeView1Click()
         const ResultSet free = rowQuery(item->text(0), 0);
         upperFields_ = charged.columns();
         upperRows_ = charged.rows();
-        xanGridEh1->setResult(charged);
-        DBGridEh1->setResult(free);
+        ui->xanGridEh1->setResult(charged);
+        ui->DBGridEh1->setResult(free);
         qint64 total = 0;
         for (int i = 0; i < charged.rowCount(); ++i)
             total += amountFen(charged.value(i, QStringLiteral("xiji")).toDouble());
-        xanGridEh1->setFooterText(4, formatMoney(total));
+        ui->xanGridEh1->setFooterText(4, formatMoney(total));
     } catch (const std::exception&) {
         // The lists stay as they were.
     }
@@ -265,7 +249,7 @@ void TfanxingForm2::xanzenTreeView1Click()
 
 void TfanxingForm2::xanGridEh1CellClick()
 {
-    const bool paid = xanGridEh1->currentValue(QStringLiteral("yesshaoed")).toInt() == 1;
+    const bool paid = ui->xanGridEh1->currentValue(QStringLiteral("yesshaoed")).toInt() == 1;
     N1->setText(paid ? QStringLiteral("修改为不有收费") : QStringLiteral("修改为已收费"));
 }
 
@@ -281,23 +265,23 @@ void TfanxingForm2::storePaidState(int dataRow, const QVariant& yesshaoed, const
     row[cPaid] = yesshaoed;
     row[cRemark] = bazu;
     // The row stays listed, now with its new values.
-    const int viewRow = xanGridEh1->gridModel()->viewRow(dataRow);
-    const int sortCol = xanGridEh1->sortColumn();
-    const Qt::SortOrder order = xanGridEh1->gridModel()->sortOrder();
-    const QString footer = xanGridEh1->footerText(4);
-    xanGridEh1->setRows(upperFields_, upperRows_);
+    const int viewRow = ui->xanGridEh1->gridModel()->viewRow(dataRow);
+    const int sortCol = ui->xanGridEh1->sortColumn();
+    const Qt::SortOrder order = ui->xanGridEh1->gridModel()->sortOrder();
+    const QString footer = ui->xanGridEh1->footerText(4);
+    ui->xanGridEh1->setRows(upperFields_, upperRows_);
     if (sortCol >= 0)
-        xanGridEh1->sortByColumn(sortCol, order);
-    xanGridEh1->setFooterText(4, footer);
-    xanGridEh1->setCurrentDataRow(xanGridEh1->gridModel()->dataRow(viewRow));
+        ui->xanGridEh1->sortByColumn(sortCol, order);
+    ui->xanGridEh1->setFooterText(4, footer);
+    ui->xanGridEh1->setCurrentDataRow(ui->xanGridEh1->gridModel()->dataRow(viewRow));
 }
 
 void TfanxingForm2::N1Click()
 {
-    const int row = xanGridEh1->currentDataRow();
+    const int row = ui->xanGridEh1->currentDataRow();
     if (row < 0)
         return;
-    if (xanGridEh1->value(row, QStringLiteral("yesshaoed")).toInt() != 1)
+    if (ui->xanGridEh1->value(row, QStringLiteral("yesshaoed")).toInt() != 1)
         storePaidState(row, 1, QStringLiteral("已收费"));
     else
         storePaidState(row, 0, QStringLiteral("-"));
@@ -305,16 +289,16 @@ void TfanxingForm2::N1Click()
 
 void TfanxingForm2::N3Click()
 {
-    const int row = xanGridEh1->currentDataRow();
+    const int row = ui->xanGridEh1->currentDataRow();
     if (row < 0)
         return;
-    const QVariant paid = xanGridEh1->value(row, QStringLiteral("yesshaoed"));
+    const QVariant paid = ui->xanGridEh1->value(row, QStringLiteral("yesshaoed"));
     storePaidState(row, paid, paid.toInt() == 1 ? QStringLiteral("已收费") : QStringLiteral("-"));
 }
 
 // ---- export ----------------------------------------------------------------------------------
 
-void TfanxingForm2::SpeedButton2Click() { exportGrid(DBGridEh1); }
+void TfanxingForm2::SpeedButton2Click() { exportGrid(ui->DBGridEh1); }
 
 void TfanxingForm2::exportGrid(DbGrid* grid)
 {
@@ -356,9 +340,9 @@ void TfanxingForm2::exportGrid(DbGrid* grid)
 
 // ---- printer choice --------------------------------------------------------------------------
 
-void TfanxingForm2::fillPrinterList() { printerchoice::fillPrinterList(ComboBox1); }
+void TfanxingForm2::fillPrinterList() { printerchoice::fillPrinterList(ui->ComboBox1); }
 
-void TfanxingForm2::ComboBox1Click(int) { printerchoice::pickPrinter(ComboBox1); }
+void TfanxingForm2::ComboBox1Click(int) { printerchoice::pickPrinter(ui->ComboBox1); }
 
 // ---- printing --------------------------------------------------------------------------------
 
@@ -389,7 +373,7 @@ bool TfanxingForm2::startPrintJob()
         return false;
     TestText = QStringLiteral("bounds.");
     BottomMargin = 10.5;
-    return printjob::startJob(*MWPrintObject1, CheckBox1->isChecked(), BottomMargin);
+    return printjob::startJob(*MWPrintObject1, ui->CheckBox1->isChecked(), BottomMargin);
 }
 
 void TfanxingForm2::NewSpeedButton1Click()
@@ -413,7 +397,7 @@ void TfanxingForm2::NewSpeedButton1Click()
 
 void TfanxingForm2::SpeedButton1Click()
 {
-    if (!xanzenTreeView1->currentItem() || TMWPrintObject::Running())
+    if (!ui->xanzenTreeView1->currentItem() || TMWPrintObject::Running())
         return;
     // Every township's rows are read before the job starts, so a failure leaves no job half made.
     std::vector<std::pair<QString, std::vector<FeeRow>>> lists;
@@ -453,8 +437,8 @@ bool TfanxingForm2::printFeeSlip(const QString& township, int slot, bool newPage
     // A new page (and its set-up) before a first slot when asked; progress, paging off, inches.
     beginNotePage(p, slot == 1 && newPage ? 1 : 0, BottomMargin);
     setNoteFont(p, 11, fsBold);
-    p.WriteLineCenter(T + 0.05f, township + dateformats::storedDateText(DateTimePicker1->date()) +
-                                     QStringLiteral(" 到 ") + dateformats::storedDateText(DateTimePicker2->date()) +
+    p.WriteLineCenter(T + 0.05f, township + dateformats::storedDateText(ui->DateTimePicker1->date()) +
+                                     QStringLiteral(" 到 ") + dateformats::storedDateText(ui->DateTimePicker2->date()) +
                                      QStringLiteral("疫苗收费表"));
     p.NextLine();
     p.Increment();

@@ -13,14 +13,7 @@
 #include "platform/dbgrid.h"
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
 class QMenu;
-class QStatusBar;
-class QToolButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 class TMWPrintObject;
 
@@ -56,26 +49,9 @@ public:
     double BottomMargin = 10.5;
     QString TestText;
     QStringList aabb;  // township names in tree order
-
-    QDateEdit* DateTimePicker1;
-    QDateEdit* DateTimePicker2;
-    QLabel* Label2;
-    QComboBox* ComboBox2;
-    QCheckBox* CheckBox2;
-    QToolButton* NewSpeedButton1;
-    QToolButton* SpeedButton1;
-    QCheckBox* CheckBox1;
-    QLabel* Label1;
-    QComboBox* ComboBox1;
-    QTreeWidget* xanzenTreeView1;
-    DbGrid* xanGridEh1;
-    QWidget* Panel4;
-    QToolButton* SpeedButton2;
-    DbGrid* DBGridEh1;
     QMenu* PopupMenu1;
     QAction* N1;
     QAction* N3;
-    QStatusBar* StatusBar1;
     TMWPrintObject* MWPrintObject1;
 
     void FormCreate();

@@ -22,26 +22,19 @@ const QString kAll = QStringLiteral("显示全部");
 TnianduForm1::TnianduForm1(QWidget* parent) : QDialog(parent), ui(new Ui::TnianduForm1)
 {
     ui->setupUi(this);
-    DateTimePicker1 = ui->DateTimePicker1;
-    DateTimePicker2 = ui->DateTimePicker2;
-    ComboBox1 = ui->ComboBox1;
-    ComboBox2 = ui->ComboBox2;
-    SpeedButton1 = ui->SpeedButton1;
-    SpeedButton2 = ui->SpeedButton2;
-    DBGridEh1 = ui->DBGridEh1;
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 12);
 
-    DBGridEh1->setColumns({dbgrid::col(QStringLiteral("rucudawei"), QStringLiteral("单位"), 160),
+    ui->DBGridEh1->setColumns({dbgrid::col(QStringLiteral("rucudawei"), QStringLiteral("单位"), 160),
                            dbgrid::col(QStringLiteral("niandu"), QStringLiteral("年度"), 70),
                            dbgrid::col(QStringLiteral("cname"), QStringLiteral("疫苗名称"), 180),
                            dbgrid::col(QStringLiteral("ssu"), QStringLiteral("领取数量"), 90)});
-    highlight_ = new TCellHighlight(DBGridEh1);
-    DBGridEh1->setItemDelegate(highlight_);
+    highlight_ = new TCellHighlight(ui->DBGridEh1);
+    ui->DBGridEh1->setItemDelegate(highlight_);
 
-    connect(SpeedButton1, &QToolButton::clicked, this, &TnianduForm1::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TnianduForm1::SpeedButton2Click);
-    connect(DBGridEh1, &DbGrid::cellClick, this, [this](int dataRow, int) { DBGridEh1CellClick(dataRow); });
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &TnianduForm1::SpeedButton1Click);
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &TnianduForm1::SpeedButton2Click);
+    connect(ui->DBGridEh1, &DbGrid::cellClick, this, [this](int dataRow, int) { DBGridEh1CellClick(dataRow); });
     FormCreate();
 }
 
@@ -72,23 +65,23 @@ void TnianduForm1::FormCreate()
 {
     fstr.clear();
     const QDate today = sysclock::today();
-    DateTimePicker1->setDate(QDate(today.year(), 1, 1));
-    DateTimePicker2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
-    fillFilter(ComboBox1,
+    ui->DateTimePicker1->setDate(QDate(today.year(), 1, 1));
+    ui->DateTimePicker2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+    fillFilter(ui->ComboBox1,
                QStringLiteral("select rucudawei from rikau_n where ricutype>1 and yesnomain=1 GROUP BY rucudawei "
                               "order by xainzhenyindex"),
                QStringLiteral("rucudawei"));
-    fillFilter(ComboBox2,
+    fillFilter(ui->ComboBox2,
                QStringLiteral("select cname from rikau_n where ricutype>1 and yesnomain=1 GROUP BY cname"),
                QStringLiteral("cname"));
 }
 
 void TnianduForm1::SpeedButton1Click()
 {
-    const QString unit = ComboBox1->currentText();
-    const QString vaccine = ComboBox2->currentText();
-    const QDate to = DateTimePicker2->date();
-    const QString from = QDate(DateTimePicker1->date().year(), 1, 1).toString(QStringLiteral("yyyyMMdd"));
+    const QString unit = ui->ComboBox1->currentText();
+    const QString vaccine = ui->ComboBox2->currentText();
+    const QDate to = ui->DateTimePicker2->date();
+    const QString from = QDate(ui->DateTimePicker1->date().year(), 1, 1).toString(QStringLiteral("yyyyMMdd"));
     const QString until = QDate(to.year(), to.month(), to.daysInMonth()).toString(QStringLiteral("yyyyMMdd"));
 
     QString sql = QStringLiteral("select rucudawei, strftime('%Y',rikaudate) as niandu, cname, -sum(su) as ssu "
@@ -105,17 +98,17 @@ void TnianduForm1::SpeedButton1Click()
     }
     sql += QStringLiteral(" group by cname, rucudawei, strftime('%Y',rikaudate) order by xainzhenyindex");
     try {
-        DBGridEh1->setResult(DataModule1->query(sql, params));
+        ui->DBGridEh1->setResult(DataModule1->query(sql, params));
     } catch (const DbError& e) {
         ui::error(this, e.message());
     }
 }
 
-void TnianduForm1::SpeedButton2Click() { gridexport::exportToSpreadsheet(this, *DBGridEh1); }
+void TnianduForm1::SpeedButton2Click() { gridexport::exportToSpreadsheet(this, *ui->DBGridEh1); }
 
 void TnianduForm1::DBGridEh1CellClick(int dataRow)
 {
-    fstr = DBGridEh1->value(dataRow, QStringLiteral("rucudawei")).toString();
+    fstr = ui->DBGridEh1->value(dataRow, QStringLiteral("rucudawei")).toString();
     highlight_->setText(fstr);
-    DBGridEh1->viewport()->update();
+    ui->DBGridEh1->viewport()->update();
 }

@@ -8,8 +8,6 @@
 #include "platform/dbgrid.h"
 
 class QComboBox;
-class QDateEdit;
-class QToolButton;
 class TCellHighlight;
 
 namespace Ui {
@@ -21,14 +19,6 @@ class TnianduForm1 : public QDialog {
 public:
     explicit TnianduForm1(QWidget* parent = nullptr);
     ~TnianduForm1() override;
-
-    QDateEdit* DateTimePicker1;  // start of the period: only its year counts
-    QDateEdit* DateTimePicker2;  // end of the period: only its year and month count
-    QComboBox* ComboBox1;        // unit filter
-    QComboBox* ComboBox2;        // vaccine filter
-    QToolButton* SpeedButton1;   // "统计"
-    QToolButton* SpeedButton2;   // "导出Exec"
-    DbGrid* DBGridEh1;
 
     // The unit of the grid row clicked last.
     QString fstr;

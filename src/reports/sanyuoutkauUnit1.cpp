@@ -1,4 +1,5 @@
 #include "reports/sanyuoutkauUnit1.h"
+#include "ui_sanyuoutkauUnit1.h"
 
 #include <QRegularExpression>
 #include <QShowEvent>
@@ -108,21 +109,23 @@ int dataRowOfId(const DbGrid* grid, const QVariant& id)
 
 }  // namespace
 
-TsanyuoutkauForm1::TsanyuoutkauForm1(QWidget* owner) : QWidget(owner)
+TsanyuoutkauForm1::TsanyuoutkauForm1(QWidget* owner) : QWidget(owner), ui(std::make_unique<Ui::TsanyuoutkauForm1>())
 {
-    setupUi(this);
+    ui->setupUi(this);
     setWindowFlag(Qt::Window);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({148, 480});
+    ui->Splitter1->setStretchFactor(0, 0);
+    ui->Splitter1->setStretchFactor(1, 1);
+    ui->Splitter1->setSizes({148, 480});
     setupGrids();
 
-    connect(meiTreeView1, &QTreeWidget::itemClicked, this, [this] { meiTreeView1Click(); });
-    connect(DBGridEh1, &DbGrid::cellClick, this, [this] { DBGridEh1CellClick(); });
-    connect(NewSpeedButton3, &QAbstractButton::clicked, this, &TsanyuoutkauForm1::NewSpeedButton3Click);
-    connect(NewSpeedButton4, &QAbstractButton::clicked, this, &TsanyuoutkauForm1::NewSpeedButton4Click);
-    connect(Button1, &QAbstractButton::clicked, this, &TsanyuoutkauForm1::Button1Click);
+    connect(ui->meiTreeView1, &QTreeWidget::itemClicked, this, [this] { meiTreeView1Click(); });
+    connect(ui->DBGridEh1, &DbGrid::cellClick, this, [this] { DBGridEh1CellClick(); });
+    connect(ui->NewSpeedButton3, &QAbstractButton::clicked, this, &TsanyuoutkauForm1::NewSpeedButton3Click);
+    connect(ui->NewSpeedButton4, &QAbstractButton::clicked, this, &TsanyuoutkauForm1::NewSpeedButton4Click);
+    connect(ui->Button1, &QAbstractButton::clicked, this, &TsanyuoutkauForm1::Button1Click);
 }
+
+TsanyuoutkauForm1::~TsanyuoutkauForm1() = default;
 
 TsanyuoutkauForm1* TsanyuoutkauForm1::showKept(QWidget* owner)
 {
@@ -144,22 +147,22 @@ void TsanyuoutkauForm1::setupGrids()
     using dbgrid::textCol;
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(14);
-    for (DbGrid* g : {DBGridEh1, zuDBGridEh1})
+    for (DbGrid* g : {ui->DBGridEh1, ui->zuDBGridEh1})
         g->setFont(font);
 
-    DBGridEh1->setTitleSort(true);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setColumns({col("ID", "编号", 50), col("rikaudate", "入库日期", 90), col("ridanwei", "生产厂家", 150),
+    ui->DBGridEh1->setTitleSort(true);
+    ui->DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->DBGridEh1->setColumns({col("ID", "编号", 50), col("rikaudate", "入库日期", 90), col("ridanwei", "生产厂家", 150),
                            col("jisixio", "失效期", 90), col("cname", "疫苗名称", 120), col("yibinho", "批号", 100),
                            col("lanrisu1", "累计入库", 76), col("lancusu1", "累计出库", 76), col("sansu", "剩余", 70)});
 
-    stockviews::applyGridLook(zuDBGridEh1);
-    zuDBGridEh1->setColumns({textCol("rikaudate", "日期", "小计", 90), col("jisixio", "失效期", 90),
+    stockviews::applyGridLook(ui->zuDBGridEh1);
+    ui->zuDBGridEh1->setColumns({textCol("rikaudate", "日期", "小计", 90), col("jisixio", "失效期", 90),
                              col("ricutype", "进出库类型", 84), sumCol("su", "进出库数", 76),
                              col("lanrisu1", "流水账", 76), col("rucudawei", "去向/来源", 130),
                              col("cuwanli", "对方单位", 90), col("wanli", "本单位", 80), col("bazu", "备注", 130),
                              col("ID", "ID", 50)});
-    stockviews::useWordsOf(zuDBGridEh1, QStringLiteral("sanyuoutkauQuery1"));
+    stockviews::useWordsOf(ui->zuDBGridEh1, QStringLiteral("sanyuoutkauQuery1"));
 }
 
 void TsanyuoutkauForm1::showEvent(QShowEvent* e)
@@ -172,7 +175,7 @@ void TsanyuoutkauForm1::showEvent(QShowEvent* e)
 void TsanyuoutkauForm1::FormShow()
 {
     try {
-        stockviews::fillVaccineTree(meiTreeView1, QStringLiteral("进库疫苗"), stockviews::CategoryState::Class)
+        stockviews::fillVaccineTree(ui->meiTreeView1, QStringLiteral("进库疫苗"), stockviews::CategoryState::Class)
             ->setExpanded(true);
     } catch (const DbError& e) {
         ui::error(this, e.message());
@@ -192,19 +195,19 @@ bool TsanyuoutkauForm1::showVaccine(const QString& name, const std::optional<QVa
     try {
         const GridRows moves = movements(name, batch);
         const GridRows totals = batchTotals(name);
-        showRows(zuDBGridEh1, moves);
-        showRows(DBGridEh1, totals);
+        showRows(ui->zuDBGridEh1, moves);
+        showRows(ui->DBGridEh1, totals);
     } catch (const DbError& e) {
         ui::error(this, e.message());
         return false;
     }
-    DBGridEh1->last();
+    ui->DBGridEh1->last();
     return true;
 }
 
 void TsanyuoutkauForm1::meiTreeView1Click()
 {
-    QTreeWidgetItem* node = stockviews::selectedNode(meiTreeView1);
+    QTreeWidgetItem* node = stockviews::selectedNode(ui->meiTreeView1);
     if (!node || stockviews::nodeLevel(node) != 2)
         return;
     if (!showVaccine(node->text(0), std::nullopt))
@@ -215,13 +218,13 @@ void TsanyuoutkauForm1::meiTreeView1Click()
 
 void TsanyuoutkauForm1::DBGridEh1CellClick()
 {
-    const int r = DBGridEh1->currentDataRow();
-    const QVariant name = DBGridEh1->value(r, QStringLiteral("cname"));
+    const int r = ui->DBGridEh1->currentDataRow();
+    const QVariant name = ui->DBGridEh1->value(r, QStringLiteral("cname"));
     if (r < 0 || !present(name))
         return;
-    const QVariant batch = DBGridEh1->value(r, QStringLiteral("yibinho"));
+    const QVariant batch = ui->DBGridEh1->value(r, QStringLiteral("yibinho"));
     try {
-        showRows(zuDBGridEh1, movements(name.toString(), batch));
+        showRows(ui->zuDBGridEh1, movements(name.toString(), batch));
     } catch (const DbError& e) {
         ui::error(this, e.message());
         return;
@@ -235,23 +238,23 @@ void TsanyuoutkauForm1::reload(int keepRow)
     if (!showVaccine(Fcname, Fbatch))
         return;
     if (Fbatch)
-        for (int r = 0; r < DBGridEh1->rowCount(); ++r)
-            if (DBGridEh1->value(r, QStringLiteral("yibinho")) == *Fbatch)
-                DBGridEh1->setCurrentDataRow(r);
-    if (zuDBGridEh1->rowCount() > 0)
-        zuDBGridEh1->setCurrentDataRow(qBound(0, keepRow, zuDBGridEh1->rowCount() - 1));
+        for (int r = 0; r < ui->DBGridEh1->rowCount(); ++r)
+            if (ui->DBGridEh1->value(r, QStringLiteral("yibinho")) == *Fbatch)
+                ui->DBGridEh1->setCurrentDataRow(r);
+    if (ui->zuDBGridEh1->rowCount() > 0)
+        ui->zuDBGridEh1->setCurrentDataRow(qBound(0, keepRow, ui->zuDBGridEh1->rowCount() - 1));
 }
 
 void TsanyuoutkauForm1::NewSpeedButton3Click()
 {
     if (!hasRight())
         return;
-    const int r = zuDBGridEh1->currentDataRow();
+    const int r = ui->zuDBGridEh1->currentDataRow();
     if (r < 0)
         return;
     if (!ui::warningYesNo(this, kDeleteQuestion))
         return;
-    const QVariant id = zuDBGridEh1->value(r, QStringLiteral("ID"));
+    const QVariant id = ui->zuDBGridEh1->value(r, QStringLiteral("ID"));
     try {
         DataModule1->transaction([&] {
             // The stored row decides, not the grid's copy of it; a row gone already is left gone.
@@ -276,27 +279,21 @@ void TsanyuoutkauForm1::NewSpeedButton4Click()
 {
     if (!hasRight())
         return;
-    const int r = zuDBGridEh1->currentDataRow();
+    const int r = ui->zuDBGridEh1->currentDataRow();
     if (r < 0)
         return;
-    auto v = [this, r](const char* f) { return zuDBGridEh1->value(r, QLatin1String(f)); };
+    auto v = [this, r](const char* f) { return ui->zuDBGridEh1->value(r, QLatin1String(f)); };
     const QVariant id = v("ID");
 
     TbihaowuliForm2 d(this);
-    d.Edit1->setText(v("cname").toString());
     d.Fyibinho = v("yibinho").toString();
-    d.ComboBox3->setEditText(d.Fyibinho);
-    const QDate expiry = dateOf(v("jisixio"));
-    if (expiry.isValid())
-        d.DateTimePicker1->setDate(expiry);
-    d.Edit2->setText(v("cuwanli").toString());
-    d.Edit13->setEditText(v("rucudawei").toString());
-    d.bazuEdit10->setText(v("bazu").toString());
-    d.suEdit->setText(QString::number(v("su").toLongLong()));
+    d.setRow({v("cname").toString(), d.Fyibinho, dateOf(v("jisixio")), v("cuwanli").toString(),
+              v("rucudawei").toString(), v("bazu").toString(), QString::number(v("su").toLongLong())});
     if (ui::exec(&d) != QDialog::Accepted)
         return;
 
-    const QString text = d.suEdit->text();
+    const TbihaowuliForm2::Row row = d.row();
+    const QString text = row.su;
     int su = 0;
     if (!wholeNumber(text, &su)) {
         ui::info(this, QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
@@ -312,8 +309,8 @@ void TsanyuoutkauForm1::NewSpeedButton4Click()
             }
             DataModule1->exec(QStringLiteral("update rikau_n set yibinho = ?, jisixio = ?, cuwanli = ?, "
                                              "rucudawei = ?, bazu = ?, su = ? where ID = ?"),
-                              {d.ComboBox3->currentText(), stockviews::dateText(d.DateTimePicker1->date()),
-                               d.Edit2->text(), d.Edit13->currentText(), d.bazuEdit10->text(), su, id});
+                              {row.yibinho, stockviews::dateText(row.jisixio), row.cuwanli, row.rucudawei, row.bazu,
+                               su, id});
         }
     } catch (const DbError& e) {
         ui::error(this, e.message());
@@ -322,8 +319,8 @@ void TsanyuoutkauForm1::NewSpeedButton4Click()
     // The vaccine's rows again, the corrected one current.
     Fbatch.reset();
     reload(0);
-    if (const int row = dataRowOfId(zuDBGridEh1, id); row >= 0)
-        zuDBGridEh1->setCurrentDataRow(row);
+    if (const int row = dataRowOfId(ui->zuDBGridEh1, id); row >= 0)
+        ui->zuDBGridEh1->setCurrentDataRow(row);
 }
 
 void TsanyuoutkauForm1::Button1Click()

@@ -2,18 +2,24 @@
 // The per-batch window "各批号疫苗情况": for the vaccine picked in the tree, the stock of each
 // batch and the movements of the vaccine or of one batch with a running balance; an entitled
 // operator deletes or corrects single journal rows here. Created once per owner and kept.
+#include <memory>
+
 #include <QString>
 #include <QVariant>
 #include <QWidget>
 #include <optional>
 
-#include "ui_sanyuoutkauUnit1.h"
+namespace Ui {
+class TsanyuoutkauForm1;
+}
 
-class TsanyuoutkauForm1 : public QWidget, public Ui::TsanyuoutkauForm1 {
+class TsanyuoutkauForm1 : public QWidget {
     Q_OBJECT
 public:
 
     explicit TsanyuoutkauForm1(QWidget* owner = nullptr);
+
+    ~TsanyuoutkauForm1() override;
 
     // The owner's window: made (maximised) on the first call, kept, and shown without blocking.
     static TsanyuoutkauForm1* showKept(QWidget* owner);
@@ -43,4 +49,6 @@ private:
 
     QString Fcname;                  // vaccine of the grids
     std::optional<QVariant> Fbatch;  // batch of the lower grid, when one was picked
+
+    std::unique_ptr<Ui::TsanyuoutkauForm1> ui;
 };

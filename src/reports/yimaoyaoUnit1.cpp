@@ -1,4 +1,5 @@
 #include "reports/yimaoyaoUnit1.h"
+#include "ui_yimaoyaoUnit1.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -179,46 +180,49 @@ QString registerDate(const QVariant& v)
 
 }  // namespace
 
-TyimaoyaoForm1::TyimaoyaoForm1(QWidget* parent) : QDialog(parent), MWPrintObject1(new TMWPrintObject(this))
+TyimaoyaoForm1::TyimaoyaoForm1(QWidget* parent)
+    : QDialog(parent), MWPrintObject1(new TMWPrintObject(this)), ui(std::make_unique<Ui::TyimaoyaoForm1>())
 {
-    setupUi(this);
+    ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     MWPrintObject1->setObjectName(QStringLiteral("MWPrintObject1"));
     for (int i = 0; i < 4; ++i) {
-        auto* panel = new QLabel(StatusBar1);
+        auto* panel = new QLabel(ui->StatusBar1);
         panel->setFixedWidth(150);
         panel->setFrameShape(QFrame::StyledPanel);
-        StatusBar1->addWidget(panel);
+        ui->StatusBar1->addWidget(panel);
         StatusPanels << panel;
     }
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({200, 1000});
+    ui->Splitter1->setStretchFactor(0, 0);
+    ui->Splitter1->setStretchFactor(1, 1);
+    ui->Splitter1->setSizes({200, 1000});
     // Node texts are never edited in place.
-    yicuTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->yicuTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    connect(yicuTreeView1, &QTreeWidget::itemClicked, this, [this] { yicuTreeView1Click(); });
-    connect(printerButton1, &QAbstractButton::clicked, this, &TyimaoyaoForm1::printerButton1Click);
-    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Click(); });
-    connect(NewSpeedButton1, &QAbstractButton::clicked, this, &TyimaoyaoForm1::NewSpeedButton1Click);
+    connect(ui->yicuTreeView1, &QTreeWidget::itemClicked, this, [this] { yicuTreeView1Click(); });
+    connect(ui->printerButton1, &QAbstractButton::clicked, this, &TyimaoyaoForm1::printerButton1Click);
+    connect(ui->ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Click(); });
+    connect(ui->NewSpeedButton1, &QAbstractButton::clicked, this, &TyimaoyaoForm1::NewSpeedButton1Click);
     FormCreate();
 }
+
+TyimaoyaoForm1::~TyimaoyaoForm1() = default;
 
 void TyimaoyaoForm1::FormCreate()
 {
     using dbgrid::col;
     setWindowState(windowState() | Qt::WindowMaximized);
-    DateTimePicker1->setDate(sysclock::today());
-    applyGridLook(yicudbgrid1);
-    yicudbgrid1->setColumns(
+    ui->DateTimePicker1->setDate(sysclock::today());
+    applyGridLook(ui->yicudbgrid1);
+    ui->yicudbgrid1->setColumns(
         {dbgrid::textCol("rikaudate", "进出库时间", "小计", 84), col("yesnomain", "疫苗属性", 60),
          col("ridanwei", "生产企业", 120), col("yiji", "疫苗剂型", 60), col("weigei", "规格", 70),
          col("yibinho", "疫苗批号", 90), col("jisixio", "失效期", 84), col("ricutype", "进出库类型", 70),
          col("sui", "进库数量", 64), col("suo", "出库数量", 64), dbgrid::sumCol("su", "进出库数量", 70),
          col("rucudawei", "来源/去向单位", 110), col("sanyu", "剩余数量", 64), col("cuwanli", "对方管理员", 70),
          col("wanli", "本单位管理员", 80), col("bazu", "备注", 90)});
-    useWordsOf(yicudbgrid1, QStringLiteral("yaozanQuery1"));
+    useWordsOf(ui->yicudbgrid1, QStringLiteral("yaozanQuery1"));
     fillPrinterList();
     try {
         buildVaccineTree();
@@ -235,14 +239,14 @@ void TyimaoyaoForm1::setStatus(int panel, const QString& text)
 
 void TyimaoyaoForm1::buildVaccineTree()
 {
-    QTreeWidgetItem* root = fillVaccineTree(yicuTreeView1, QStringLiteral("进库疫苗"), CategoryState::Class);
+    QTreeWidgetItem* root = fillVaccineTree(ui->yicuTreeView1, QStringLiteral("进库疫苗"), CategoryState::Class);
     root->setExpanded(true);
     if (root->childCount() > 0) {
         QTreeWidgetItem* last = root->child(root->childCount() - 1);
-        yicuTreeView1->setCurrentItem(last);
+        ui->yicuTreeView1->setCurrentItem(last);
         last->setExpanded(true);
     } else {
-        yicuTreeView1->setCurrentItem(nullptr);
+        ui->yicuTreeView1->setCurrentItem(nullptr);
     }
 }
 
@@ -251,42 +255,42 @@ void TyimaoyaoForm1::addVaccineNodes(QTreeWidgetItem* category, const QString& c
     stockviews::addVaccineNodes(category, categoryName);
 }
 
-void TyimaoyaoForm1::fillPrinterList() { printerchoice::fillPrinterList(ComboBox1); }
+void TyimaoyaoForm1::fillPrinterList() { printerchoice::fillPrinterList(ui->ComboBox1); }
 
-void TyimaoyaoForm1::ComboBox1Click() { printerchoice::pickPrinter(ComboBox1); }
+void TyimaoyaoForm1::ComboBox1Click() { printerchoice::pickPrinter(ui->ComboBox1); }
 
 void TyimaoyaoForm1::yicuTreeView1Click()
 {
-    QTreeWidgetItem* node = selectedNode(yicuTreeView1);
+    QTreeWidgetItem* node = selectedNode(ui->yicuTreeView1);
     if (!node)
         return;
     setStatus(0, QString::number(stateIndex(node)));
-    printerButton1->setEnabled(false);
+    ui->printerButton1->setEnabled(false);
     const int level = nodeLevel(node);
     if (level == 0) {
         Fjournal = {};
-        yicudbgrid1->clearRows();
+        ui->yicudbgrid1->clearRows();
         return;
     }
     if (level != 2)
         return;
-    const int year = RadioButton1->isChecked() ? DateTimePicker1->date().year() : 0;
+    const int year = ui->RadioButton1->isChecked() ? ui->DateTimePicker1->date().year() : 0;
     try {
-        Fjournal = journal::vaccineJournal(node->text(0), year, CheckBox1->isChecked(), CheckBox3->isChecked());
+        Fjournal = journal::vaccineJournal(node->text(0), year, ui->CheckBox1->isChecked(), ui->CheckBox3->isChecked());
     } catch (const DbError& e) {
         Fjournal = {};
-        yicudbgrid1->clearRows();
+        ui->yicudbgrid1->clearRows();
         ui::error(this, e.message());
         return;
     }
-    yicudbgrid1->setRows(Fjournal.fields, Fjournal.rows);
-    printerButton1->setEnabled(!CheckBox1->isChecked() && !CheckBox3->isChecked());
+    ui->yicudbgrid1->setRows(Fjournal.fields, Fjournal.rows);
+    ui->printerButton1->setEnabled(!ui->CheckBox1->isChecked() && !ui->CheckBox3->isChecked());
     setStatus(3, QStringLiteral("共有：") + QString::number(Fjournal.rows.size()) + QStringLiteral(" 条记录"));
 }
 
 void TyimaoyaoForm1::printerButton1Click()
 {
-    QTreeWidgetItem* node = selectedNode(yicuTreeView1);
+    QTreeWidgetItem* node = selectedNode(ui->yicuTreeView1);
     if (!node)
         return;
     printJournal(node->text(0));
@@ -306,7 +310,7 @@ void TyimaoyaoForm1::printJournal(const QString& name)
     BottomMargin = printjob::kNoteBottomMargin;
     TMWPrintObject& p = *MWPrintObject1;
     runNoteJob(
-        p, preewCheckBox->isChecked(), BottomMargin,
+        p, ui->preewCheckBox->isChecked(), BottomMargin,
         [&] {
             Fcursor = 0;
             const int n = int(Fjournal.rows.size());
@@ -316,7 +320,7 @@ void TyimaoyaoForm1::printJournal(const QString& name)
                 for (int page = 0; page < pages; ++page)
                     printJournalPage(page, in, out);
             } catch (...) {
-                yicudbgrid1->setUpdatesEnabled(true);
+                ui->yicudbgrid1->setUpdatesEnabled(true);
                 throw;
             }
         },
@@ -355,7 +359,7 @@ void TyimaoyaoForm1::printJournalPage(int page, qint64& inCount, qint64& outCoun
     p.WriteLine(10.00f, 0.94f, QStringLiteral("经手人"));
 
     setNoteFont(p, 9);
-    yicudbgrid1->setUpdatesEnabled(false);
+    ui->yicudbgrid1->setUpdatesEnabled(false);
     for (int r = 0; r < kRowsPerPage && Fjournal.has(Fcursor); ++r, ++Fcursor) {
         const float b = kBandTop + kBand * float(r);
         const float one = b + 0.1f, first = b + 0.06f, second = b + 0.2f;
@@ -405,7 +409,7 @@ void TyimaoyaoForm1::printJournalPage(int page, qint64& inCount, qint64& outCoun
         optional(10.32f, "wanli");
         cell(10.85f, 10.87f, v("bazu").toString(), 7, 6);
     }
-    yicudbgrid1->setUpdatesEnabled(true);
+    ui->yicudbgrid1->setUpdatesEnabled(true);
 
     setNoteFont(p, 10);
     float y = 7.2f;

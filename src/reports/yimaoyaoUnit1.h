@@ -2,12 +2,13 @@
 // The vaccine journal "疫苗流水账": the chosen vaccine's journal rows with their running balance,
 // optionally of one year, and its printed yearly in/out register (A4 landscape, sixteen rows a
 // page).
+#include <memory>
+
 #include <QDialog>
 #include <QList>
 
 #include "common/stockViews.h"
 #include "common/printJob.h"
-#include "ui_yimaoyaoUnit1.h"
 
 class QComboBox;
 class QLabel;
@@ -29,10 +30,15 @@ qint64 carryOver(const QString& name, int year);
 
 }  // namespace journal
 
-class TyimaoyaoForm1 : public QDialog, public Ui::TyimaoyaoForm1 {
+namespace Ui {
+class TyimaoyaoForm1;
+}
+
+class TyimaoyaoForm1 : public QDialog {
     Q_OBJECT
 public:
     explicit TyimaoyaoForm1(QWidget* parent = nullptr);
+    ~TyimaoyaoForm1() override;
 
     // The status bar's four panels.
     QList<QLabel*> StatusPanels;
@@ -61,4 +67,6 @@ private:
     stockviews::Rows Fjournal;
     int Fcursor = 0;  // the register's current row
     int Fyear = 0;    // the register's year
+
+    std::unique_ptr<Ui::TyimaoyaoForm1> ui;
 };

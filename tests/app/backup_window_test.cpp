@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
@@ -47,11 +48,12 @@ protected:
             if (!f)
                 return int(QDialog::Rejected);
             if (!file.isNull())
-                f->ListView1->selectRow(column(f->ListView1, 0).indexOf(file));
-            f->NewSpeedButton1->click();
+                f->findChild<QTableWidget*>(QStringLiteral("ListView1"))
+                    ->selectRow(column(f->findChild<QTableWidget*>(QStringLiteral("ListView1")), 0).indexOf(file));
+            f->findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->click();
             if (check)
                 check(f);
-            f->NewSpeedButton2->click();
+            f->findChild<QToolButton*>(QStringLiteral("NewSpeedButton2"))->click();
             return f->result();
         });
     }
@@ -66,24 +68,32 @@ TEST_F(BackupWindowTest, RestoreWindowLayoutAndList)
     EXPECT_EQ(f.windowTitle(), QStringLiteral("恢复数据库："));
     EXPECT_EQ(f.size(), QSize(554, 306));
     EXPECT_EQ(f.minimumSize(), f.maximumSize());
-    EXPECT_EQ(f.NewSpeedButton1->text(), QStringLiteral("恢复"));
-    EXPECT_EQ(f.NewSpeedButton2->text(), QStringLiteral("退出"));
-    EXPECT_EQ(f.NewSpeedButton1->parentWidget(), f.Panel1);
-    EXPECT_EQ(f.NewSpeedButton2->parentWidget(), f.Panel1);
-    EXPECT_LT(f.Panel1->geometry().bottom(), f.ListView1->geometry().top());
-    EXPECT_TRUE(f.ListView1->showGrid());
+    EXPECT_EQ(f.findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->text(), QStringLiteral("恢复"));
+    EXPECT_EQ(f.findChild<QToolButton*>(QStringLiteral("NewSpeedButton2"))->text(), QStringLiteral("退出"));
+    EXPECT_EQ(f.findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->parentWidget(),
+              f.findChild<QFrame*>(QStringLiteral("Panel1")));
+    EXPECT_EQ(f.findChild<QToolButton*>(QStringLiteral("NewSpeedButton2"))->parentWidget(),
+              f.findChild<QFrame*>(QStringLiteral("Panel1")));
+    EXPECT_LT(f.findChild<QFrame*>(QStringLiteral("Panel1"))->geometry().bottom(),
+              f.findChild<QTableWidget*>(QStringLiteral("ListView1"))->geometry().top());
+    EXPECT_TRUE(f.findChild<QTableWidget*>(QStringLiteral("ListView1"))->showGrid());
     QStringList headers;
-    for (int c = 0; c < f.ListView1->columnCount(); ++c)
-        headers << QStringLiteral("%1 %2").arg(f.ListView1->horizontalHeaderItem(c)->text())
-                       .arg(f.ListView1->horizontalHeader()->sectionSize(c));
+    for (int c = 0; c < f.findChild<QTableWidget*>(QStringLiteral("ListView1"))->columnCount(); ++c)
+        headers << QStringLiteral("%1 %2")
+                       .arg(f.findChild<QTableWidget*>(QStringLiteral("ListView1"))->horizontalHeaderItem(c)->text())
+                       .arg(
+                           f.findChild<QTableWidget*>(QStringLiteral("ListView1"))->horizontalHeader()->sectionSize(c));
     EXPECT_EQ(headers, (QStringList{QStringLiteral("文件名 250"), QStringLiteral("建立时间 110"), QStringLiteral("备注 150")}));
 
-    EXPECT_EQ(column(f.ListView1, 0),
-              (QStringList{QStringLiteral("20240315_10fb.bak"), QStringLiteral("20240315fb.bak"), QStringLiteral("A.BAK")}));
+    EXPECT_EQ(
+        column(f.findChild<QTableWidget*>(QStringLiteral("ListView1")), 0),
+        (QStringList{QStringLiteral("20240315_10fb.bak"), QStringLiteral("20240315fb.bak"), QStringLiteral("A.BAK")}));
     const QString created =
         dateformats::dateText(backup::fileTimeToDateTime(QFileInfo(folder() + QStringLiteral("A.BAK"))).date());
-    EXPECT_EQ(column(f.ListView1, 1), (QStringList{created, created, created}));
-    EXPECT_EQ(column(f.ListView1, 2), (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(column(f.findChild<QTableWidget*>(QStringLiteral("ListView1")), 1),
+              (QStringList{created, created, created}));
+    EXPECT_EQ(column(f.findChild<QTableWidget*>(QStringLiteral("ListView1")), 2),
+              (QStringList{QString(), QString(), QString()}));
 }
 
 TEST_F(BackupWindowTest, TheTimerMakesTheCopiesAndReportsAFailureOnce)

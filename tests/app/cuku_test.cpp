@@ -379,6 +379,23 @@ TEST_F(CukuTest, VaccineWithoutRowsShowsEmptyJournal)
 
 // ---- the note tree and its clicks -----------------------------------------------------------
 
+// The tree node by node ("  " per level) with every node opened, and the
+// current leaf marked.
+QStringList treeDump(QTreeWidget* tree)
+{
+    QStringList out;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+        out << QString(depth * 2, QLatin1Char(' ')) + item->text(0) +
+                   (item == tree->currentItem() ? QStringLiteral(" *") : QString());
+        item->setExpanded(true);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), 0);
+    return out;
+}
+
 class CukuNoteTree : public CukuTest {
 protected:
     void SetUp() override
@@ -422,6 +439,57 @@ TEST_F(CukuNoteTree, NotesGroupByYearAndMonth)
     // The last note added is selected.
     ASSERT_NE(page->cudanTreeView1->currentItem(), nullptr);
     EXPECT_EQ(page->cudanTreeView1->currentItem()->text(0), QStringLiteral("SALE000001"));
+}
+
+TEST_F(CukuNoteTree, YearsAndMonthsGetTheirNodesWhenOpened)
+{
+    // At first only the last note's year and month are open; the others can be opened.
+    QTreeWidgetItem* root = page->cudanTreeView1->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    QTreeWidgetItem* y23 = root->child(0);
+    EXPECT_EQ(y23->childCount(), 0);
+    EXPECT_EQ(y23->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    QTreeWidgetItem* y24 = root->child(1);
+    ASSERT_EQ(y24->childCount(), 3);
+    EXPECT_EQ(y24->child(0)->childCount(), 0);
+    EXPECT_EQ(y24->child(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    // A month of a short number alone has nothing to open.
+    EXPECT_EQ(y24->child(2)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+
+    // Opened, the nodes are those of the whole tree.
+    EXPECT_EQ(treeDump(page->cudanTreeView1),
+              (QStringList{"出库单", "  2023", "    11 月", "      CU2023110100", "  2024", "    2 月",
+                           "      CU2024020500", "    3 月", "      CU2024031000", "      SALE000001 *", "    4 月"}));
+}
+
+TEST_F(CukuNoteTree, NotesAddedLaterLandAsARebuiltTreeHoldsThem)
+{
+    struct Case {
+        const char* what;
+        const char* date;
+        const char* note;
+        int type;
+    };
+    const Case cases[] = {
+        {"unopened month of an unopened year", "2023-11-20", "CU2023112000", 3},
+        {"dated back in an unopened month", "2024-02-01", "CU2024020100", 6},
+        {"a new year", "2022-05-05", "CU2022050500", 8},
+        {"the month of a short number alone", "2024-04-02", "CU2024040200", 3},
+        {"a short number in a new month", "2024-01-03", "XYZ", 4},
+        {"the new last note", "2024-05-01", "CU2024050100", 3},
+    };
+    for (const Case& c : cases) {
+        page->fillOutNoteTree();
+        const qint64 last = count("select max(ID) from rikau_n");
+        addJournalRow(JournalRow().date(QLatin1String(c.date)).type(c.type).qty(-1).note(QLatin1String(c.note)));
+        page->addOutNotesAfter(last);
+        if (QLatin1String(c.date).startsWith(QLatin1String("2023"))) {
+            EXPECT_EQ(page->cudanTreeView1->topLevelItem(0)->child(0)->childCount(), 0) << c.what;
+        }
+        const QStringList added = treeDump(page->cudanTreeView1);
+        page->fillOutNoteTree();
+        EXPECT_EQ(added, treeDump(page->cudanTreeView1)) << c.what;
+    }
 }
 
 TEST_F(CukuNoteTree, MonthAndNoteClicksShowIssuedRowsAndSetItemStates)
@@ -754,21 +822,6 @@ TEST_F(CukuStaging, DeletingAStagedLineAsksAndLogsNothing)
 }
 
 // ---- confirmation ----------------------------------------------------------------------------
-
-// The tree after a confirmation, node by node ("  " per level), with the current leaf marked.
-QStringList treeDump(QTreeWidget* tree)
-{
-    QStringList out;
-    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-        out << QString(depth * 2, QLatin1Char(' ')) + item->text(0) +
-                   (item == tree->currentItem() ? QStringLiteral(" *") : QString());
-        for (int i = 0; i < item->childCount(); ++i)
-            walk(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        walk(tree->topLevelItem(i), 0);
-    return out;
-}
 
 TEST_F(CukuStaging, ConfirmationAddsTheNoteAsARebuiltTreeHoldsIt)
 {
@@ -1291,6 +1344,21 @@ TEST_F(CukuWholeNote, MergeMovesRowsIntoAnExistingNote)
     clickNote({"2024", "3 月", "CU2024030500"});
     page->MenuItem1->trigger();
     EXPECT_EQ(sb.texts().last(), kNoRight);
+}
+
+TEST_F(CukuWholeNote, AfterDeletingTheLastNoteTheNextNewOneLandsAsARebuiltTreeHoldsIt)
+{
+    clickNote({"2024", "3 月", "CU2024030500"});
+    sb.answer(QMessageBox::Yes);
+    page->MenuItem2->trigger();
+    ASSERT_EQ(ofNote("CU2024030500"), 0);
+    const qint64 last = count("select max(ID) from rikau_n");
+    addJournalRow(JournalRow().date(QStringLiteral("2024-02-01")).type(3).qty(-1).note(QStringLiteral("CU2024020100")));
+    page->addOutNotesAfter(last);
+    const QStringList added = treeDump(page->cudanTreeView1);
+    EXPECT_TRUE(added.contains(QStringLiteral("      CU2024030100 *")));
+    page->fillOutNoteTree();
+    EXPECT_EQ(added, treeDump(page->cudanTreeView1));
 }
 
 TEST_F(CukuWholeNote, DeleteGuardsPaidRowsLogsAndRemovesTheNote)

@@ -4,12 +4,17 @@
 // return note; then the two return dialogs alone, and the page inside the real main window.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -158,18 +163,20 @@ protected:
     void stage(QAbstractButton* button, const QString& quantity, const QString& batch = QStringLiteral("B001"))
     {
         answer<Form>([quantity, batch](Form& f) {
+            auto* batches = f.template findChild<QComboBox*>(QStringLiteral("ComboBox3"));
+            auto* qty = f.template findChild<QLineEdit*>(QStringLiteral("Edit2"));
             // Picked from the list when it is there, else typed.
-            f.ComboBox3->setCurrentIndex(f.ComboBox3->findText(batch));
-            if (f.ComboBox3->currentIndex() < 0)
-                f.ComboBox3->setEditText(batch);
+            batches->setCurrentIndex(batches->findText(batch));
+            if (batches->currentIndex() < 0)
+                batches->setEditText(batch);
             else
                 f.ComboBox3Click();
-            f.Edit13->setEditText(QStringLiteral("市疾控中心"));
-            f.Edit15->setEditText(QStringLiteral("赵六"));
+            f.template findChild<QComboBox*>(QStringLiteral("Edit13"))->setEditText(QStringLiteral("市疾控中心"));
+            f.template findChild<QComboBox*>(QStringLiteral("Edit15"))->setEditText(QStringLiteral("赵六"));
             // The quantity is typed last, in its own box.
-            f.Edit2->setFocus();
+            qty->setFocus();
             QCoreApplication::processEvents();
-            f.Edit2->setText(quantity);
+            qty->setText(quantity);
         });
         button->click();
     }
@@ -297,15 +304,15 @@ TEST_P(DeihoStagingTypes, EachReturnTypeStagesItsLine)
     };
     if (c.type == 2)
         answer<TxianweiiForm2>([&](TxianweiiForm2& f) {
-            look(f, f.Label7);
-            f.Edit2->setText(QStringLiteral("6"));
-            f.bazuEdit10->setText(QStringLiteral("破损"));
+            look(f, f.findChild<QLabel*>(QStringLiteral("Label7")));
+            f.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("6"));
+            f.findChild<QLineEdit*>(QStringLiteral("bazuEdit10"))->setText(QStringLiteral("破损"));
         });
     else
         answer<TduweiForm2>([&](TduweiForm2& f) {
-            look(f, f.Label7);
-            f.Edit2->setText(QStringLiteral("6"));
-            f.bazuEdit10->setText(QStringLiteral("破损"));
+            look(f, f.findChild<QLabel*>(QStringLiteral("Label7")));
+            f.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("6"));
+            f.findChild<QLineEdit*>(QStringLiteral("bazuEdit10"))->setText(QStringLiteral("破损"));
         });
     button->click();
     EXPECT_EQ(caption, QString::fromUtf8(c.caption));
@@ -357,17 +364,18 @@ TEST_F(DeihoTest, OutgoingDialogOffersTheBatchesWithStockAndPresetsTheFirst)
     int kind = -1;
     answer<TduweiForm2>(
         [&](TduweiForm2& f) {
-            for (int i = 0; i < f.ComboBox3->count(); ++i)
-                batches << f.ComboBox3->itemText(i);
+            for (int i = 0; i < f.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->count(); ++i)
+                batches << f.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->itemText(i);
             entry = f.batchEntry(1);
-            name = f.Edit1->text();
-            price = f.Edit4->text();
-            total = f.Edit5->text();
-            quantity = f.Edit2->text();
-            maker = f.ridanweiEdit5->text();
-            expiry = f.DateTimePicker1->date().toString(Qt::ISODate);
-            labels << f.Label11->text() << f.Label14->text();
-            kind = f.ComboBox1->currentIndex();
+            name = f.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
+            price = f.findChild<QLineEdit*>(QStringLiteral("Edit4"))->text();
+            total = f.findChild<QLineEdit*>(QStringLiteral("Edit5"))->text();
+            quantity = f.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text();
+            maker = f.findChild<QLineEdit*>(QStringLiteral("ridanweiEdit5"))->text();
+            expiry = f.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date().toString(Qt::ISODate);
+            labels << f.findChild<QLabel*>(QStringLiteral("Label11"))->text()
+                   << f.findChild<QLabel*>(QStringLiteral("Label14"))->text();
+            kind = f.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentIndex();
         },
         false);
     page->NewSpeedButton4->click();
@@ -392,7 +400,8 @@ TEST_F(DeihoTest, OutgoingDialogOffersTheBatchesWithStockAndPresetsTheFirst)
 
     // A charged vaccine proposes the charged kind.
     clickVaccine(kFlu);
-    answer<TduweiForm2>([&](TduweiForm2& f) { kind = f.ComboBox1->currentIndex(); }, false);
+    answer<TduweiForm2>(
+        [&](TduweiForm2& f) { kind = f.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentIndex(); }, false);
     page->NewSpeedButton16->click();
     EXPECT_EQ(kind, 1);
 }
@@ -404,11 +413,11 @@ TEST_F(DeihoTest, ReturnFromBelowPresetsTheYearsRestAndTheFirstBatch)
     QString name, total, quantity, unit, person;
     answer<TxianweiiForm2>(
         [&](TxianweiiForm2& f) {
-            name = f.Edit1->text();
-            total = f.Edit5->text();
-            quantity = f.Edit2->text();
-            unit = f.Edit13->currentText();
-            person = f.Edit15->currentText();
+            name = f.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
+            total = f.findChild<QLineEdit*>(QStringLiteral("Edit5"))->text();
+            quantity = f.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text();
+            unit = f.findChild<QComboBox*>(QStringLiteral("Edit13"))->currentText();
+            person = f.findChild<QComboBox*>(QStringLiteral("Edit15"))->currentText();
         },
         false);
     page->NewSpeedButton3->click();
@@ -423,8 +432,8 @@ TEST_F(DeihoTest, ReturnFromBelowPresetsTheYearsRestAndTheFirstBatch)
     int items = -1;
     answer<TxianweiiForm2>(
         [&](TxianweiiForm2& f) {
-            name = f.Edit1->text();
-            items = f.ComboBox3->count();
+            name = f.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
+            items = f.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->count();
         },
         false);
     page->NewSpeedButton3->click();
@@ -458,8 +467,8 @@ TEST_P(DeihoStagingRefused, NothingIsStaged)
     sb.messages.clear();
     answer<TduweiForm2>(
         [&c](TduweiForm2& f) {
-            f.ComboBox3->setEditText(QLatin1String(c.batch));
-            f.Edit2->setText(QString::fromUtf8(c.quantity));
+            f.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->setEditText(QLatin1String(c.batch));
+            f.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QString::fromUtf8(c.quantity));
         },
         c.ok);
     page->NewSpeedButton16->click();
@@ -495,8 +504,8 @@ TEST_F(DeihoTest, OutgoingReturnsNeedJournalRowsAndAnUnexpiredName)
     clickVaccine(kOld);
     QString name = QStringLiteral("?");
     answer<TduweiForm2>([&name](TduweiForm2& f) {
-        name = f.Edit1->text();
-        f.Edit2->setText(QStringLiteral("1"));
+        name = f.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
+        f.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("1"));
     });
     page->NewSpeedButton26->click();
     EXPECT_EQ(name, QString());
@@ -877,10 +886,12 @@ TEST_F(ReturnDialogTest, LayoutAndWhatTheDialogsLeaveAlone)
     EXPECT_EQ(out.size(), QSize(393, 499));
     EXPECT_EQ(in.size(), QSize(393, 489));
     // The manufacturer stands below the total in one, above it in the other.
-    EXPECT_GT(out.ridanweiEdit5->y(), out.Edit5->y());
-    EXPECT_LT(in.Eridanweidit7->y(), in.Edit5->y());
-    EXPECT_EQ(out.ridanweiEdit5->text(), QStringLiteral("0"));
-    EXPECT_EQ(in.Eridanweidit7->text(), QStringLiteral("-"));
+    EXPECT_GT(out.findChild<QLineEdit*>(QStringLiteral("ridanweiEdit5"))->y(),
+              out.findChild<QLineEdit*>(QStringLiteral("Edit5"))->y());
+    EXPECT_LT(in.findChild<QLineEdit*>(QStringLiteral("Eridanweidit7"))->y(),
+              in.findChild<QLineEdit*>(QStringLiteral("Edit5"))->y());
+    EXPECT_EQ(out.findChild<QLineEdit*>(QStringLiteral("ridanweiEdit5"))->text(), QStringLiteral("0"));
+    EXPECT_EQ(in.findChild<QLineEdit*>(QStringLiteral("Eridanweidit7"))->text(), QStringLiteral("-"));
     for (TreturnLineForm* f : std::initializer_list<TreturnLineForm*>{&out, &in}) {
         SCOPED_TRACE(f->objectName().toStdString());
         EXPECT_FALSE(f->reok);
@@ -959,37 +970,37 @@ TEST_F(ReturnDialogTest, ChoosingABatchClearsTheQuantityAndShowsTheBatch)
 TEST_F(ReturnDialogTest, FromBelowLeavingTheBatchOrTheNameLooksAgain)
 {
     TxianweiiForm2 f;
-    f.Edit1->setText(kHepB);
+    f.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(kHepB);
     f.addBatch({2.5, QDate(2026, 12, 31), 70, QStringLiteral("B001"), QStringLiteral("北方生物")});
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    f.ComboBox3->setFocus();
+    f.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->setFocus();
     QCoreApplication::processEvents();
-    f.Edit2->setText(QStringLiteral("8"));
+    f.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("8"));
     // Leaving the batch box sets the quantity to 0 again.
-    f.bazuEdit10->setFocus();
+    f.findChild<QLineEdit*>(QStringLiteral("bazuEdit10"))->setFocus();
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.Edit2->text(), QStringLiteral("0"));
+    EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), QStringLiteral("0"));
 
     // Leaving the name box lists every batch that expires in or after March 2023, stock or not.
-    f.Edit2->setText(QStringLiteral("8"));
-    f.Edit1->setFocus();
+    f.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("8"));
+    f.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setFocus();
     QCoreApplication::processEvents();
-    f.bazuEdit10->setFocus();
+    f.findChild<QLineEdit*>(QStringLiteral("bazuEdit10"))->setFocus();
     QCoreApplication::processEvents();
     QStringList items;
-    for (int i = 0; i < f.ComboBox3->count(); ++i)
-        items << f.ComboBox3->itemText(i);
+    for (int i = 0; i < f.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->count(); ++i)
+        items << f.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->itemText(i);
     EXPECT_EQ(items, (QStringList{"B001", "B002"}));
-    EXPECT_EQ(f.ComboBox3->currentIndex(), 0);
-    EXPECT_EQ(f.Edit2->text(), QStringLiteral("0"));
+    EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->currentIndex(), 0);
+    EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), QStringLiteral("0"));
     EXPECT_EQ(f.batchEntry(0).batch, QString());  // entries are gone
 
     // A batch that is not in the new list stays in the box, unselected.
-    f.ComboBox3->setEditText(QStringLiteral("B003"));
+    f.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->setEditText(QStringLiteral("B003"));
     f.Edit1Exit();
-    EXPECT_EQ(f.ComboBox3->currentIndex(), -1);
-    EXPECT_EQ(f.ComboBox3->currentText(), QStringLiteral("B003"));
+    EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->currentIndex(), -1);
+    EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->currentText(), QStringLiteral("B003"));
 }
 
 // ---- in the main window -------------------------------------------------------------------------

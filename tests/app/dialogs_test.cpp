@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFont>
 #include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/danrenUnit1.h"
@@ -812,28 +815,28 @@ TEST_F(DialogTest, PriceDialog)
     sb.onDialog([](QDialog* dlg) {
         auto* d = static_cast<TjiankeForm1*>(dlg);
         d->show();
-        d->Edit1->setFocus();
-        d->Edit1->selectAll();
-        QTest::keyClicks(d->Edit1, "y3.50x");
-        typeChinese(d->Edit1, QStringLiteral("元"));
-        QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+        d->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setFocus();
+        d->findChild<QLineEdit*>(QStringLiteral("Edit1"))->selectAll();
+        QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("Edit1")), "y3.50x");
+        typeChinese(d->findChild<QLineEdit*>(QStringLiteral("Edit1")), QStringLiteral("元"));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
         return d->result();
     });
     sb.onDialog([](QDialog* dlg) {
         auto* d = static_cast<TjiankeForm1*>(dlg);
         d->show();
-        QTest::mouseClick(d->BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
         return d->result();
     });
     TjiankeForm1 d;
     EXPECT_EQ(d.size(), QSize(310, 134));
     EXPECT_DOUBLE_EQ(d.font().pointSizeF(), 10.5);
-    EXPECT_EQ(d.Label1->text(), "请输入出货价格：");
-    EXPECT_EQ(d.Edit1->text(), "0");
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Label1"))->text(), "请输入出货价格：");
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), "0");
     d.setWindowTitle("修改" + kName + "价格：");
-    d.Edit1->setText("2.5");
+    d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText("2.5");
     ASSERT_EQ(ui::exec(&d), QDialog::Accepted);
-    EXPECT_EQ(d.Edit1->text(), "3.50");
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), "3.50");
     EXPECT_EQ(sb.dialogTitles, QStringList{"修改乙肝疫苗价格："});
     EXPECT_EQ(ui::exec(&d), QDialog::Rejected);
 }
@@ -910,7 +913,7 @@ TEST_F(LineDialogTest, WritesScreenshots)
     {
         TjiankeForm1 d;
         d.setWindowTitle("修改" + kName + "价格：");
-        d.Edit1->setText("1.5");
+        d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText("1.5");
         ASSERT_TRUE(showActive(d));
         ASSERT_TRUE(d.grab().save(dir + "/TjiankeForm1.png"));
     }

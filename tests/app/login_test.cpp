@@ -1,11 +1,13 @@
 // Login, the system-date check and the password change.
+#include <QAction>
 #include <QApplication>
+#include <QDateEdit>
 #include <QFontInfo>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QStyle>
-#include <QDateEdit>
 #include <QTest>
 
 #include "app/remimaUnit1.h"
@@ -183,8 +185,9 @@ TEST_F(LoginTest, DialogsAreLaidOutAsTheirForms)
     EXPECT_TRUE(texts.contains(QStringLiteral("现在电脑日期：")));
     EXPECT_TRUE(texts.contains(
         QStringLiteral("    电脑时间对于数据统计影响很大，甚至统计出来的数据是错误的，所以操作时一定要核对系统日期时间。")));
-    EXPECT_EQ(date.NewSpeedButton1->text(), QStringLiteral("修改系统日期"));
-    EXPECT_EQ(date.NewSpeedButton2->text(), QStringLiteral("电脑日期是正确的"));
+    EXPECT_EQ(date.findChild<QPushButton*>(QStringLiteral("NewSpeedButton1"))->text(), QStringLiteral("修改系统日期"));
+    EXPECT_EQ(date.findChild<QPushButton*>(QStringLiteral("NewSpeedButton2"))->text(),
+              QStringLiteral("电脑日期是正确的"));
 }
 
 TEST_F(LoginTest, DialogsHaveFixedFramesCentredOnTheScreen)
@@ -200,7 +203,7 @@ TEST_F(LoginTest, DialogsHaveFixedFramesCentredOnTheScreen)
         const QPoint off = d->frameGeometry().center() - d->screen()->availableGeometry().center();
         EXPECT_LE(off.manhattanLength(), 2);
     }
-    date.NewSpeedButton2->click();
+    date.findChild<QPushButton*>(QStringLiteral("NewSpeedButton2"))->click();
 }
 
 // Controls with a style sheet of their own (the blue hint, the masked edits, the coloured date
@@ -241,7 +244,7 @@ TEST_F(LoginTest, EveryControlTakesItsWindowsFontAlsoUnderASkin)
             EXPECT_EQ(QFontInfo(text->font()).pixelSize(), 16);
             EXPECT_EQ(text->font().family(), QStringLiteral("宋体"));
             EXPECT_EQ(sizes(&date, text), QStringList{});
-            date.NewSpeedButton2->click();
+            date.findChild<QPushButton*>(QStringLiteral("NewSpeedButton2"))->click();
         }
         TmainForm1 w;
         w.show();
@@ -257,17 +260,17 @@ TEST_F(LoginTest, DateDialogRefusesToCloseUntilAButtonIsPressed)
 {
     TsysdatetimeForm1 d;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("核对系统时间"));
-    EXPECT_EQ(d.DateTimePicker1->date(), QDate(2024, 3, 15));
+    EXPECT_EQ(d.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), QDate(2024, 3, 15));
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     EXPECT_FALSE(d.close());
     EXPECT_TRUE(d.isVisible());
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible());
-    QTest::keyClick(d.DateTimePicker1, Qt::Key_Escape);
+    QTest::keyClick(d.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1")), Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible());
 
-    QTest::mouseClick(d.NewSpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("NewSpeedButton2")), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(d.closeAllowed());
     EXPECT_EQ(clock.setCalls, 0);
@@ -278,11 +281,12 @@ TEST_F(LoginTest, SettingTheDateKeepsTheTimeOfDayAndReportsSuccess)
 {
     TsysdatetimeForm1 d;
     d.show();
-    d.DateTimePicker1->setDate(QDate(2024, 4, 2));
-    QTest::mouseClick(d.NewSpeedButton1, Qt::LeftButton);
+    d.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->setDate(QDate(2024, 4, 2));
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("NewSpeedButton1")), Qt::LeftButton);
     EXPECT_EQ(clock.now(), QDateTime(QDate(2024, 4, 2), QTime(10, 20, 30)));
     EXPECT_EQ(sb.texts(), QStringList{QStringLiteral("修改系统时间成功！！")});
-    EXPECT_EQ(d.DateTimePicker1->date(), QDate(2024, 4, 2));  // today after the change
+    EXPECT_EQ(d.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(),
+              QDate(2024, 4, 2));  // today after the change
     EXPECT_FALSE(d.isVisible());
 }
 
@@ -291,14 +295,14 @@ TEST_F(LoginTest, RefusedClockChangeIsReportedAsAFailure)
     clock.refuseSet = true;
     TsysdatetimeForm1 d;
     d.show();
-    d.DateTimePicker1->setDate(QDate(2024, 4, 2));
-    QTest::mouseClick(d.NewSpeedButton1, Qt::LeftButton);
+    d.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->setDate(QDate(2024, 4, 2));
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("NewSpeedButton1")), Qt::LeftButton);
     EXPECT_EQ(clock.setCalls, 1);
     EXPECT_EQ(clock.now().date(), QDate(2024, 3, 15));
     ASSERT_EQ(sb.messages.size(), 1u);
     EXPECT_TRUE(sb.messages[0].text.startsWith(QStringLiteral("修改系统时间失败！")));
     EXPECT_FALSE(sb.messages[0].text.contains(QStringLiteral("成功")));
-    EXPECT_EQ(d.DateTimePicker1->date(), QDate(2024, 3, 15));
+    EXPECT_EQ(d.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), QDate(2024, 3, 15));
     EXPECT_FALSE(d.isVisible());
 }
 

@@ -3,6 +3,7 @@
 // to the row dialogs they open.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QStringList>
 #include <QTest>
@@ -14,9 +15,12 @@
 
 namespace pageclicks {
 
-// The child of a node with that text, or null.
+// The child of a node with that text, or null. The node is opened first, as the operator does;
+// a tree may make a node's children only when it is opened.
 inline QTreeWidgetItem* child(QTreeWidgetItem* parent, const QString& text)
 {
+    if (parent)
+        parent->setExpanded(true);
     for (int i = 0; parent && i < parent->childCount(); ++i)
         if (parent->child(i)->text(0) == text)
             return parent->child(i);
@@ -54,7 +58,7 @@ void answerDialog(ui::ScriptedBackend& sb, std::function<void(Form&)> edit, bool
         f->show();
         if (edit)
             edit(*f);
-        (ok ? f->BitBtn1 : f->BitBtn2)->click();
+        f->template findChild<QAbstractButton*>(ok ? QStringLiteral("BitBtn1") : QStringLiteral("BitBtn2"))->click();
         f->hide();
         return f->result();
     });

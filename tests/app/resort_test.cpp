@@ -286,20 +286,22 @@ TEST_F(FindIdTest, ListsEachMissingIdWithTheNextRowAndKeepsEarlierLines)
     EXPECT_EQ(f.windowTitle(), QStringLiteral("findIDForm1"));
     EXPECT_EQ(f.size(), QSize(622, 359));
     QStringList titles;
-    for (int c = 0; c < f.ListView1->columnCount(); ++c)
-        titles << f.ListView1->headerItem()->text(c) + QLatin1Char('/') + QString::number(f.ListView1->header()->sectionSize(c));
+    for (int c = 0; c < f.findChild<QTreeWidget*>(QStringLiteral("ListView1"))->columnCount(); ++c)
+        titles << f.findChild<QTreeWidget*>(QStringLiteral("ListView1"))->headerItem()->text(c) + QLatin1Char('/') +
+                      QString::number(f.findChild<QTreeWidget*>(QStringLiteral("ListView1"))->header()->sectionSize(c));
     EXPECT_EQ(titles, (QStringList{"ID号/90", "入库时间/130", "不对的ID/80"}));
 
-    f.BitBtn1->click();
-    EXPECT_EQ(lines(f.ListView1), (QStringList{"3 2024-02-10 5", "4 2024-02-10 5"}));
-    f.BitBtn1->click();
-    EXPECT_EQ(lines(f.ListView1).size(), 4);
+    f.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    EXPECT_EQ(lines(f.findChild<QTreeWidget*>(QStringLiteral("ListView1"))),
+              (QStringList{"3 2024-02-10 5", "4 2024-02-10 5"}));
+    f.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    EXPECT_EQ(lines(f.findChild<QTreeWidget*>(QStringLiteral("ListView1"))).size(), 4);
 
     // A sequence without gaps adds nothing.
     DataModule1->exec(QStringLiteral("delete from rikau_n where ID > 2"));
-    f.ListView1->clear();
-    f.BitBtn1->click();
-    EXPECT_TRUE(lines(f.ListView1).isEmpty());
+    f.findChild<QTreeWidget*>(QStringLiteral("ListView1"))->clear();
+    f.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    EXPECT_TRUE(lines(f.findChild<QTreeWidget*>(QStringLiteral("ListView1"))).isEmpty());
 }
 
 TEST_F(FindIdTest, GridShowsTheRepairRowsAndTheRepairMovesOneIdOnlyWhenFree)
@@ -309,14 +311,16 @@ TEST_F(FindIdTest, GridShowsTheRepairRowsAndTheRepairMovesOneIdOnlyWhenFree)
     addWithId(11855, QStringLiteral("2024-03-02"));
 
     TfindIDForm1 f;
-    f.BitBtn1->click();
-    ASSERT_EQ(f.yicudbgrid1->rowCount(), 2);
-    EXPECT_EQ(f.yicudbgrid1->cellText(0, 0), QStringLiteral("11854"));
-    EXPECT_EQ(f.yicudbgrid1->cellText(0, 1), QStringLiteral("麻疹疫苗"));
-    EXPECT_EQ(f.yicudbgrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("ID号"));
-    EXPECT_EQ(f.yicudbgrid1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("疫苗"));
+    f.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    ASSERT_EQ(f.findChild<DbGrid*>(QStringLiteral("yicudbgrid1"))->rowCount(), 2);
+    EXPECT_EQ(f.findChild<DbGrid*>(QStringLiteral("yicudbgrid1"))->cellText(0, 0), QStringLiteral("11854"));
+    EXPECT_EQ(f.findChild<DbGrid*>(QStringLiteral("yicudbgrid1"))->cellText(0, 1), QStringLiteral("麻疹疫苗"));
+    EXPECT_EQ(f.findChild<DbGrid*>(QStringLiteral("yicudbgrid1"))->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("ID号"));
+    EXPECT_EQ(f.findChild<DbGrid*>(QStringLiteral("yicudbgrid1"))->model()->headerData(1, Qt::Horizontal).toString(),
+              QStringLiteral("疫苗"));
 
-    f.BitBtn2->click();
+    f.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
     EXPECT_EQ(DataModule1->query(QStringLiteral("select cname from rikau_n where ID = 5837")).value(0, 0).toString(),
               QStringLiteral("麻疹疫苗"));
     EXPECT_TRUE(DataModule1->query(QStringLiteral("select * from rikau_n where ID = 11854")).isEmpty());
@@ -325,7 +329,7 @@ TEST_F(FindIdTest, GridShowsTheRepairRowsAndTheRepairMovesOneIdOnlyWhenFree)
     addWithId(11854, QStringLiteral("2024-03-03"));
     const QStringList before = rowsWithIds();
     prog->removeErrorLog();
-    f.BitBtn2->click();
+    f.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
     EXPECT_EQ(rowsWithIds(), before);
     ASSERT_EQ(prog->errorLogMessages().size(), 1);
     EXPECT_TRUE(prog->errorLogMessages().at(0).startsWith(QLatin1String("JVUibQuexe1: ")));
@@ -342,7 +346,7 @@ TEST_F(FindIdTest, DISABLED_Screenshot)
     TfindIDForm1 f;
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    f.BitBtn1->click();
+    f.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     EXPECT_TRUE(f.grab().save(docsPath(QStringLiteral("findID.png"))));
 }
 

@@ -3,11 +3,16 @@
 // corrections of journal rows and the rights that guard them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <memory>
 
 #include "app/appinit.h"
@@ -18,6 +23,7 @@
 #include "app/ztypesUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
+#include "platform/dbgrid.h"
 #include "stocktest.h"
 #include "support/scriptedui.h"
 #include "support/tempprogram.h"
@@ -70,7 +76,11 @@ protected:
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
-    void clickVaccine(const QString& name) { clickNode(w->ricuTreeView1, vaccineNode(w->ricuTreeView1, name)); }
+    void clickVaccine(const QString& name)
+    {
+        clickNode(w->findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1")),
+                  vaccineNode(w->findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1")), name));
+    }
     QString status(int i) const { return w->StatusPanels.at(i)->text(); }
 
     // Stages one line of a vaccine through "入库": the dialog's boxes as `edit` leaves them.
@@ -78,7 +88,7 @@ protected:
     {
         clickVaccine(name);
         answer<TinputcicuForm2>(sb, edit, ok);
-        w->NewSpeedButton27->click();
+        w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton27"))->click();
     }
     void stageQuantity(const QString& name, int q, const QString& batch = QStringLiteral("N001"))
     {
@@ -99,10 +109,10 @@ TEST_F(RihoTest, OpensWithTheTreesTheStagedListAndTheButtonsAsAtStart)
     newWindow();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("进出货流水账："));
     EXPECT_TRUE(w->windowState().testFlag(Qt::WindowMaximized));
-    QTreeWidgetItem* root = w->ricuTreeView1->topLevelItem(0);
+    QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1"))->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(0), QStringLiteral("进库疫苗"));
-    EXPECT_EQ(w->ricuTreeView1->currentItem(), root);
+    EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1"))->currentItem(), root);
     EXPECT_TRUE(root->isExpanded());
     EXPECT_EQ(childTexts(root), (QStringList{kFree, kCharged}));
     EXPECT_FALSE(root->child(0)->isExpanded());
@@ -111,21 +121,21 @@ TEST_F(RihoTest, OpensWithTheTreesTheStagedListAndTheButtonsAsAtStart)
     EXPECT_EQ(stateIndex(root->child(1)), 1);
     EXPECT_EQ(stateIndex(root->child(0)->child(1)), hepbId);
 
-    EXPECT_FALSE(w->NewSpeedButton27->isEnabled());
-    EXPECT_FALSE(w->NewSpeedButton29->isEnabled());
-    EXPECT_FALSE(w->NewSpeedButton5->isEnabled());
-    EXPECT_FALSE(w->NewSpeedButton1->isEnabled());
-    EXPECT_TRUE(w->NewSpeedButton30->isEnabled());
-    EXPECT_FALSE(w->PageControl3->tabBar()->isVisible());
-    EXPECT_EQ(w->PageControl3->currentIndex(), 0);
-    EXPECT_EQ(w->Label11->text(), QString());
-    EXPECT_EQ(w->Label9->text(), QStringLiteral("准备入库列表   "));
-    EXPECT_EQ(w->yiriGridEh1->rowCount(), 0);
-    EXPECT_EQ(w->rilistDBGridEh2->rowCount(), 0);
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton27"))->isEnabled());
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton29"))->isEnabled());
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->isEnabled());
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->isEnabled());
+    EXPECT_TRUE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton30"))->isEnabled());
+    EXPECT_FALSE(w->findChild<QTabWidget*>(QStringLiteral("PageControl3"))->tabBar()->isVisible());
+    EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl3"))->currentIndex(), 0);
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label11"))->text(), QString());
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label9"))->text(), QStringLiteral("准备入库列表   "));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1"))->rowCount(), 0);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("rilistDBGridEh2"))->rowCount(), 0);
     EXPECT_EQ(w->StatusPanels.size(), 5);
-    EXPECT_EQ(w->yiriGridEh1->gridColumns().size(), 21);
-    EXPECT_EQ(w->rilistDBGridEh2->gridColumns().size(), 21);
-    EXPECT_EQ(w->yiriGridEh1->footerText(0), QStringLiteral("小计"));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1"))->gridColumns().size(), 21);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("rilistDBGridEh2"))->gridColumns().size(), 21);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1"))->footerText(0), QStringLiteral("小计"));
 }
 
 TEST_F(RihoTest, NoteTreeGroupsStockInNotesByYearAndMonth)
@@ -143,7 +153,7 @@ TEST_F(RihoTest, NoteTreeGroupsStockInNotesByYearAndMonth)
     row("2024-03-02", 2, "DEI2024030201");
     newWindow();
 
-    QTreeWidgetItem* root = w->ridanTreeView1->topLevelItem(0);
+    QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("ridanTreeView1"))->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(0), QStringLiteral("入库单"));
     EXPECT_EQ(childTexts(root), (QStringList{"2022", "2023", "2024"}));
@@ -153,8 +163,9 @@ TEST_F(RihoTest, NoteTreeGroupsStockInNotesByYearAndMonth)
     EXPECT_EQ(childTexts(y24), (QStringList{"1 月", "3 月"}));
     EXPECT_EQ(childTexts(child(y24, "1 月")), (QStringList{"RI2024011001", "RI2024012001"}));
     EXPECT_EQ(childTexts(child(y24, "3 月")), QStringList{"DEI2024030201"});
-    ASSERT_NE(w->ridanTreeView1->currentItem(), nullptr);
-    EXPECT_EQ(w->ridanTreeView1->currentItem()->text(0), QStringLiteral("DEI2024030201"));
+    ASSERT_NE(w->findChild<QTreeWidget*>(QStringLiteral("ridanTreeView1"))->currentItem(), nullptr);
+    EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("ridanTreeView1"))->currentItem()->text(0),
+              QStringLiteral("DEI2024030201"));
 }
 
 // ---- journal, running balance, yearly figures ------------------------------------------------
@@ -192,7 +203,7 @@ protected:
 TEST_F(RihoJournal, VaccineClickListsTheClassRowsWithBatchesAndTheirRunningBalance)
 {
     clickVaccine(kHepB);
-    DbGrid* g = w->yiriGridEh1;
+    DbGrid* g = w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1"));
     ASSERT_EQ(g->rowCount(), 4);
     EXPECT_EQ(columnTexts(g, 20), (QStringList{QString::number(ids[0]), QString::number(ids[1]),
                                                QString::number(ids[2]), QString::number(ids[6])}));
@@ -205,51 +216,56 @@ TEST_F(RihoJournal, VaccineClickListsTheClassRowsWithBatchesAndTheirRunningBalan
     EXPECT_EQ(g->cellText(0, 16), QStringLiteral("免费"));
     EXPECT_EQ(g->footerValue(8).toInt(), 94);
 
-    EXPECT_EQ(w->Panel6Caption->text(), kHepB + QStringLiteral(" 进货情况列表"));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Panel6Caption"))->text(), kHepB + QStringLiteral(" 进货情况列表"));
     EXPECT_EQ(status(0), QString::number(hepbId));
     EXPECT_EQ(status(1), QStringLiteral("去年剩余：20"));
     // Every movement type and both classes count in the year's in and out.
     EXPECT_EQ(status(4), QStringLiteral("去年剩余：20 今年剩余：144  今年入库：162  今年出库：38 今天年总退苗：4 "
                                         "今年退苗剩余：0"));
-    EXPECT_TRUE(w->NewSpeedButton27->isEnabled());
+    EXPECT_TRUE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton27"))->isEnabled());
 }
 
 TEST_F(RihoJournal, CategoryClickKeepsTheJournalAndRootClickClosesIt)
 {
     clickVaccine(kHepB);
-    clickRow(w->yiriGridEh1, 1);
-    ASSERT_TRUE(w->NewSpeedButton5->isEnabled());
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 1);
+    ASSERT_TRUE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->isEnabled());
 
-    clickNode(w->ricuTreeView1, w->ricuTreeView1->topLevelItem(0)->child(1));
-    EXPECT_EQ(w->yiriGridEh1->rowCount(), 4);
+    clickNode(w->findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1")),
+              w->findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1"))->topLevelItem(0)->child(1));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1"))->rowCount(), 4);
     EXPECT_EQ(status(0), QStringLiteral("1"));
-    EXPECT_EQ(w->Panel6Caption->text(), kCharged + QStringLiteral(" 进货情况列表"));
-    EXPECT_FALSE(w->NewSpeedButton27->isEnabled());
-    EXPECT_FALSE(w->NewSpeedButton5->isEnabled());
-    EXPECT_FALSE(w->NewSpeedButton6->isEnabled());
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Panel6Caption"))->text(),
+              kCharged + QStringLiteral(" 进货情况列表"));
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton27"))->isEnabled());
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->isEnabled());
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->isEnabled());
 
-    clickNode(w->ricuTreeView1, w->ricuTreeView1->topLevelItem(0));
-    EXPECT_EQ(w->yiriGridEh1->rowCount(), 0);
+    clickNode(w->findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1")),
+              w->findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1"))->topLevelItem(0));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1"))->rowCount(), 0);
 }
 
 TEST_F(RihoJournal, RowClicksShowPackingTextsAndEnableTheirCommands)
 {
     clickVaccine(kHepB);
-    clickRow(w->yiriGridEh1, 1);  // 100 of B002: its own packing row
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 1);  // 100 of B002: its own packing row
     EXPECT_EQ(status(0), QStringLiteral("ID:%1   共盒数：10盒").arg(ids[1]));
-    for (QAbstractButton* b : {w->NewSpeedButton5, w->NewSpeedButton6, w->NewSpeedButton1})
+    for (QAbstractButton* b : {w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5")),
+                               w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6")),
+                               w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))})
         EXPECT_TRUE(b->isEnabled());
-    clickRow(w->yiriGridEh1, 0);  // 20 of B001: the vaccine's "*" row
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 0);  // 20 of B001: the vaccine's "*" row
     EXPECT_EQ(status(0), QStringLiteral("ID:%1   共盒数：4盒").arg(ids[0]));
-    clickRow(w->yiriGridEh1, 2);  // an issue leaves the panel as it was
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 2);  // an issue leaves the panel as it was
     EXPECT_EQ(status(0), QStringLiteral("ID:%1   共盒数：4盒").arg(ids[0]));
 
     stageQuantity(kHepB, 25, QStringLiteral("B002"));
-    clickRow(w->rilistDBGridEh2, 0);
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("rilistDBGridEh2")), 0);
     EXPECT_EQ(status(0), QStringLiteral("共盒数：2盒 5支"));
-    EXPECT_TRUE(w->NewSpeedButton29->isEnabled());
+    EXPECT_TRUE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton29"))->isEnabled());
     stageQuantity(kFlu, 3, QStringLiteral("F1"));
-    clickRow(w->rilistDBGridEh2, 1);
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("rilistDBGridEh2")), 1);
     EXPECT_EQ(status(0), QStringLiteral("-"));
 }
 
@@ -287,8 +303,8 @@ TEST_P(RihoNumbers, FirstStockInMakesThePendingNumber)
         addJournalRow(JournalRow().note(n));
     newWindow();
     clickVaccine(kHepB);
-    w->NewSpeedButton27->click();  // the dialog is cancelled by the double
-    const QString number = w->Label11->text();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton27"))->click();  // the dialog is cancelled by the double
+    const QString number = w->findChild<QLabel*>(QStringLiteral("Label11"))->text();
     if (!c.expected.isEmpty()) {
         EXPECT_EQ(number, c.expected);
     } else {
@@ -300,8 +316,8 @@ TEST_P(RihoNumbers, FirstStockInMakesThePendingNumber)
     EXPECT_EQ(count(QStringLiteral("select count(*) from riLisikau")), 0);
 
     // A pending number is kept.
-    w->NewSpeedButton27->click();
-    EXPECT_EQ(w->Label11->text(), number);
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton27"))->click();
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label11"))->text(), number);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -334,13 +350,13 @@ TEST_F(RihoTest, FirstNoteOfTheYearEndsInZeroAndTheNextOfTheDayInOne)
     DataModule1->exec(QStringLiteral("insert into riDanHo (DanHo) values ('RI2023123100')"));
     newWindow();
     stageQuantity(kHepB, 5);
-    ASSERT_EQ(w->Label11->text(), kNumber);
+    ASSERT_EQ(w->findChild<QLabel*>(QStringLiteral("Label11"))->text(), kNumber);
     sb.answer(QMessageBox::Yes);
-    w->NewSpeedButton30->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton30"))->click();
     ASSERT_EQ(count(QStringLiteral("select count(*) from riDanHo")), 1);
-    EXPECT_EQ(w->Label11->text(), QString());
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label11"))->text(), QString());
     stageQuantity(kHepB, 6);
-    EXPECT_EQ(w->Label11->text(), QStringLiteral("RI2024031501"));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label11"))->text(), QStringLiteral("RI2024031501"));
 }
 
 // ---- staging -------------------------------------------------------------------------------
@@ -416,7 +432,7 @@ TEST_F(RihoTest, DialogIsPresetFromTheNewestReceiptOrPurchase)
         false);
     EXPECT_TRUE(seen);
     EXPECT_EQ(count(QStringLiteral("select count(*) from riLisikau")), 0);
-    EXPECT_EQ(w->Label11->text(), kNumber);
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label11"))->text(), kNumber);
 }
 
 TEST_F(RihoTest, VaccineWithoutEarlierReceiptGetsOnlyItsName)
@@ -477,8 +493,8 @@ TEST_F(RihoTest, AcceptedLineIsStagedWithTheColumnsOfTheNote)
         {"xiaohe", 0}, {"dahe", 0}, {"daxian", 0}, {"xiji", 0}};
     for (const auto& [field, value] : expected)
         EXPECT_EQ(r.field(QLatin1String(field)).toString(), value.toString()) << field;
-    EXPECT_EQ(w->rilistDBGridEh2->rowCount(), 1);
-    EXPECT_EQ(w->rilistDBGridEh2->currentDataRow(), 0);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("rilistDBGridEh2"))->rowCount(), 1);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("rilistDBGridEh2"))->currentDataRow(), 0);
 
     // The next line starts with the first line's delivering unit and person.
     stage(
@@ -524,10 +540,11 @@ TEST_F(RihoTest, QuantityOfZeroOrNoNumberIsNeverStaged)
         false);
     EXPECT_EQ(count(QStringLiteral("select count(*) from riLisikau")), 0);
     // Nothing is staged without a chosen vaccine either, though the number is made.
-    w->NewSpeedButton27->setEnabled(true);
-    clickNode(w->ricuTreeView1, w->ricuTreeView1->topLevelItem(0));
-    w->NewSpeedButton27->setEnabled(true);
-    w->NewSpeedButton27->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton27"))->setEnabled(true);
+    clickNode(w->findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1")),
+              w->findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1"))->topLevelItem(0));
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton27"))->setEnabled(true);
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton27"))->click();
     EXPECT_EQ(sb.dialogTitles.size(), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from riLisikau")), 0);
 }
@@ -537,13 +554,13 @@ TEST_F(RihoTest, StagedLinesAndThePendingNumberSurviveClosingTheWindow)
     newWindow();
     stageQuantity(kHepB, 5);
     stageQuantity(kDtp, 7);
-    const QString number = w->Label11->text();
+    const QString number = w->findChild<QLabel*>(QStringLiteral("Label11"))->text();
     ASSERT_EQ(number, kNumber);
     w.reset();
     newWindow();
-    EXPECT_EQ(w->rilistDBGridEh2->rowCount(), 2);
-    EXPECT_EQ(columnTexts(w->rilistDBGridEh2, 9), (QStringList{"5", "7"}));
-    EXPECT_EQ(w->Label11->text(), number);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("rilistDBGridEh2"))->rowCount(), 2);
+    EXPECT_EQ(columnTexts(w->findChild<DbGrid*>(QStringLiteral("rilistDBGridEh2")), 9), (QStringList{"5", "7"}));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label11"))->text(), number);
     stageQuantity(kHepB, 1);
     EXPECT_EQ(rows(QStringLiteral("select ridanho from riLisikau order by ID desc")).field("ridanho").toString(), number);
 }
@@ -553,23 +570,24 @@ TEST_F(RihoTest, DeletingAStagedLineAsksFirst)
     newWindow();
     stageQuantity(kHepB, 5);
     stageQuantity(kDtp, 7);
-    w->NewSpeedButton29->setEnabled(true);
-    clickRow(w->rilistDBGridEh2, 0);
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton29"))->setEnabled(true);
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("rilistDBGridEh2")), 0);
     sb.answer(QMessageBox::No);
-    w->NewSpeedButton29->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton29"))->click();
     EXPECT_EQ(sb.messages.back().text, kDelete);
     EXPECT_EQ(sb.messages.back().title, QStringLiteral("警告："));
     EXPECT_EQ(count(QStringLiteral("select count(*) from riLisikau")), 2);
-    EXPECT_TRUE(w->NewSpeedButton29->isEnabled());
+    EXPECT_TRUE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton29"))->isEnabled());
 
     sb.answer(QMessageBox::Yes);
-    w->NewSpeedButton29->click();
-    EXPECT_FALSE(w->NewSpeedButton29->isEnabled());
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton29"))->click();
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton29"))->isEnabled());
     const ResultSet left = rows(QStringLiteral("select cname from riLisikau"));
     ASSERT_EQ(left.rowCount(), 1);
     EXPECT_EQ(left.field("cname").toString(), kDtp);
-    EXPECT_EQ(w->rilistDBGridEh2->rowCount(), 1);
-    EXPECT_EQ(w->Label11->text(), kNumber);  // kept while lines are staged or deleted
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("rilistDBGridEh2"))->rowCount(), 1);
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label11"))->text(),
+              kNumber);  // kept while lines are staged or deleted
 }
 
 // ---- confirmation ---------------------------------------------------------------------------
@@ -633,7 +651,7 @@ TEST_F(RihoConfirm, EmptyListOrNoChangesNothing)
 {
     const QString before = snapshot();
     sb.answer(QMessageBox::No);
-    w->NewSpeedButton30->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton30"))->click();
     EXPECT_EQ(sb.messages.back().text, kConfirm);
     EXPECT_EQ(sb.messages.back().title, QStringLiteral("警告："));
     EXPECT_EQ(snapshot(), before);
@@ -642,7 +660,7 @@ TEST_F(RihoConfirm, EmptyListOrNoChangesNothing)
     w.reset();
     newWindow();
     sb.messages.clear();
-    w->NewSpeedButton30->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton30"))->click();
     EXPECT_EQ(sb.texts(), QStringList{QStringLiteral("出库表中没有数据，如何入库？")});
     EXPECT_EQ(sb.messages.back().title, QStringLiteral("提示："));
 }
@@ -651,7 +669,7 @@ TEST_F(RihoConfirm, WritesTheJournalTheNewBatchesAndTheNumberInOneGo)
 {
     clickVaccine(kHepB);
     sb.answer(QMessageBox::Yes);
-    w->NewSpeedButton30->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton30"))->click();
 
     const ResultSet j = rows(QStringLiteral("select * from rikau_n order by ID"));
     ASSERT_EQ(j.rowCount(), 2);
@@ -695,12 +713,12 @@ TEST_F(RihoConfirm, WritesTheJournalTheNewBatchesAndTheNumberInOneGo)
 
     EXPECT_EQ(count(QStringLiteral("select count(*) from riLisikau")), 0);
     EXPECT_EQ(rows(QStringLiteral("select DanHo from riDanHo")).field("DanHo").toString(), kNumber);
-    EXPECT_EQ(w->Label11->text(), QString());
-    EXPECT_EQ(w->rilistDBGridEh2->rowCount(), 0);
-    ASSERT_NE(w->ridanTreeView1->currentItem(), nullptr);
-    EXPECT_EQ(w->ridanTreeView1->currentItem()->text(0), kNumber);
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label11"))->text(), QString());
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("rilistDBGridEh2"))->rowCount(), 0);
+    ASSERT_NE(w->findChild<QTreeWidget*>(QStringLiteral("ridanTreeView1"))->currentItem(), nullptr);
+    EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("ridanTreeView1"))->currentItem()->text(0), kNumber);
     // The vaccine click ran again.
-    EXPECT_EQ(w->yiriGridEh1->rowCount(), 1);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1"))->rowCount(), 1);
     EXPECT_EQ(status(4), QStringLiteral("去年剩余：0 今年剩余：10  今年入库：10  今年出库：0 今天年总退苗：0 今年退苗剩余：0"));
 }
 
@@ -708,7 +726,7 @@ TEST_F(RihoConfirm, ConfirmationNeedsNoRight)
 {
     LoginRights = 0;
     sb.answer(QMessageBox::Yes);
-    w->NewSpeedButton30->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton30"))->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n")), 2);
 }
 
@@ -718,20 +736,20 @@ TEST_F(RihoConfirm, TakenNumberIsReplacedAndTheNoteConfirmsAgain)
     DataModule1->exec(QStringLiteral("insert into riDanHo (DanHo) values (?)"), {kNumber});
     const QString fresh = QStringLiteral("RI2024031501");
     sb.answer(QMessageBox::Yes);
-    w->NewSpeedButton30->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton30"))->click();
     EXPECT_EQ(sb.texts().last(), QStringLiteral("单号%1已被使用，已换成新单号%2，请再确认一次。").arg(kNumber, fresh));
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from riDanHo")), 1);
-    EXPECT_EQ(w->Label11->text(), fresh);
-    EXPECT_EQ(w->rilistDBGridEh2->rowCount(), 2);
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label11"))->text(), fresh);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("rilistDBGridEh2"))->rowCount(), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from riLisikau where ridanho = 'RI2024031501'")), 2);
 
     sb.answer(QMessageBox::Yes);
-    w->NewSpeedButton30->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton30"))->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n where ricudanho = 'RI2024031501'")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from riDanHo where DanHo = 'RI2024031501'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from riLisikau")), 0);
-    EXPECT_EQ(w->Label11->text(), QString());
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label11"))->text(), QString());
 }
 
 struct FailureCase {
@@ -747,10 +765,10 @@ TEST_P(RihoConfirmFailure, LeavesEverythingAsItWas)
     DataModule1->exec(QString::fromUtf8(GetParam().setup));
     const QString before = snapshot();
     sb.answer(QMessageBox::Yes);
-    w->NewSpeedButton30->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton30"))->click();
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(w->Label11->text(), kNumber);
-    EXPECT_EQ(w->rilistDBGridEh2->rowCount(), 2);
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label11"))->text(), kNumber);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("rilistDBGridEh2"))->rowCount(), 2);
     ASSERT_FALSE(sb.messages.empty());
     EXPECT_TRUE(sb.messages.back().text.contains(QString::fromUtf8(GetParam().message)))
         << sb.messages.back().text.toStdString();
@@ -779,7 +797,7 @@ class RihoRights : public RihoJournal, public ::testing::WithParamInterface<Righ
 TEST_P(RihoRights, MissingRightIsRefusedAndNothingElseHappens)
 {
     clickVaccine(kHepB);
-    clickRow(w->yiriGridEh1, 1);
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 1);
     auto* b = w->findChild<QAbstractButton*>(QLatin1String(GetParam().button));
     ASSERT_NE(b, nullptr);
     b->setEnabled(true);
@@ -791,7 +809,7 @@ TEST_P(RihoRights, MissingRightIsRefusedAndNothingElseHappens)
     EXPECT_EQ(sb.messages[0].title, QStringLiteral("提示："));
     EXPECT_TRUE(sb.dialogTitles.isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n")), journal);
-    EXPECT_EQ(w->Label11->text(), QString());
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label11"))->text(), QString());
     EXPECT_TRUE(b->isEnabled());
 }
 
@@ -807,7 +825,7 @@ TEST_F(RihoJournal, EditChangesTheBatchDataOfEveryRowOfThatVaccineAndBatch)
 {
     addJournalRow(JournalRow().name(kDtp).batch(QStringLiteral("B002")).date(QStringLiteral("2024-03-03")));
     clickVaccine(kHepB);
-    clickRow(w->yiriGridEh1, 1);
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 1);
     answer<TinputcicuForm2>(sb, [](TinputcicuForm2& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("入库修改："));
         EXPECT_FALSE(f.Edit1->isEnabled());
@@ -834,7 +852,7 @@ TEST_F(RihoJournal, EditChangesTheBatchDataOfEveryRowOfThatVaccineAndBatch)
         f.Edit9->setText(QStringLiteral("5"));   // not stored
         f.Edit10->setText(QStringLiteral("x"));  // not stored
     });
-    w->NewSpeedButton5->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->click();
     EXPECT_TRUE(sb.messages.empty()) << sb.texts().join(QLatin1Char('|')).toStdString();
 
     const ResultSet j = rows(QStringLiteral("select ridanwei, jisixio, su, bazu from rikau_n where cname = ? and "
@@ -856,24 +874,24 @@ TEST_F(RihoJournal, EditChangesTheBatchDataOfEveryRowOfThatVaccineAndBatch)
     for (const auto& [field, value] : batch)
         EXPECT_EQ(ci.field(QLatin1String(field)).toString(), value) << field;
     // The journal was reloaded.
-    EXPECT_EQ(w->yiriGridEh1->cellText(1, 1), QStringLiteral("东方生物"));
-    EXPECT_FALSE(w->NewSpeedButton5->isEnabled());
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1"))->cellText(1, 1), QStringLiteral("东方生物"));
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->isEnabled());
 }
 
 TEST_F(RihoJournal, EditIsForStockInRowsOnlyAndCancelChangesNothing)
 {
     clickVaccine(kHepB);
-    clickRow(w->yiriGridEh1, 2);  // an issue
-    w->NewSpeedButton5->click();
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 2);  // an issue
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->click();
     EXPECT_EQ(sb.texts(), QStringList{QStringLiteral("只能修改领取和购进的疫苗！")});
     EXPECT_TRUE(sb.dialogTitles.isEmpty());
 
     const QString before = rows(QStringLiteral("select group_concat(ridanwei || jisixio) from rikau_n")).value(0, 0).toString();
-    clickRow(w->yiriGridEh1, 1);
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 1);
     answer<TinputcicuForm2>(sb, [](TinputcicuForm2& f) { f.Edit3->setText(QStringLiteral("东方生物")); }, false);
-    w->NewSpeedButton5->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->click();
     EXPECT_EQ(rows(QStringLiteral("select group_concat(ridanwei || jisixio) from rikau_n")).value(0, 0).toString(), before);
-    EXPECT_EQ(w->yiriGridEh1->rowCount(), 4);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1"))->rowCount(), 4);
 }
 
 TEST_F(RihoTest, EditOfABorrowingShowsAnEmptyTypeBox)
@@ -882,37 +900,37 @@ TEST_F(RihoTest, EditOfABorrowingShowsAnEmptyTypeBox)
     addBatchRow(BatchRow());
     newWindow();
     clickVaccine(kHepB);
-    clickRow(w->yiriGridEh1, 0);
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 0);
     int index = -2;
     answer<TinputcicuForm2>(sb, [&index](TinputcicuForm2& f) { index = f.ComboBox1->currentIndex(); }, false);
-    w->NewSpeedButton5->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->click();
     EXPECT_EQ(index, -1);
 }
 
 TEST_F(RihoJournal, DeleteRefusesABatchThatWasIssued)
 {
     clickVaccine(kHepB);
-    clickRow(w->yiriGridEh1, 1);  // B002 has an issue
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 1);  // B002 has an issue
     sb.answer(QMessageBox::Yes);
-    w->NewSpeedButton6->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->click();
     EXPECT_EQ(sb.texts(), (QStringList{kDelete, QStringLiteral("该批号的疫苗已有出库，不能删除！")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n where ID = ?"), {ids[1]}), 1);
-    EXPECT_EQ(w->yiriGridEh1->rowCount(), 4);
-    EXPECT_FALSE(w->NewSpeedButton6->isEnabled());
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1"))->rowCount(), 4);
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->isEnabled());
 }
 
 TEST_F(RihoJournal, DeleteRemovesARowWhoseBatchWasNotIssued)
 {
     clickVaccine(kHepB);
-    clickRow(w->yiriGridEh1, 0);  // B001
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 0);  // B001
     sb.answer(QMessageBox::No);
-    w->NewSpeedButton6->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n where ID = ?"), {ids[0]}), 1);
     sb.answer(QMessageBox::Yes);
-    w->NewSpeedButton6->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n where ID = ?"), {ids[0]}), 0);
-    EXPECT_EQ(w->yiriGridEh1->rowCount(), 3);
-    EXPECT_EQ(rowOfId(w->yiriGridEh1, ids[0]), -1);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1"))->rowCount(), 3);
+    EXPECT_EQ(rowOfId(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), ids[0]), -1);
 }
 
 TEST_F(RihoTest, DeleteOfAReturnToTheUpperLevelSkipsTheIssueCheck)
@@ -922,41 +940,46 @@ TEST_F(RihoTest, DeleteOfAReturnToTheUpperLevelSkipsTheIssueCheck)
     addBatchRow(BatchRow());
     newWindow();
     clickVaccine(kHepB);
-    clickRow(w->yiriGridEh1, rowOfId(w->yiriGridEh1, back));
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")),
+             rowOfId(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), back));
     sb.answer(QMessageBox::Yes);
-    w->NewSpeedButton6->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n where ID = ?"), {back}), 0);
 }
 
 TEST_F(RihoJournal, PriceChangeStoresTheTypedPriceOnly)
 {
     clickVaccine(kHepB);
-    clickRow(w->yiriGridEh1, 1);
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 1);
     answer<TjiankeForm1>(sb, [](TjiankeForm1& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("修改乙肝疫苗价格："));
-        EXPECT_EQ(f.Edit1->text(), QStringLiteral("0"));
-        f.Edit1->setText(QStringLiteral("12.5"));
+        EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("0"));
+        f.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("12.5"));
     });
-    w->NewSpeedButton1->click();
-    EXPECT_FALSE(w->NewSpeedButton1->isEnabled());
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->click();
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->isEnabled());
     ResultSet r = rows(QStringLiteral("select sofei, yesfei from rikau_n where ID = ?"), {ids[1]});
     EXPECT_DOUBLE_EQ(r.value(0, 0).toDouble(), 12.5);
     EXPECT_DOUBLE_EQ(r.value(0, 1).toDouble(), 0);  // a stock-in amount follows the purchase price
-    EXPECT_EQ(w->yiriGridEh1->cellText(1, 14), QStringLiteral("12.5"));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1"))->cellText(1, 14), QStringLiteral("12.5"));
 
     // Not a number, or cancelled: nothing stored.
     for (bool ok : {true, false}) {
-        clickRow(w->yiriGridEh1, 1);
-        answer<TjiankeForm1>(sb, [](TjiankeForm1& f) { f.Edit1->setText(QStringLiteral("1.2.3")); }, ok);
-        w->NewSpeedButton1->click();
+        clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 1);
+        answer<TjiankeForm1>(
+            sb,
+            [](TjiankeForm1& f) { f.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("1.2.3")); },
+            ok);
+        w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->click();
         EXPECT_DOUBLE_EQ(rows(QStringLiteral("select sofei from rikau_n where ID = ?"), {ids[1]}).value(0, 0).toDouble(),
                          12.5);
     }
 
     // An issued row's amount is its quantity at the new price.
-    clickRow(w->yiriGridEh1, 2);
-    answer<TjiankeForm1>(sb, [](TjiankeForm1& f) { f.Edit1->setText(QStringLiteral("1.15")); });
-    w->NewSpeedButton1->click();
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 2);
+    answer<TjiankeForm1>(
+        sb, [](TjiankeForm1& f) { f.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("1.15")); });
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->click();
     r = rows(QStringLiteral("select sofei, yesfei from rikau_n where ID = ?"), {ids[2]});
     EXPECT_DOUBLE_EQ(r.value(0, 0).toDouble(), 1.15);
     EXPECT_DOUBLE_EQ(r.value(0, 1).toDouble(), 34.5);
@@ -964,9 +987,12 @@ TEST_F(RihoJournal, PriceChangeStoresTheTypedPriceOnly)
 
 TEST_F(RihoJournal, CommandsOnTheJournalDoNothingWithoutACurrentRow)
 {
-    clickNode(w->ricuTreeView1, w->ricuTreeView1->topLevelItem(0));
+    clickNode(w->findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1")),
+              w->findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1"))->topLevelItem(0));
     const int journal = count(QStringLiteral("select count(*) from rikau_n"));
-    for (QAbstractButton* b : {w->NewSpeedButton5, w->NewSpeedButton6, w->NewSpeedButton1}) {
+    for (QAbstractButton* b : {w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5")),
+                               w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6")),
+                               w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))}) {
         b->setEnabled(true);
         b->click();
     }
@@ -986,19 +1012,22 @@ TEST_F(RihoTest, CategoriesWindowOpensAndTheTreeIsRebuiltAfterIt)
         if (!f)
             return int(QDialog::Rejected);
         f->show();
-        clickNode(f->ztypeTreeView1, nodeAt(f->ztypeTreeView1, {kCharged}));
-        answer<TztypeaddForm1>(sb, [](TztypeaddForm1& a) { a.Edit1->setText(QStringLiteral("狂犬疫苗")); });
-        f->NewSpeedButton4->click();
+        clickNode(f->findChild<QTreeWidget*>(QStringLiteral("ztypeTreeView1")),
+                  nodeAt(f->findChild<QTreeWidget*>(QStringLiteral("ztypeTreeView1")), {kCharged}));
+        answer<TztypeaddForm1>(sb, [](TztypeaddForm1& a) {
+            a.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("狂犬疫苗"));
+        });
+        f->findChild<QToolButton*>(QStringLiteral("NewSpeedButton4"))->click();
         f->hide();
         return int(QDialog::Rejected);
     });
-    w->NewSpeedButton31->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton31"))->click();
     EXPECT_EQ(sb.dialogTitles, (QStringList{QStringLiteral("种类管理："), QStringLiteral("添加疫苗：")}));
-    QTreeWidgetItem* root = w->ricuTreeView1->topLevelItem(0);
+    QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1"))->topLevelItem(0);
     EXPECT_EQ(childTexts(root->child(1)), (QStringList{kFlu, QStringLiteral("狂犬疫苗")}));
     EXPECT_EQ(stateIndex(root->child(1)->child(1)),
               count(QStringLiteral("select ID from sanbintype_zi where cname = '狂犬疫苗'")));
-    EXPECT_EQ(w->ricuTreeView1->currentItem(), root);
+    EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1"))->currentItem(), root);
 }
 
 // ---- picture for the documentation; run on demand:
@@ -1008,10 +1037,10 @@ TEST_F(RihoJournal, DISABLED_Screenshot)
     appinit::setupLook(*static_cast<QApplication*>(QApplication::instance()));
     stageQuantity(kHepB, 25, QStringLiteral("B002"));
     sb.answer(QMessageBox::Yes);
-    w->NewSpeedButton30->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton30"))->click();
     stageQuantity(kHepB, 40, QStringLiteral("B003"));
     clickVaccine(kHepB);
-    clickRow(w->yiriGridEh1, 1);
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 1);
     w->setWindowState(Qt::WindowNoState);
     w->resize(1280, 720);
     QTest::qWait(50);

@@ -3,12 +3,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -17,6 +21,7 @@
 #include "app/setUnit2.h"
 #include "apptest.h"
 #include "db/rights.h"
+#include "platform/dbgrid.h"
 
 namespace {
 
@@ -50,7 +55,7 @@ protected:
     std::unique_ptr<TsetForm2> shown(int page = TsetForm2::GeneralPage)
     {
         auto w = std::make_unique<TsetForm2>();
-        w->PageControl1->setCurrentIndex(page);
+        w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(page);
         w->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         return w;
@@ -79,17 +84,17 @@ protected:
     }
     static void checkRights(TsetForm2& w, quint32 mask)
     {
-        for (int i = 0; i < w.ListView1->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = w.ListView1->topLevelItem(i);
+        for (int i = 0; i < w.findChild<QTreeWidget*>(QStringLiteral("ListView1"))->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = w.findChild<QTreeWidget*>(QStringLiteral("ListView1"))->topLevelItem(i);
             item->setCheckState(0, (item->text(1).toUInt() & mask) ? Qt::Checked : Qt::Unchecked);
         }
     }
     static QStringList checkedRights(const TsetForm2& w)
     {
         QStringList out;
-        for (int i = 0; i < w.ListView1->topLevelItemCount(); ++i)
-            if (w.ListView1->topLevelItem(i)->checkState(0) == Qt::Checked)
-                out << w.ListView1->topLevelItem(i)->text(0);
+        const auto* list = w.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->checkState(0) == Qt::Checked) out << list->topLevelItem(i)->text(0);
         return out;
     }
     static QString setting(QString (*read)(const TMemIniFile&))
@@ -126,24 +131,25 @@ TEST_F(SetFormTest, WindowTabsButtonsAndLists)
     EXPECT_EQ(w->minimumSize(), w->maximumSize());
     const QStringList tabs{QStringLiteral("一般设置"), QStringLiteral("权限设置"), QStringLiteral("人员往来"),
                            QStringLiteral("日志管理")};
-    ASSERT_EQ(w->PageControl1->count(), 4);
+    ASSERT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->count(), 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(w->PageControl1->tabText(i), tabs[i]);
-    EXPECT_EQ(w->BitBtn1->text(), QStringLiteral("保存返回"));
-    EXPECT_EQ(w->BitBtn2->text(), QStringLiteral("取消"));
-    EXPECT_EQ(w->GroupBox1->title(), QStringLiteral("数据库备份路径"));
-    EXPECT_EQ(w->NewSpeedButton2->text(), QStringLiteral("浏览..."));
-    EXPECT_EQ(w->rootCheckBox1->text(), QStringLiteral("进入WINDOWS时自动装入"));
+        EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabText(i), tabs[i]);
+    EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->text(), QStringLiteral("保存返回"));
+    EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->text(), QStringLiteral("取消"));
+    EXPECT_EQ(w->findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->title(), QStringLiteral("数据库备份路径"));
+    EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("NewSpeedButton2"))->text(), QStringLiteral("浏览..."));
+    EXPECT_EQ(w->findChild<QCheckBox*>(QStringLiteral("rootCheckBox1"))->text(),
+              QStringLiteral("进入WINDOWS时自动装入"));
 
-    EXPECT_EQ(w->GroupBox2->title(), QStringLiteral("添加新管理员"));
-    EXPECT_EQ(w->GroupBox3->title(), QStringLiteral("权限"));
-    EXPECT_EQ(w->Edit12->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(w->FlatButton10->isEnabled());
-    EXPECT_FALSE(w->FlatButton9->isEnabled());
-    EXPECT_FALSE(w->NewSpeedButton1->isEnabled());
-    ASSERT_EQ(w->FlatComboBox1->count(), 14);
-    EXPECT_EQ(w->FlatComboBox1->itemText(0), QStringLiteral("0"));
-    EXPECT_EQ(w->FlatComboBox1->itemText(13), QStringLiteral("13"));
+    EXPECT_EQ(w->findChild<QGroupBox*>(QStringLiteral("GroupBox2"))->title(), QStringLiteral("添加新管理员"));
+    EXPECT_EQ(w->findChild<QGroupBox*>(QStringLiteral("GroupBox3"))->title(), QStringLiteral("权限"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Edit12"))->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("FlatButton10"))->isEnabled());
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("FlatButton9"))->isEnabled());
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("NewSpeedButton1"))->isEnabled());
+    ASSERT_EQ(w->findChild<QComboBox*>(QStringLiteral("FlatComboBox1"))->count(), 14);
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("FlatComboBox1"))->itemText(0), QStringLiteral("0"));
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("FlatComboBox1"))->itemText(13), QStringLiteral("13"));
 
     const QList<std::pair<QString, QString>> rightsList{
         {QStringLiteral("设置系统"), QStringLiteral("128")},       {QStringLiteral("疫苗入库"), QStringLiteral("256")},
@@ -151,19 +157,24 @@ TEST_F(SetFormTest, WindowTabsButtonsAndLists)
         {QStringLiteral("疫苗出库记录表"), QStringLiteral("2048")}, {QStringLiteral("疫苗进出库登记表"), QStringLiteral("4096")},
         {QStringLiteral("注射器进出库登记表"), QStringLiteral("8192")}, {QStringLiteral("疫苗种类管理"), QStringLiteral("16384")},
         {QStringLiteral("进货修改删除"), QStringLiteral("32768")}, {QStringLiteral("出货修改删除"), QStringLiteral("65536")}};
-    ASSERT_EQ(w->ListView1->topLevelItemCount(), rightsList.size());
+    ASSERT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("ListView1"))->topLevelItemCount(), rightsList.size());
     for (int i = 0; i < rightsList.size(); ++i) {
-        EXPECT_EQ(w->ListView1->topLevelItem(i)->text(0), rightsList[i].first);
-        EXPECT_EQ(w->ListView1->topLevelItem(i)->text(1), rightsList[i].second);
-        EXPECT_TRUE(w->ListView1->topLevelItem(i)->flags() & Qt::ItemIsUserCheckable);
+        EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("ListView1"))->topLevelItem(i)->text(0),
+                  rightsList[i].first);
+        EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("ListView1"))->topLevelItem(i)->text(1),
+                  rightsList[i].second);
+        EXPECT_TRUE(w->findChild<QTreeWidget*>(QStringLiteral("ListView1"))->topLevelItem(i)->flags() &
+                    Qt::ItemIsUserCheckable);
     }
 
-    EXPECT_EQ(titles(w->PasDBGrid4), (QStringList{QStringLiteral("代号"), QStringLiteral("用户名"), QStringLiteral("姓名")}));
-    w->PageControl1->setCurrentIndex(TsetForm2::ContactsPage);
-    EXPECT_EQ(titles(w->DBGridEh1).join(QLatin1Char(',')),
+    EXPECT_EQ(titles(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4"))),
+              (QStringList{QStringLiteral("代号"), QStringLiteral("用户名"), QStringLiteral("姓名")}));
+    w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(TsetForm2::ContactsPage);
+    EXPECT_EQ(titles(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))).join(QLatin1Char(',')),
               QStringLiteral("姓名,单位,联系电话,手机,QQ,电子邮件,加入日期,管理员,排序,备注,级别,是否现金"));
-    w->PageControl1->setCurrentIndex(TsetForm2::LogPage);
-    EXPECT_EQ(titles(w->DBGridEh2).join(QLatin1Char(',')), QStringLiteral("编号,名称,产生时间,管理员,内容"));
+    w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(TsetForm2::LogPage);
+    EXPECT_EQ(titles(w->findChild<DbGrid*>(QStringLiteral("DBGridEh2"))).join(QLatin1Char(',')),
+              QStringLiteral("编号,名称,产生时间,管理员,内容"));
 }
 
 TEST_F(SetFormTest, ContactDialogLayout)
@@ -175,25 +186,25 @@ TEST_F(SetFormTest, ContactDialogLayout)
     EXPECT_EQ(d.size(), QSize(385, 407));
     EXPECT_FALSE(d.re);
     EXPECT_FALSE(d.reOK);
-    EXPECT_EQ(d.ComboBox1->count(), 3);
-    EXPECT_EQ(d.ComboBox1->itemText(0), QStringLiteral("下级"));
-    EXPECT_EQ(d.ComboBox1->itemText(1), QStringLiteral("本级"));
-    EXPECT_EQ(d.ComboBox1->itemText(2), QStringLiteral("上级"));
-    EXPECT_EQ(d.ComboBox1->currentIndex(), 0);
-    EXPECT_FALSE(d.ComboBox1->isEditable());
-    EXPECT_EQ(d.Edit8->text(), QStringLiteral("0"));
-    EXPECT_EQ(d.CheckBox1->text(), QStringLiteral("不需要现金交易"));
-    EXPECT_EQ(d.BitBtn1->text(), QStringLiteral("添加"));
-    EXPECT_EQ(d.BitBtn2->text(), QStringLiteral("取消"));
+    EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->count(), 3);
+    EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->itemText(0), QStringLiteral("下级"));
+    EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->itemText(1), QStringLiteral("本级"));
+    EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->itemText(2), QStringLiteral("上级"));
+    EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentIndex(), 0);
+    EXPECT_FALSE(d.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->isEditable());
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit8"))->text(), QStringLiteral("0"));
+    EXPECT_EQ(d.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->text(), QStringLiteral("不需要现金交易"));
+    EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->text(), QStringLiteral("添加"));
+    EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->text(), QStringLiteral("取消"));
     QStringList labels;
     for (QLabel* l : d.findChildren<QLabel*>())
         labels << l->text();
     for (const char* t : {"姓名：", "单位", "联系电话：", "手机：", "QQ：", "电子邮件：", "级别：", "排序：", "备注："})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(t))) << t;
     // Typing does not change the level.
-    d.ComboBox1->setFocus();
-    QTest::keyClicks(d.ComboBox1, QStringLiteral("x"));
-    EXPECT_EQ(d.ComboBox1->currentIndex(), 0);
+    d.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setFocus();
+    QTest::keyClicks(d.findChild<QComboBox*>(QStringLiteral("ComboBox1")), QStringLiteral("x"));
+    EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentIndex(), 0);
 }
 
 // ---- general settings -----------------------------------------------------------------------
@@ -201,13 +212,15 @@ TEST_F(SetFormTest, ContactDialogLayout)
 TEST_F(SetFormTest, GeneralSettingsShowTheirDefaults)
 {
     auto w = shown();
-    EXPECT_EQ(w->Edit3->text(), QStringLiteral("30"));
-    EXPECT_FALSE(w->rootCheckBox1->isChecked());
-    EXPECT_EQ(w->Edit4->text(), QStringLiteral("疾控中心疫苗管理"));
-    EXPECT_EQ(w->Edit2->text(), QStringLiteral("澄岭瑶族自治县疾病预防控制中心生物制品出库单"));
-    EXPECT_EQ(w->Edit6->text(), QStringLiteral("澄岭瑶族自治县疾病预防控制中心生物制品退货单"));
-    EXPECT_EQ(w->Edit5->text(), QStringLiteral("澄岭疾病控制中心"));
-    EXPECT_EQ(w->dirEdit1->text(), prog->dir() + QStringLiteral("datbak/"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Edit3"))->text(), QStringLiteral("30"));
+    EXPECT_FALSE(w->findChild<QCheckBox*>(QStringLiteral("rootCheckBox1"))->isChecked());
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Edit4"))->text(), QStringLiteral("疾控中心疫苗管理"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(),
+              QStringLiteral("澄岭瑶族自治县疾病预防控制中心生物制品出库单"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Edit6"))->text(),
+              QStringLiteral("澄岭瑶族自治县疾病预防控制中心生物制品退货单"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Edit5"))->text(), QStringLiteral("澄岭疾病控制中心"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("dirEdit1"))->text(), prog->dir() + QStringLiteral("datbak/"));
 }
 
 TEST_F(SetFormTest, GeneralSettingsAreWrittenOnlyBySaveAndReadBack)
@@ -217,19 +230,19 @@ TEST_F(SetFormTest, GeneralSettingsAreWrittenOnlyBySaveAndReadBack)
         settings::writeDatbakpath(ini, QStringLiteral("/srv/bak"));  // no trailing "/": shown as stored
     }
     auto fill = [](TsetForm2& w) {
-        w.Edit3->setText(QStringLiteral("45"));
-        w.rootCheckBox1->setChecked(true);
-        w.Edit4->setText(QStringLiteral("县疾控"));
-        w.Edit2->setText(QStringLiteral("出库单甲"));
-        w.Edit6->setText(QStringLiteral("退货单乙"));
-        w.Edit5->setText(QStringLiteral("丙单位"));
-        w.dirEdit1->setText(QStringLiteral("/srv/other"));
+        w.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("45"));
+        w.findChild<QCheckBox*>(QStringLiteral("rootCheckBox1"))->setChecked(true);
+        w.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("县疾控"));
+        w.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("出库单甲"));
+        w.findChild<QLineEdit*>(QStringLiteral("Edit6"))->setText(QStringLiteral("退货单乙"));
+        w.findChild<QLineEdit*>(QStringLiteral("Edit5"))->setText(QStringLiteral("丙单位"));
+        w.findChild<QLineEdit*>(QStringLiteral("dirEdit1"))->setText(QStringLiteral("/srv/other"));
     };
     {
         auto w = shown();
-        EXPECT_EQ(w->dirEdit1->text(), QStringLiteral("/srv/bak"));
+        EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("dirEdit1"))->text(), QStringLiteral("/srv/bak"));
         fill(*w);
-        w->BitBtn2->click();
+        w->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
         EXPECT_EQ(w->result(), QDialog::Rejected);
         EXPECT_FALSE(w->isVisible());
     }
@@ -239,7 +252,7 @@ TEST_F(SetFormTest, GeneralSettingsAreWrittenOnlyBySaveAndReadBack)
     {
         auto w = shown();
         fill(*w);
-        w->BitBtn1->click();
+        w->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
         EXPECT_EQ(w->result(), QDialog::Accepted);
         EXPECT_FALSE(w->isVisible());
     }
@@ -254,10 +267,10 @@ TEST_F(SetFormTest, GeneralSettingsAreWrittenOnlyBySaveAndReadBack)
     EXPECT_TRUE(prog->readFile(QStringLiteral("marvesko.ini")).startsWith("\xff\xfe"));
 
     auto w = shown();
-    EXPECT_EQ(w->Edit3->text(), QStringLiteral("45"));
-    EXPECT_TRUE(w->rootCheckBox1->isChecked());
-    EXPECT_EQ(w->Edit4->text(), QStringLiteral("县疾控"));
-    EXPECT_EQ(w->dirEdit1->text(), QStringLiteral("/srv/other"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Edit3"))->text(), QStringLiteral("45"));
+    EXPECT_TRUE(w->findChild<QCheckBox*>(QStringLiteral("rootCheckBox1"))->isChecked());
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Edit4"))->text(), QStringLiteral("县疾控"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("dirEdit1"))->text(), QStringLiteral("/srv/other"));
 }
 
 TEST_F(SetFormTest, SettingsFileThatCannotBeWrittenIsReportedAndTheWindowStays)
@@ -269,7 +282,7 @@ TEST_F(SetFormTest, SettingsFileThatCannotBeWrittenIsReportedAndTheWindowStays)
     ASSERT_EQ(sb.messages.size(), 1u);
     EXPECT_EQ(sb.messages[0].buttons, QMessageBox::Ok);
     EXPECT_TRUE(sb.messages[0].text.contains(QStringLiteral("marvesko.ini"))) << sb.messages[0].text.toStdString();
-    w->BitBtn1->click();
+    w->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     EXPECT_EQ(sb.messages.size(), 2u);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->result(), 0);
@@ -284,31 +297,31 @@ TEST_F(SetFormTest, FolderChooser)
     auto w = shown();
 
     // Opened at the folder of the box when it exists; the pick goes into the box.
-    w->dirEdit1->setText(prog->dir());
+    w->findChild<QLineEdit*>(QStringLiteral("dirEdit1"))->setText(prog->dir());
     cb.choose(existing);
-    w->NewSpeedButton2->click();
+    w->findChild<QPushButton*>(QStringLiteral("NewSpeedButton2"))->click();
     EXPECT_EQ(cb.startDirs.last(), prog->dir());
-    EXPECT_EQ(w->dirEdit1->text(), existing);
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("dirEdit1"))->text(), existing);
     EXPECT_TRUE(cb.messages.empty());
 
     // A start folder that is not there: opened without one; cancelling keeps the box.
-    w->dirEdit1->setText(QStringLiteral("D:\\bak"));
-    w->NewSpeedButton2->click();
+    w->findChild<QLineEdit*>(QStringLiteral("dirEdit1"))->setText(QStringLiteral("D:\\bak"));
+    w->findChild<QPushButton*>(QStringLiteral("NewSpeedButton2"))->click();
     EXPECT_EQ(cb.startDirs.last(), QString());
-    EXPECT_EQ(w->dirEdit1->text(), QStringLiteral("D:\\bak"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("dirEdit1"))->text(), QStringLiteral("D:\\bak"));
 
     // A typed new folder: made after a question, or left alone on No.
     cb.choose(missing);
     cb.answer(QMessageBox::No);
-    w->NewSpeedButton2->click();
+    w->findChild<QPushButton*>(QStringLiteral("NewSpeedButton2"))->click();
     EXPECT_EQ(cb.messages.size(), 1u);
     EXPECT_FALSE(QFileInfo(missing).exists());
-    EXPECT_EQ(w->dirEdit1->text(), QStringLiteral("D:\\bak"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("dirEdit1"))->text(), QStringLiteral("D:\\bak"));
     cb.choose(missing);
     cb.answer(QMessageBox::Yes);
-    w->NewSpeedButton2->click();
+    w->findChild<QPushButton*>(QStringLiteral("NewSpeedButton2"))->click();
     EXPECT_TRUE(QFileInfo(missing).isDir());
-    EXPECT_EQ(w->dirEdit1->text(), missing);
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("dirEdit1"))->text(), missing);
     // Nothing is written before "保存返回".
     EXPECT_EQ(setting(settings::readDatbakpath), prog->dir() + QStringLiteral("datbak/"));
 }
@@ -320,35 +333,38 @@ TEST_F(SetFormTest, UsersAreListedByCodeAndTheNextCodeIsOffered)
     addUser(QStringLiteral("li"), QStringLiteral("-"), 0x80, QStringLiteral("李四"), 5);
     addUser(QStringLiteral("wang"), QStringLiteral("-"), 0x80, QStringLiteral("王五"), 2);
     auto w = shown(TsetForm2::UsersPage);
-    ASSERT_EQ(w->PasDBGrid4->rowCount(), 3);
-    EXPECT_EQ(w->PasDBGrid4->cellText(0, 1), QStringLiteral("Admin"));
-    EXPECT_EQ(w->PasDBGrid4->cellText(1, 1), QStringLiteral("wang"));
-    EXPECT_EQ(w->PasDBGrid4->cellText(1, 2), QStringLiteral("王五"));
-    EXPECT_EQ(w->PasDBGrid4->cellText(2, 0), QStringLiteral("5"));
-    EXPECT_EQ(w->FlatComboBox1->currentText(), QStringLiteral("3"));
+    ASSERT_EQ(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4"))->rowCount(), 3);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4"))->cellText(0, 1), QStringLiteral("Admin"));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4"))->cellText(1, 1), QStringLiteral("wang"));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4"))->cellText(1, 2), QStringLiteral("王五"));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4"))->cellText(2, 0), QStringLiteral("5"));
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("FlatComboBox1"))->currentText(), QStringLiteral("3"));
     w->close();
 
     for (int i = 3; i <= 13; ++i)
         addUser(QStringLiteral("u%1").arg(i), QStringLiteral("-"), 0, QStringLiteral("-"), 100 + i);
     w = shown(TsetForm2::UsersPage);
-    EXPECT_EQ(w->FlatComboBox1->currentIndex(), -1);  // 14 users: no code left to offer
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("FlatComboBox1"))->currentIndex(),
+              -1);  // 14 users: no code left to offer
 }
 
 TEST_F(SetFormTest, AddingAUserStoresTheOneWayPasswordAndTheMaskAndLogsInAfterwards)
 {
     {
         auto w = shown(TsetForm2::UsersPage);
-        w->Edit1->setText(QStringLiteral(" 张三 "));
-        w->UseNameEdit10->setText(QStringLiteral(" zhang "));
-        w->Edit12->setText(QStringLiteral(" s3cret "));
-        w->FlatComboBox1->setCurrentIndex(4);
+        w->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral(" 张三 "));
+        w->findChild<QLineEdit*>(QStringLiteral("UseNameEdit10"))->setText(QStringLiteral(" zhang "));
+        w->findChild<QLineEdit*>(QStringLiteral("Edit12"))->setText(QStringLiteral(" s3cret "));
+        w->findChild<QComboBox*>(QStringLiteral("FlatComboBox1"))->setCurrentIndex(4);
         checkRights(*w, 0x200 | 0x800 | 0x10000);
-        w->FlatButton8->click();
+        w->findChild<QPushButton*>(QStringLiteral("FlatButton8"))->click();
         EXPECT_EQ(sb.texts(), QStringList{QStringLiteral("新增成功！")});
         EXPECT_EQ(sb.messages[0].title, QStringLiteral("提示："));
-        EXPECT_TRUE(w->UseNameEdit10->text().isEmpty());
-        EXPECT_TRUE(w->Edit12->text().isEmpty());
-        EXPECT_EQ(rowOf(w->PasDBGrid4, QStringLiteral("NAME"), QStringLiteral("zhang")), 1);
+        EXPECT_TRUE(w->findChild<QLineEdit*>(QStringLiteral("UseNameEdit10"))->text().isEmpty());
+        EXPECT_TRUE(w->findChild<QLineEdit*>(QStringLiteral("Edit12"))->text().isEmpty());
+        EXPECT_EQ(
+            rowOf(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")), QStringLiteral("NAME"), QStringLiteral("zhang")),
+            1);
     }
     const ResultSet u = userRow(QStringLiteral("zhang"));
     ASSERT_EQ(u.rowCount(), 1);
@@ -392,17 +408,18 @@ TEST_F(SetFormTest, AddingAUserIsRefusedForMissingEntriesAndTakenNamesOrCodes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sb.messages.clear();
-        w->UseNameEdit10->setText(c.name);
-        w->Edit12->setText(c.pass);
-        w->FlatComboBox1->setEditText(c.code);
-        w->FlatButton8->click();
+        w->findChild<QLineEdit*>(QStringLiteral("UseNameEdit10"))->setText(c.name);
+        w->findChild<QLineEdit*>(QStringLiteral("Edit12"))->setText(c.pass);
+        w->findChild<QComboBox*>(QStringLiteral("FlatComboBox1"))->setEditText(c.code);
+        w->findChild<QPushButton*>(QStringLiteral("FlatButton8"))->click();
         ASSERT_EQ(sb.texts(), QStringList{c.message});
         if (c.message == kNoEntry)
             EXPECT_EQ(sb.messages[0].title, QApplication::applicationDisplayName());  // a plain box
         else
             EXPECT_EQ(sb.messages[0].title, QStringLiteral("提示："));
-        EXPECT_EQ(w->UseNameEdit10->text(), c.boxesEmptied ? QString() : c.name);
-        EXPECT_EQ(w->Edit12->text(), c.boxesEmptied ? QString() : c.pass);
+        EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("UseNameEdit10"))->text(),
+                  c.boxesEmptied ? QString() : c.name);
+        EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Edit12"))->text(), c.boxesEmptied ? QString() : c.pass);
         EXPECT_EQ(count(QStringLiteral("WORDPASS")), 2);
     }
 }
@@ -412,10 +429,10 @@ TEST_F(SetFormTest, AUserThatCannotBeStoredIsReportedAndNothingIsKept)
     DataModule1->exec(QStringLiteral("create trigger refuse_users before insert on WORDPASS "
                                      "begin select raise(abort, 'refused'); end"));
     auto w = shown(TsetForm2::UsersPage);
-    w->Edit1->setText(QStringLiteral("新人"));
-    w->UseNameEdit10->setText(QStringLiteral("neo"));
-    w->Edit12->setText(QStringLiteral("pw"));
-    w->FlatButton8->click();
+    w->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("新人"));
+    w->findChild<QLineEdit*>(QStringLiteral("UseNameEdit10"))->setText(QStringLiteral("neo"));
+    w->findChild<QLineEdit*>(QStringLiteral("Edit12"))->setText(QStringLiteral("pw"));
+    w->findChild<QPushButton*>(QStringLiteral("FlatButton8"))->click();
     EXPECT_EQ(sb.texts(), QStringList{QStringLiteral("新增失败！")});
     EXPECT_EQ(userRow(QStringLiteral("neo")).rowCount(), 0);
     EXPECT_TRUE(prog->errorLogMessages().contains(QStringLiteral("FbDatams.Savepass")));
@@ -428,25 +445,31 @@ TEST_F(SetFormTest, ChoosingAUserFillsTheBoxesButNeverThePassword)
     addUser(QStringLiteral("some"), QStringLiteral("plainold"), 0x80 | 0x8000 | 0x40, QStringLiteral("-"), 3);
     auto w = shown(TsetForm2::UsersPage);
     // No cell of the grid holds a stored password.
-    for (int r = 0; r < w->PasDBGrid4->rowCount(); ++r)
+    for (int r = 0; r < w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4"))->rowCount(); ++r)
         for (int c = 0; c < 3; ++c)
-            EXPECT_NE(w->PasDBGrid4->cellText(r, c), QStringLiteral("plainold"));
-    EXPECT_FALSE(w->PasDBGrid4->gridModel()->fields().contains(QStringLiteral("MIMA"), Qt::CaseInsensitive));
+            EXPECT_NE(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4"))->cellText(r, c), QStringLiteral("plainold"));
+    EXPECT_FALSE(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4"))
+                     ->gridModel()
+                     ->fields()
+                     .contains(QStringLiteral("MIMA"), Qt::CaseInsensitive));
 
-    clickRow(w->PasDBGrid4, rowOf(w->PasDBGrid4, QStringLiteral("NAME"), QStringLiteral("all")));
-    EXPECT_TRUE(w->FlatButton10->isEnabled());
-    EXPECT_TRUE(w->FlatButton9->isEnabled());
-    EXPECT_EQ(w->Edit1->text(), QStringLiteral("全能"));
-    EXPECT_EQ(w->UseNameEdit10->text(), QStringLiteral("all"));
-    EXPECT_EQ(w->FlatComboBox1->currentText(), QStringLiteral("7"));
-    EXPECT_TRUE(w->Edit12->text().isEmpty());
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")),
+             rowOf(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")), QStringLiteral("NAME"), QStringLiteral("all")));
+    EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("FlatButton10"))->isEnabled());
+    EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("FlatButton9"))->isEnabled());
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("全能"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("UseNameEdit10"))->text(), QStringLiteral("all"));
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("FlatComboBox1"))->currentText(), QStringLiteral("7"));
+    EXPECT_TRUE(w->findChild<QLineEdit*>(QStringLiteral("Edit12"))->text().isEmpty());
     EXPECT_EQ(checkedRights(*w).size(), 10);
 
     // Only the rights whose bits are all set; the bit 0x40 belongs to no box.
-    clickRow(w->PasDBGrid4, rowOf(w->PasDBGrid4, QStringLiteral("NAME"), QStringLiteral("some")));
+    clickRow(
+        w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")),
+        rowOf(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")), QStringLiteral("NAME"), QStringLiteral("some")));
     EXPECT_EQ(checkedRights(*w), (QStringList{QStringLiteral("设置系统"), QStringLiteral("进货修改删除")}));
-    EXPECT_EQ(w->Edit1->text(), QStringLiteral("-"));
-    EXPECT_TRUE(w->Edit12->text().isEmpty());
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("-"));
+    EXPECT_TRUE(w->findChild<QLineEdit*>(QStringLiteral("Edit12"))->text().isEmpty());
     EXPECT_EQ(w->rightsMask(), 0x80u | 0x8000u);
 }
 
@@ -454,24 +477,26 @@ TEST_F(SetFormTest, EditingAUserKeepsOnlyTheTenRightsAndStoresTheNewPasswordOneW
 {
     addUser(QStringLiteral("all"), TDataModule1::hashPassword(QStringLiteral("old")), 0x1ffffbf, QStringLiteral("全能"), 7);
     auto w = shown(TsetForm2::UsersPage);
-    clickRow(w->PasDBGrid4, rowOf(w->PasDBGrid4, QStringLiteral("NAME"), QStringLiteral("all")));
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")),
+             rowOf(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")), QStringLiteral("NAME"), QStringLiteral("all")));
 
     // An empty password box is refused: the stored password is never put there.
-    w->FlatButton10->click();
+    w->findChild<QPushButton*>(QStringLiteral("FlatButton10"))->click();
     EXPECT_EQ(sb.texts(), QStringList{kNoEntry});
-    EXPECT_FALSE(w->FlatButton10->isEnabled());
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("FlatButton10"))->isEnabled());
     EXPECT_TRUE(TDataModule1::passwordMatches(userRow(QStringLiteral("all")).field(QStringLiteral("MIMA")).toString(),
                                               QStringLiteral("old")));
 
     sb.messages.clear();
-    clickRow(w->PasDBGrid4, rowOf(w->PasDBGrid4, QStringLiteral("NAME"), QStringLiteral("all")));
-    w->Edit1->setText(QStringLiteral("全能二"));
-    w->UseNameEdit10->setText(QStringLiteral("all2"));
-    w->Edit12->setText(QStringLiteral("new"));
-    w->FlatComboBox1->setCurrentIndex(9);
-    w->FlatButton10->click();
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")),
+             rowOf(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")), QStringLiteral("NAME"), QStringLiteral("all")));
+    w->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("全能二"));
+    w->findChild<QLineEdit*>(QStringLiteral("UseNameEdit10"))->setText(QStringLiteral("all2"));
+    w->findChild<QLineEdit*>(QStringLiteral("Edit12"))->setText(QStringLiteral("new"));
+    w->findChild<QComboBox*>(QStringLiteral("FlatComboBox1"))->setCurrentIndex(9);
+    w->findChild<QPushButton*>(QStringLiteral("FlatButton10"))->click();
     EXPECT_TRUE(sb.texts().isEmpty());
-    EXPECT_FALSE(w->FlatButton10->isEnabled());
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("FlatButton10"))->isEnabled());
     EXPECT_EQ(userRow(QStringLiteral("all")).rowCount(), 0);
     const ResultSet u = userRow(QStringLiteral("all2"));
     ASSERT_EQ(u.rowCount(), 1);
@@ -482,17 +507,19 @@ TEST_F(SetFormTest, EditingAUserKeepsOnlyTheTenRightsAndStoresTheNewPasswordOneW
     EXPECT_TRUE(TDataModule1::passwordMatches(u.field(QStringLiteral("MIMA")).toString(), QStringLiteral("new")));
     EXPECT_FALSE(TDataModule1::passwordMatches(u.field(QStringLiteral("MIMA")).toString(), QStringLiteral("old")));
     EXPECT_EQ(count(QStringLiteral("WORDPASS")), 2);
-    EXPECT_EQ(rowOf(w->PasDBGrid4, QStringLiteral("NAME"), QStringLiteral("all2")), 1);
+    EXPECT_EQ(
+        rowOf(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")), QStringLiteral("NAME"), QStringLiteral("all2")), 1);
 }
 
 TEST_F(SetFormTest, RenamingAUserOntoAnotherIsReportedAndChangesNothing)
 {
     addUser(QStringLiteral("li"), QStringLiteral("-"), 0x80, QStringLiteral("李四"), 5);
     auto w = shown(TsetForm2::UsersPage);
-    clickRow(w->PasDBGrid4, rowOf(w->PasDBGrid4, QStringLiteral("NAME"), QStringLiteral("li")));
-    w->UseNameEdit10->setText(QStringLiteral("Admin"));
-    w->Edit12->setText(QStringLiteral("pw"));
-    w->FlatButton10->click();
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")),
+             rowOf(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")), QStringLiteral("NAME"), QStringLiteral("li")));
+    w->findChild<QLineEdit*>(QStringLiteral("UseNameEdit10"))->setText(QStringLiteral("Admin"));
+    w->findChild<QLineEdit*>(QStringLiteral("Edit12"))->setText(QStringLiteral("pw"));
+    w->findChild<QPushButton*>(QStringLiteral("FlatButton10"))->click();
     ASSERT_EQ(sb.messages.size(), 1u);
     EXPECT_EQ(sb.messages[0].title, QApplication::applicationDisplayName());
     EXPECT_EQ(userRow(QStringLiteral("li")).field(QStringLiteral("MIMA")).toString(), QStringLiteral("-"));
@@ -505,10 +532,11 @@ TEST_F(SetFormTest, EditingAndDeletingUsersNeedTheStockEditRight)
     addUser(QStringLiteral("li"), QStringLiteral("-"), 0x80, QStringLiteral("李四"), 5);
     LoginRights = rights::kAll & ~0x8000u;
     auto w = shown(TsetForm2::UsersPage);
-    clickRow(w->PasDBGrid4, rowOf(w->PasDBGrid4, QStringLiteral("NAME"), QStringLiteral("li")));
-    w->Edit12->setText(QStringLiteral("pw"));
-    w->FlatButton10->click();
-    w->FlatButton9->click();
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")),
+             rowOf(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")), QStringLiteral("NAME"), QStringLiteral("li")));
+    w->findChild<QLineEdit*>(QStringLiteral("Edit12"))->setText(QStringLiteral("pw"));
+    w->findChild<QPushButton*>(QStringLiteral("FlatButton10"))->click();
+    w->findChild<QPushButton*>(QStringLiteral("FlatButton9"))->click();
     EXPECT_EQ(sb.texts(), (QStringList{kNoRight, kNoRight}));
     EXPECT_EQ(sb.messages[0].title, QStringLiteral("提示："));
     EXPECT_EQ(userRow(QStringLiteral("li")).field(QStringLiteral("MIMA")).toString(), QStringLiteral("-"));
@@ -517,11 +545,11 @@ TEST_F(SetFormTest, EditingAndDeletingUsersNeedTheStockEditRight)
     // With the right, deleting asks nothing.
     LoginRights = 0x80 | 0x8000;
     sb.messages.clear();
-    w->FlatButton9->click();
+    w->findChild<QPushButton*>(QStringLiteral("FlatButton9"))->click();
     EXPECT_TRUE(sb.messages.empty());
-    EXPECT_FALSE(w->FlatButton9->isEnabled());
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("FlatButton9"))->isEnabled());
     EXPECT_EQ(userRow(QStringLiteral("li")).rowCount(), 0);
-    EXPECT_EQ(w->PasDBGrid4->rowCount(), 1);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4"))->rowCount(), 1);
 }
 
 // ---- contacts -------------------------------------------------------------------------------
@@ -534,10 +562,10 @@ TEST_F(SetFormTest, ContactsAreListedInTheirOrder)
     addContact(QStringLiteral("丁"), QStringLiteral("河西乡"), 2);
     auto w = shown(TsetForm2::ContactsPage);
     QStringList names;
-    for (int r = 0; r < w->DBGridEh1->rowCount(); ++r)
-        names << w->DBGridEh1->cellText(r, 0);
+    for (int r = 0; r < w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->rowCount(); ++r)
+        names << w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->cellText(r, 0);
     EXPECT_EQ(names, (QStringList{QStringLiteral("甲"), QStringLiteral("丁"), QStringLiteral("丙"), QStringLiteral("乙")}));
-    EXPECT_EQ(w->DBGridEh1->cellText(0, 10), QStringLiteral("2"));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->cellText(0, 10), QStringLiteral("2"));
 }
 
 TEST_F(SetFormTest, AddingContactsTakesTheLastOrderAndTheOrderOfAKnownUnit)
@@ -556,34 +584,34 @@ TEST_F(SetFormTest, AddingContactsTakesTheLastOrderAndTheOrderOfAKnownUnit)
         f->show();
         QApplication::setActiveWindow(f);
         EXPECT_TRUE(QTest::qWaitForWindowActive(f));
-        offered = f->Edit8->text();
+        offered = f->findChild<QLineEdit*>(QStringLiteral("Edit8"))->text();
         // A person of a new unit, right after the last contact: the same order.
-        f->Edit1->setText(QStringLiteral("张医生"));
-        f->Edit2->setText(QStringLiteral("新设点"));
-        f->Edit3->setText(QStringLiteral("0771-1"));
-        f->Edit4->setText(QStringLiteral("139"));
-        f->Edit5->setText(QStringLiteral("10001"));
-        f->Edit6->setText(QStringLiteral("a@b.cn"));
-        f->ComboBox1->setCurrentIndex(2);
-        f->Edit7->setText(QStringLiteral("备注一"));
-        f->CheckBox1->setChecked(true);
-        f->BitBtn1->click();
-        cleared << f->Edit1->text();
+        f->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("张医生"));
+        f->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("新设点"));
+        f->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("0771-1"));
+        f->findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("139"));
+        f->findChild<QLineEdit*>(QStringLiteral("Edit5"))->setText(QStringLiteral("10001"));
+        f->findChild<QLineEdit*>(QStringLiteral("Edit6"))->setText(QStringLiteral("a@b.cn"));
+        f->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(2);
+        f->findChild<QLineEdit*>(QStringLiteral("Edit7"))->setText(QStringLiteral("备注一"));
+        f->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+        f->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+        cleared << f->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
         // Part of a known unit's name takes over its order when "单位" is left.
-        f->Edit1->setText(QStringLiteral("李医生"));
-        f->Edit2->setFocus();
-        f->Edit2->setText(QStringLiteral("城关"));
-        f->Edit7->setFocus();
-        EXPECT_EQ(f->Edit8->text(), QStringLiteral("4"));
-        f->CheckBox1->setChecked(false);
-        f->ComboBox1->setCurrentIndex(0);
-        f->BitBtn1->click();
-        cleared << f->Edit1->text();
+        f->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("李医生"));
+        f->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setFocus();
+        f->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("城关"));
+        f->findChild<QLineEdit*>(QStringLiteral("Edit7"))->setFocus();
+        EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("Edit8"))->text(), QStringLiteral("4"));
+        f->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(false);
+        f->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(0);
+        f->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+        cleared << f->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
         EXPECT_TRUE(f->isVisible());  // stays open for the next
-        f->BitBtn2->click();
+        f->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
         return f->result();
     });
-    w->SpeedButton2->click();
+    w->findChild<QPushButton*>(QStringLiteral("SpeedButton2"))->click();
     EXPECT_EQ(offered, QStringLiteral("9"));
     EXPECT_EQ(sb.texts(), (QStringList{QStringLiteral("加入成功！"), QStringLiteral("加入成功！")}));
     EXPECT_EQ(sb.messages[0].title, QStringLiteral("提示："));
@@ -608,7 +636,7 @@ TEST_F(SetFormTest, AddingContactsTakesTheLastOrderAndTheOrderOfAKnownUnit)
     EXPECT_EQ(b.field(QStringLiteral("yesxian")).toLongLong(), 0);
     EXPECT_EQ(b.field(QStringLiteral("stype")).toLongLong(), 0);
 
-    EXPECT_EQ(w->DBGridEh1->rowCount(), 4);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->rowCount(), 4);
 }
 
 TEST_F(SetFormTest, AddingTheFirstContactOffersOrderZero)
@@ -616,10 +644,10 @@ TEST_F(SetFormTest, AddingTheFirstContactOffersOrderZero)
     auto w = shown(TsetForm2::ContactsPage);
     QString offered;
     sb.onDialog([&](QDialog* d) {
-        offered = qobject_cast<TAdddanysForm2*>(d)->Edit8->text();
+        offered = qobject_cast<TAdddanysForm2*>(d)->findChild<QLineEdit*>(QStringLiteral("Edit8"))->text();
         return int(QDialog::Rejected);
     });
-    w->SpeedButton2->click();
+    w->findChild<QPushButton*>(QStringLiteral("SpeedButton2"))->click();
     EXPECT_EQ(offered, QStringLiteral("0"));
     EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("添加来往人员")});
     EXPECT_EQ(count(QStringLiteral("danweiname")), 0);
@@ -630,41 +658,41 @@ TEST_F(SetFormTest, EditingAContactUpdatesItsRowButKeepsWhenAndWhoAddedIt)
     const qint64 id = addContact(QStringLiteral("甲"), QStringLiteral("城关镇"), 4, 1);
     DataModule1->exec(QStringLiteral("update danweiname set yesxian = 1, QQ = '77' where ID = ?"), {id});
     auto w = shown(TsetForm2::ContactsPage);
-    clickRow(w->DBGridEh1, 0);
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1")), 0);
 
     // Cancelled: nothing changes.
     sb.onDialog([&](QDialog* d) {
         auto* f = qobject_cast<TAdddanysForm2*>(d);
         EXPECT_TRUE(f->re);
         EXPECT_EQ(f->windowTitle(), QStringLiteral("修改"));
-        EXPECT_EQ(f->BitBtn1->text(), QStringLiteral("修改"));
-        EXPECT_EQ(f->Edit1->text(), QStringLiteral("甲"));
-        EXPECT_EQ(f->Edit2->text(), QStringLiteral("城关镇"));
-        EXPECT_EQ(f->Edit3->text(), QStringLiteral("123"));
-        EXPECT_EQ(f->Edit5->text(), QStringLiteral("77"));
-        EXPECT_EQ(f->ComboBox1->currentIndex(), 1);
-        EXPECT_EQ(f->Edit8->text(), QStringLiteral("4"));
-        EXPECT_TRUE(f->CheckBox1->isChecked());
-        f->BitBtn2->click();
+        EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->text(), QStringLiteral("修改"));
+        EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("甲"));
+        EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), QStringLiteral("城关镇"));
+        EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("Edit3"))->text(), QStringLiteral("123"));
+        EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("Edit5"))->text(), QStringLiteral("77"));
+        EXPECT_EQ(f->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentIndex(), 1);
+        EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("Edit8"))->text(), QStringLiteral("4"));
+        EXPECT_TRUE(f->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->isChecked());
+        f->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
         return f->result();
     });
-    w->SpeedButton5->click();
+    w->findChild<QPushButton*>(QStringLiteral("SpeedButton5"))->click();
     EXPECT_EQ(contact(id).field(QStringLiteral("dates")).toString(), QStringLiteral("2023-01-02"));
 
     sb.onDialog([&](QDialog* d) {
         auto* f = qobject_cast<TAdddanysForm2*>(d);
-        f->Edit1->setText(QStringLiteral("甲二"));
-        f->Edit4->setText(QStringLiteral("138"));
-        f->ComboBox1->setCurrentIndex(2);
-        f->Edit8->setText(QStringLiteral("6"));
-        f->CheckBox1->setChecked(false);
-        f->Edit7->setText(QStringLiteral("改过"));
-        f->BitBtn1->click();
+        f->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("甲二"));
+        f->findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("138"));
+        f->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(2);
+        f->findChild<QLineEdit*>(QStringLiteral("Edit8"))->setText(QStringLiteral("6"));
+        f->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(false);
+        f->findChild<QLineEdit*>(QStringLiteral("Edit7"))->setText(QStringLiteral("改过"));
+        f->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
         EXPECT_TRUE(f->reOK);
         EXPECT_FALSE(f->isVisible());
         return f->result();
     });
-    w->SpeedButton5->click();
+    w->findChild<QPushButton*>(QStringLiteral("SpeedButton5"))->click();
     EXPECT_TRUE(sb.texts().isEmpty());
     const ResultSet c = contact(id);
     EXPECT_EQ(c.field(QStringLiteral("cname")).toString(), QStringLiteral("甲二"));
@@ -677,7 +705,7 @@ TEST_F(SetFormTest, EditingAContactUpdatesItsRowButKeepsWhenAndWhoAddedIt)
     EXPECT_EQ(c.field(QStringLiteral("dates")).toString(), kToday);
     EXPECT_EQ(c.field(QStringLiteral("ndate")).toString(), QStringLiteral("2023-01-02"));
     EXPECT_EQ(c.field(QStringLiteral("wali")).toString(), QStringLiteral("老王"));
-    EXPECT_EQ(w->DBGridEh1->cellText(0, 0), QStringLiteral("甲二"));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->cellText(0, 0), QStringLiteral("甲二"));
 }
 
 TEST_F(SetFormTest, DeletingAContactAsksFirst)
@@ -685,19 +713,19 @@ TEST_F(SetFormTest, DeletingAContactAsksFirst)
     const qint64 a = addContact(QStringLiteral("甲"), QStringLiteral("城关镇"), 1);
     addContact(QStringLiteral("乙"), QStringLiteral("河西乡"), 2);
     auto w = shown(TsetForm2::ContactsPage);
-    clickRow(w->DBGridEh1, 0);
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1")), 0);
     sb.answer(QMessageBox::No);
-    w->SpeedButton3->click();
+    w->findChild<QPushButton*>(QStringLiteral("SpeedButton3"))->click();
     ASSERT_EQ(sb.texts(), QStringList{kAskDelete});
     EXPECT_EQ(sb.messages[0].title, QStringLiteral("警告："));
     EXPECT_EQ(sb.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(count(QStringLiteral("danweiname")), 2);
 
     sb.answer(QMessageBox::Yes);
-    w->SpeedButton3->click();
+    w->findChild<QPushButton*>(QStringLiteral("SpeedButton3"))->click();
     EXPECT_EQ(contact(a).rowCount(), 0);
     EXPECT_EQ(count(QStringLiteral("danweiname")), 1);
-    EXPECT_EQ(w->DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->rowCount(), 1);
 }
 
 TEST_F(SetFormTest, CopyPutsEachUnitsOrderIntoTheJournalRowsOfThatUnit)
@@ -709,7 +737,7 @@ TEST_F(SetFormTest, CopyPutsEachUnitsOrderIntoTheJournalRowsOfThatUnit)
     const qint64 r2 = addJournalRow(JournalRow().type(3).qty(-1).unit(QStringLiteral("河西乡")));
     const qint64 r3 = addJournalRow(JournalRow().type(3).qty(-1).unit(QStringLiteral("河西")));
     auto w = shown(TsetForm2::ContactsPage);
-    w->SpeedButton4->click();
+    w->findChild<QPushButton*>(QStringLiteral("SpeedButton4"))->click();
     EXPECT_TRUE(sb.messages.empty());
     auto order = [](qint64 id) {
         return DataModule1->query(QStringLiteral("select xainzhenyindex from rikau_n where ID = ?"), {id})
@@ -726,17 +754,23 @@ TEST_F(SetFormTest, DeveloperModeEditsContactsInTheGrid)
     const qint64 id = addContact(QStringLiteral("甲"), QStringLiteral("城关镇"), 3);
     {
         auto w = shown(TsetForm2::ContactsPage);  // no debugger
-        EXPECT_FALSE(w->DBGridEh1->gridModel()->flags(w->DBGridEh1->model()->index(0, 0)) & Qt::ItemIsEditable);
+        EXPECT_FALSE(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))
+                         ->gridModel()
+                         ->flags(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->model()->index(0, 0)) &
+                     Qt::ItemIsEditable);
     }
     developer = true;
     LoginRights = rights::kAll & ~rights::kSetSystem;
     {
         auto w = shown(TsetForm2::ContactsPage);
-        EXPECT_FALSE(w->DBGridEh1->gridModel()->flags(w->DBGridEh1->model()->index(0, 0)) & Qt::ItemIsEditable);
+        EXPECT_FALSE(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))
+                         ->gridModel()
+                         ->flags(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->model()->index(0, 0)) &
+                     Qt::ItemIsEditable);
     }
     LoginRights = rights::kSetSystem;
     auto w = shown(TsetForm2::ContactsPage);
-    QAbstractItemModel* m = w->DBGridEh1->model();
+    QAbstractItemModel* m = w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->model();
     EXPECT_TRUE(m->setData(m->index(0, 1), QStringLiteral("城关镇卫生院")));
     EXPECT_TRUE(m->setData(m->index(0, 8), QStringLiteral("12")));
     EXPECT_FALSE(m->setData(m->index(0, 10), QStringLiteral("x")));  // the level is a number
@@ -744,7 +778,7 @@ TEST_F(SetFormTest, DeveloperModeEditsContactsInTheGrid)
     EXPECT_EQ(c.field(QStringLiteral("danweiName")).toString(), QStringLiteral("城关镇卫生院"));
     EXPECT_EQ(c.field(QStringLiteral("yindex")).toLongLong(), 12);
     EXPECT_EQ(c.field(QStringLiteral("stype")).toLongLong(), 0);
-    EXPECT_EQ(w->DBGridEh1->cellText(0, 1), QStringLiteral("城关镇卫生院"));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->cellText(0, 1), QStringLiteral("城关镇卫生院"));
 }
 
 // ---- operation log --------------------------------------------------------------------------
@@ -755,30 +789,31 @@ TEST_F(SetFormTest, LogRowsAreListedAndDeletedWithTheSettingsRight)
     DataModule1->jiluzhozorizi(QStringLiteral("出货管理"), QStringLiteral("删除 CU1"));
     DataModule1->exec(QStringLiteral("insert into zhozorizi (zdate, bazu) values ('2024-01-01 08:00:00', '无名')"));
     auto w = shown(TsetForm2::LogPage);
-    ASSERT_EQ(w->DBGridEh2->rowCount(), 3);
-    EXPECT_EQ(w->DBGridEh2->cellText(0, 1), QStringLiteral("主菜单："));
-    EXPECT_EQ(w->DBGridEh2->cellText(0, 2), QStringLiteral("2024-03-15 10:20:30"));
-    EXPECT_EQ(w->DBGridEh2->cellText(0, 3), QStringLiteral("管理员甲"));
-    EXPECT_EQ(w->DBGridEh2->cellText(1, 4), QStringLiteral("删除 CU1"));
+    ASSERT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh2"))->rowCount(), 3);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh2"))->cellText(0, 1), QStringLiteral("主菜单："));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh2"))->cellText(0, 2),
+              QStringLiteral("2024-03-15 10:20:30"));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh2"))->cellText(0, 3), QStringLiteral("管理员甲"));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh2"))->cellText(1, 4), QStringLiteral("删除 CU1"));
 
-    clickRow(w->DBGridEh2, 2);  // no module: not offered for deletion
-    EXPECT_FALSE(w->NewSpeedButton1->isEnabled());
-    clickRow(w->DBGridEh2, 1);
-    EXPECT_TRUE(w->NewSpeedButton1->isEnabled());
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("DBGridEh2")), 2);  // no module: not offered for deletion
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("NewSpeedButton1"))->isEnabled());
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("DBGridEh2")), 1);
+    EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("NewSpeedButton1"))->isEnabled());
 
     LoginRights = rights::kAll & ~rights::kSetSystem;
-    w->NewSpeedButton1->click();
+    w->findChild<QPushButton*>(QStringLiteral("NewSpeedButton1"))->click();
     EXPECT_TRUE(sb.messages.empty());
     EXPECT_EQ(logRows(), 3);
-    EXPECT_TRUE(w->NewSpeedButton1->isEnabled());
+    EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("NewSpeedButton1"))->isEnabled());
 
     LoginRights = rights::kSetSystem;
-    w->NewSpeedButton1->click();
+    w->findChild<QPushButton*>(QStringLiteral("NewSpeedButton1"))->click();
     EXPECT_TRUE(sb.messages.empty());
-    EXPECT_FALSE(w->NewSpeedButton1->isEnabled());
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("NewSpeedButton1"))->isEnabled());
     EXPECT_EQ(logRows(), 2);
     EXPECT_EQ(DataModule1->query(QStringLiteral("select * from zhozorizi where zoname = ?"), {QStringLiteral("出货管理")}).rowCount(), 0);
-    EXPECT_EQ(w->DBGridEh2->rowCount(), 2);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh2"))->rowCount(), 2);
 }
 
 // ---- the menu commands ----------------------------------------------------------------------
@@ -812,10 +847,10 @@ TEST_F(SetFormTest, MenuCommandsOpenTheirPageCheckTheRightAndLogAfterClosing)
             if (!f)
                 return int(QDialog::Rejected);
             f->show();
-            shownPage = f->PageControl1->currentIndex();
-            contacts = f->DBGridEh1->rowCount();
+            shownPage = f->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentIndex();
+            contacts = f->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->rowCount();
             logWhileOpen = logRows();
-            f->BitBtn2->click();
+            f->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
             return f->result();
         });
         a->trigger();
@@ -847,8 +882,8 @@ TEST_F(SetFormScreenshots, DISABLED_FirstTabAndUsers)
     auto w = shown();
     QTest::qWait(50);
     EXPECT_TRUE(w->grab().save(docsPath(QStringLiteral("setform.png"))));
-    w->PageControl1->setCurrentIndex(TsetForm2::UsersPage);
-    clickRow(w->PasDBGrid4, 1);
+    w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(TsetForm2::UsersPage);
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("PasDBGrid4")), 1);
     QTest::qWait(50);
     EXPECT_TRUE(w->grab().save(docsPath(QStringLiteral("setform_users.png"))));
 }

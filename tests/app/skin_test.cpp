@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -66,14 +67,17 @@ protected:
     static QStringList entries(const TstyForm1& f)
     {
         QStringList out;
-        for (int i = 0; i < f.ListBox1->count(); ++i)
-            out << f.ListBox1->item(i)->text() + QLatin1Char('=') + f.ListBox1->item(i)->data(Qt::UserRole).toString();
+        const auto* list = f.findChild<TSkinListBox*>(QStringLiteral("ListBox1"));
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text() + QLatin1Char('=') + list->item(i)->data(Qt::UserRole).toString();
         return out;
     }
     static void clickEntry(TstyForm1& f, int row)
     {
-        const QRect r = f.ListBox1->visualItemRect(f.ListBox1->item(row));
-        QTest::mouseClick(f.ListBox1->viewport(), Qt::LeftButton, {}, r.center());
+        const QRect r = f.findChild<TSkinListBox*>(QStringLiteral("ListBox1"))
+                            ->visualItemRect(f.findChild<TSkinListBox*>(QStringLiteral("ListBox1"))->item(row));
+        QTest::mouseClick(f.findChild<TSkinListBox*>(QStringLiteral("ListBox1"))->viewport(), Qt::LeftButton, {},
+                          r.center());
     }
 };
 
@@ -332,9 +336,9 @@ TEST_F(SkinTest, ChooserListsTheSkinFilesByNameWithoutExtension)
 
     TstyForm1 f;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("皮肤设置"));
-    EXPECT_EQ(f.BitBtn1->text(), QStringLiteral("关闭"));
+    EXPECT_EQ(f.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->text(), QStringLiteral("关闭"));
     EXPECT_EQ(f.mypath, prog->dir());
-    EXPECT_EQ(f.ListBox1->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(f.findChild<TSkinListBox*>(QStringLiteral("ListBox1"))->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(f.font().pixelSize(), 11);
     EXPECT_EQ(entries(f), (QStringList{QStringLiteral("Silver=") + b, QStringLiteral("经典蓝=") + a}));
     EXPECT_TRUE(sb.messages.empty());
@@ -348,7 +352,7 @@ TEST_F(SkinTest, ChooserWithoutSkinFilesSaysSo)
             QDir().mkpath(prog->path(QStringLiteral("skinshe")));
         sb.messages.clear();
         TstyForm1 f;
-        EXPECT_EQ(f.ListBox1->count(), 0);
+        EXPECT_EQ(f.findChild<TSkinListBox*>(QStringLiteral("ListBox1"))->count(), 0);
         ASSERT_EQ(sb.messages.size(), 1u);
         EXPECT_EQ(sb.messages[0].title, QStringLiteral("提示："));
         EXPECT_EQ(sb.messages[0].text, QStringLiteral("没找到皮肤文件！"));
@@ -372,7 +376,7 @@ TEST_F(SkinTest, ChooserStoresThePickAndAttachesItAtOnce)
     EXPECT_TRUE(f.isVisible());
 
     // The keys move the pick as well, once each.
-    QTest::keyClick(f.ListBox1, Qt::Key_Up);
+    QTest::keyClick(f.findChild<TSkinListBox*>(QStringLiteral("ListBox1")), Qt::Key_Up);
     EXPECT_EQ(storedSkin(), a);
     EXPECT_EQ(qApp->styleSheet(), kSheet);
 
@@ -381,7 +385,7 @@ TEST_F(SkinTest, ChooserStoresThePickAndAttachesItAtOnce)
     clickEntry(f, 0);
     EXPECT_EQ(qApp->styleSheet(), kSheet);
 
-    f.BitBtn1->click();
+    f.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(sb.messages.empty());
 }
@@ -429,7 +433,7 @@ TEST_F(SkinTest, PickFromTheMainMenuIsAttachedAgainAtTheNextStart)
                 f->show();
                 EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
                 clickEntry(*f, 1);
-                f->BitBtn1->click();
+                f->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
             }
             return int(QDialog::Rejected);
         });

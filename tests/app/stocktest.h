@@ -58,9 +58,12 @@ inline ResultSet rows(const QString& sql, const QVariantList& params = {})
     return DataModule1->query(sql, params);
 }
 
-inline QStringList childTexts(const QTreeWidgetItem* item)
+// The texts of a node's children, the node opened first (see pageclicks::child).
+inline QStringList childTexts(QTreeWidgetItem* item)
 {
     QStringList out;
+    if (item)
+        item->setExpanded(true);
     for (int i = 0; item && i < item->childCount(); ++i)
         out << item->child(i)->text(0);
     return out;

@@ -5,7 +5,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <memory>
 
 #include "app/InputnnUnit1.h"
@@ -15,6 +20,7 @@
 #include "app/ztypesUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
+#include "platform/dbgrid.h"
 #include "platform/devmode.h"
 #include "stocktest.h"
 #include "support/scriptedui.h"
@@ -57,8 +63,14 @@ protected:
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
-    QTreeWidgetItem* node(const QStringList& path) { return nodeAt(w->ztypeTreeView1, path); }
-    void click(const QStringList& path) { clickNode(w->ztypeTreeView1, node(path)); }
+    QTreeWidgetItem* node(const QStringList& path)
+    {
+        return nodeAt(w->findChild<QTreeWidget*>(QStringLiteral("ztypeTreeView1")), path);
+    }
+    void click(const QStringList& path)
+    {
+        clickNode(w->findChild<QTreeWidget*>(QStringLiteral("ztypeTreeView1")), node(path));
+    }
     QStringList gridNames(DbGrid* g, const char* field)
     {
         QStringList out;
@@ -86,7 +98,7 @@ TEST_F(ZtypesTest, OpensWithTheTreeAndEveryCommandDisabled)
     newWindow();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("种类管理："));
     EXPECT_EQ(w->size(), QSize(957, 446));
-    QTreeWidgetItem* root = w->ztypeTreeView1->topLevelItem(0);
+    QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("ztypeTreeView1"))->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(0), QStringLiteral("进库疫苗"));
     EXPECT_TRUE(root->isExpanded());
@@ -96,20 +108,24 @@ TEST_F(ZtypesTest, OpensWithTheTreeAndEveryCommandDisabled)
     EXPECT_EQ(stateIndex(root->child(1)),
               count(QStringLiteral("select ID from sanbintype where yimztye = ?"), {kCharged}));
     EXPECT_EQ(stateIndex(root->child(0)->child(1)), hepbId);
-    for (QAbstractButton* b : {w->NewSpeedButton1, w->NewSpeedButton2, w->NewSpeedButton3, w->NewSpeedButton4,
-                               w->NewSpeedButton5, w->NewSpeedButton6})
+    for (QAbstractButton* b : {w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton1")),
+                               w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton2")),
+                               w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton3")),
+                               w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton4")),
+                               w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5")),
+                               w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     for (QAction* a : {w->N1, w->N2, w->N3})
         EXPECT_FALSE(a->isEnabled());
-    EXPECT_FALSE(w->SpeedButton2->isVisible());
-    EXPECT_EQ(w->DBGridEh1->gridColumns().size(), 11);
-    EXPECT_EQ(w->DBGridEh2->gridColumns().size(), 4);
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->isVisible());
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->gridColumns().size(), 11);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh2"))->gridColumns().size(), 4);
 
     w.reset();
     developer = true;
     newWindow();
-    EXPECT_TRUE(w->SpeedButton2->isVisible());
-    EXPECT_EQ(w->SpeedButton2->text(), QStringLiteral("导出"));
+    EXPECT_TRUE(w->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->isVisible());
+    EXPECT_EQ(w->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->text(), QStringLiteral("导出"));
 }
 
 struct LevelCase {
@@ -130,12 +146,16 @@ TEST_P(ZtypesLevels, NodeClickEnablesItsCommandsAndFillsTheGrids)
     QString on;
     for (QAction* a : {w->N1, w->N2, w->N3})
         on += a->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-    for (QAbstractButton* b : {w->NewSpeedButton1, w->NewSpeedButton2, w->NewSpeedButton3, w->NewSpeedButton4,
-                               w->NewSpeedButton5, w->NewSpeedButton6})
+    for (QAbstractButton* b : {w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton1")),
+                               w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton2")),
+                               w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton3")),
+                               w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton4")),
+                               w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5")),
+                               w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))})
         on += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     EXPECT_EQ(on, GetParam().enabled);
-    EXPECT_EQ(gridNames(w->DBGridEh1, "cname"), GetParam().vaccines);
-    EXPECT_EQ(gridNames(w->DBGridEh2, "yimztye"), GetParam().categories);
+    EXPECT_EQ(gridNames(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1")), "cname"), GetParam().vaccines);
+    EXPECT_EQ(gridNames(w->findChild<DbGrid*>(QStringLiteral("DBGridEh2")), "yimztye"), GetParam().categories);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,11 +172,11 @@ TEST_F(ZtypesTest, AddingACategoryUnderTheRoot)
     click({});
     answer<TztypeaddForm1>(sb, [](TztypeaddForm1& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("添加种类："));
-        EXPECT_EQ(d.Label1->text(), QStringLiteral("各类名称："));
-        EXPECT_EQ(d.Edit2->text(), QStringLiteral("0"));
-        d.Edit1->setText(QStringLiteral("注射器"));
-        d.Edit2->setText(QStringLiteral("5"));
-        d.Edit3->setText(QStringLiteral("一次性"));
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("各类名称："));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), QStringLiteral("0"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("注射器"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("5"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("一次性"));
     });
     w->N1->trigger();
     const ResultSet r = rows(QStringLiteral("select * from sanbintype where yimztye = '注射器'"));
@@ -169,10 +189,13 @@ TEST_F(ZtypesTest, AddingACategoryUnderTheRoot)
     EXPECT_EQ(stateIndex(added), r.field("ID").toInt());
 
     // Cancelled: nothing.
-    answer<TztypeaddForm1>(sb, [](TztypeaddForm1& d) { d.Edit1->setText(QStringLiteral("别的")); }, false);
-    w->NewSpeedButton1->click();
+    answer<TztypeaddForm1>(
+        sb,
+        [](TztypeaddForm1& d) { d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("别的")); },
+        false);
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from sanbintype")), 3);
-    EXPECT_EQ(w->ztypeTreeView1->topLevelItem(0)->childCount(), 3);
+    EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("ztypeTreeView1"))->topLevelItem(0)->childCount(), 3);
 }
 
 TEST_F(ZtypesTest, AddingAVaccineTypeTakesTheNextOrderAndTheCategorysClass)
@@ -182,18 +205,18 @@ TEST_F(ZtypesTest, AddingAVaccineTypeTakesTheNextOrderAndTheCategorysClass)
     click({kCharged});
     answer<TztypeaddForm1>(sb, [](TztypeaddForm1& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("添加疫苗："));
-        EXPECT_EQ(d.Label1->text(), QStringLiteral("疫苗名称："));
-        EXPECT_EQ(d.Edit2->text(), QStringLiteral("1"));
-        EXPECT_EQ(d.Edit4->text(), QStringLiteral("300"));
-        d.Edit5->setText(QStringLiteral("K01"));
-        d.Edit1->setText(QStringLiteral("狂犬疫苗"));
-        d.Edit3->setText(QStringLiteral("人用"));
-        d.Edit6->setText(QStringLiteral("40"));
-        d.Edit7->setText(QStringLiteral("45.5"));
-        d.Edit8->setText(QStringLiteral("50"));
-        d.Edit9->setText(QStringLiteral("60"));
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("疫苗名称："));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), QStringLiteral("1"));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit4"))->text(), QStringLiteral("300"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit5"))->setText(QStringLiteral("K01"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("狂犬疫苗"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("人用"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit6"))->setText(QStringLiteral("40"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit7"))->setText(QStringLiteral("45.5"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit8"))->setText(QStringLiteral("50"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit9"))->setText(QStringLiteral("60"));
     });
-    w->NewSpeedButton4->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton4"))->click();
     const ResultSet r = rows(QStringLiteral("select * from sanbintype_zi where cname = '狂犬疫苗'"));
     ASSERT_EQ(r.rowCount(), 1);
     const std::pair<const char*, QString> expected[] = {
@@ -204,13 +227,14 @@ TEST_F(ZtypesTest, AddingAVaccineTypeTakesTheNextOrderAndTheCategorysClass)
         EXPECT_EQ(r.field(QLatin1String(field)).toString(), value) << field;
     EXPECT_EQ(childTexts(node({kCharged})), (QStringList{kFlu, QStringLiteral("狂犬疫苗")}));
     EXPECT_EQ(stateIndex(node({kCharged, QStringLiteral("狂犬疫苗")})), r.field("ID").toInt());
-    EXPECT_EQ(gridNames(w->DBGridEh1, "cname"), (QStringList{kFlu, QStringLiteral("狂犬疫苗")}));
+    EXPECT_EQ(gridNames(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1")), "cname"),
+              (QStringList{kFlu, QStringLiteral("狂犬疫苗")}));
 
     // A category without vaccine types starts at order 0.
     click({QStringLiteral("注射器")});
     answer<TztypeaddForm1>(sb, [](TztypeaddForm1& d) {
-        EXPECT_EQ(d.Edit2->text(), QStringLiteral("0"));
-        d.Edit1->setText(QStringLiteral("1ml"));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), QStringLiteral("0"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("1ml"));
     });
     w->N1->trigger();
     EXPECT_EQ(rows(QStringLiteral("select clindex, ctype from sanbintype_zi where cname = '1ml'")).row(0),
@@ -222,7 +246,10 @@ TEST_F(ZtypesTest, NumberBoxesDropLettersAndABadNumberStoresNothing)
     TztypeaddForm1 d;
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    for (QLineEdit* e : {d.Edit4, d.Edit6, d.Edit7, d.Edit8, d.Edit9}) {
+    for (QLineEdit* e :
+         {d.findChild<QLineEdit*>(QStringLiteral("Edit4")), d.findChild<QLineEdit*>(QStringLiteral("Edit6")),
+          d.findChild<QLineEdit*>(QStringLiteral("Edit7")), d.findChild<QLineEdit*>(QStringLiteral("Edit8")),
+          d.findChild<QLineEdit*>(QStringLiteral("Edit9"))}) {
         e->clear();
         QTest::keyClicks(e, QStringLiteral("a1x.2b"));
         EXPECT_EQ(e->text(), QStringLiteral("1.2")) << e->objectName().toStdString();
@@ -232,8 +259,8 @@ TEST_F(ZtypesTest, NumberBoxesDropLettersAndABadNumberStoresNothing)
     newWindow();
     click({kFree});
     answer<TztypeaddForm1>(sb, [](TztypeaddForm1& a) {
-        a.Edit1->setText(QStringLiteral("新苗"));
-        a.Edit2->setText(QStringLiteral("abc"));
+        a.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("新苗"));
+        a.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("abc"));
     });
     w->N1->trigger();
     EXPECT_EQ(sb.texts(), QStringList{QStringLiteral("排序不是有效的数字！")});
@@ -245,28 +272,28 @@ TEST_F(ZtypesTest, EditingAVaccineTypeFromTheGridWritesItsRowOnly)
 {
     newWindow();
     click({kFree});
-    clickRow(w->DBGridEh1, 1);  // 乙肝疫苗
-    ASSERT_TRUE(w->NewSpeedButton5->isEnabled());
-    ASSERT_TRUE(w->NewSpeedButton6->isEnabled());
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1")), 1);  // 乙肝疫苗
+    ASSERT_TRUE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->isEnabled());
+    ASSERT_TRUE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->isEnabled());
     answer<TztypeaddForm1>(sb, [](TztypeaddForm1& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("修改："));
-        EXPECT_EQ(d.BitBtn1->text(), QStringLiteral("修改"));
-        EXPECT_EQ(d.Label1->text(), QStringLiteral("疫苗名称："));
-        EXPECT_EQ(d.Edit1->text(), QStringLiteral("乙肝疫苗"));
-        EXPECT_EQ(d.Edit2->text(), QStringLiteral("1"));
-        EXPECT_EQ(d.Edit4->text(), QStringLiteral("300"));
-        EXPECT_EQ(d.Edit3->text(), QStringLiteral("备注,含逗号"));
-        EXPECT_EQ(d.Edit6->text(), QStringLiteral("0"));
-        d.Edit5->setText(QStringLiteral("H1"));
-        d.Edit4->setText(QStringLiteral("120"));
-        d.Edit8->setText(QStringLiteral("25.5"));
+        EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->text(), QStringLiteral("修改"));
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("疫苗名称："));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("乙肝疫苗"));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), QStringLiteral("1"));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit4"))->text(), QStringLiteral("300"));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit3"))->text(), QStringLiteral("备注,含逗号"));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit6"))->text(), QStringLiteral("0"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit5"))->setText(QStringLiteral("H1"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("120"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit8"))->setText(QStringLiteral("25.5"));
     });
-    w->NewSpeedButton5->click();
-    EXPECT_FALSE(w->NewSpeedButton5->isEnabled());
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->click();
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->isEnabled());
     const ResultSet r = rows(QStringLiteral("select bianho, baoyin, ningsojian, cname from sanbintype_zi where ID = ?"),
                              {hepbId});
     EXPECT_EQ(r.row(0), (QVariantList{QStringLiteral("H1"), 120, 25.5, kHepB}));
-    EXPECT_EQ(w->DBGridEh1->cellText(1, 3), QStringLiteral("120"));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->cellText(1, 3), QStringLiteral("120"));
     EXPECT_EQ(rows(QStringLiteral("select baoyin from sanbintype_zi where ID = ?"), {dtpId}).value(0, 0).toInt(), 50);
 }
 
@@ -274,11 +301,11 @@ TEST_F(ZtypesTest, DeletingFromTheGridAsksNothingAndLeavesTheTree)
 {
     newWindow();
     click({kFree});
-    clickRow(w->DBGridEh1, 0);  // 百白破
-    w->NewSpeedButton6->click();
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1")), 0);  // 百白破
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->click();
     EXPECT_TRUE(sb.messages.empty());
     EXPECT_EQ(typeNames(kFree), QStringList{kHepB});
-    EXPECT_EQ(gridNames(w->DBGridEh1, "cname"), QStringList{kHepB});
+    EXPECT_EQ(gridNames(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1")), "cname"), QStringList{kHepB});
     EXPECT_EQ(childTexts(node({kFree})), (QStringList{kDtp, kHepB}));
 }
 
@@ -292,7 +319,8 @@ TEST_F(ZtypesTest, DeletingACategoryRemovesItWithItsVaccineTypesAtOnce)
     EXPECT_EQ(count(QStringLiteral("select count(*) from sanbintype where yimztye = ?"), {kFree}), 0);
     EXPECT_TRUE(typeNames(kFree).isEmpty());
     EXPECT_EQ(typeNames(kCharged), QStringList{kFlu});
-    EXPECT_EQ(childTexts(w->ztypeTreeView1->topLevelItem(0)), QStringList{kCharged});
+    EXPECT_EQ(childTexts(w->findChild<QTreeWidget*>(QStringLiteral("ztypeTreeView1"))->topLevelItem(0)),
+              QStringList{kCharged});
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n")), 1);  // the journal stays
 
     click({kCharged, kFlu});
@@ -331,8 +359,8 @@ TEST_F(ZtypesTest, RenamingAVaccineTypeCarriesItsJournalAlong)
     click({kFree, kHepB});
     answer<TInputnnForm1>(sb, [](TInputnnForm1& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("输入："));
-        EXPECT_EQ(d.Edit1->text(), QStringLiteral("乙肝疫苗"));
-        d.Edit1->setText(QStringLiteral("乙肝疫苗(10μg)"));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("乙肝疫苗"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("乙肝疫苗(10μg)"));
     });
     w->N3->trigger();
     const QString renamed = QStringLiteral("乙肝疫苗(10μg)");
@@ -347,8 +375,9 @@ TEST_F(ZtypesTest, RenamingAVaccineTypeCarriesItsJournalAlong)
     TrihoForm1 riho;
     riho.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&riho));
-    clickNode(riho.ricuTreeView1, nodeAt(riho.ricuTreeView1, {kFree, renamed}));
-    EXPECT_EQ(riho.yiriGridEh1->rowCount(), 1);
+    clickNode(riho.findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1")),
+              nodeAt(riho.findChild<QTreeWidget*>(QStringLiteral("ricuTreeView1")), {kFree, renamed}));
+    EXPECT_EQ(riho.findChild<DbGrid*>(QStringLiteral("yiriGridEh1"))->rowCount(), 1);
     EXPECT_EQ(riho.StatusPanels.at(4)->text().section(QLatin1Char(' '), 1, 1), QStringLiteral("今年剩余：40"));
 }
 
@@ -360,7 +389,9 @@ TEST_F(ZtypesTest, RenameThatFailsRenamesNothing)
     addBatchRow(BatchRow());
     newWindow();
     click({kFree, kHepB});
-    answer<TInputnnForm1>(sb, [](TInputnnForm1& d) { d.Edit1->setText(QStringLiteral("新名")); });
+    answer<TInputnnForm1>(sb, [](TInputnnForm1& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("新名"));
+    });
     w->N3->trigger();
     EXPECT_EQ(typeNames(kFree), (QStringList{kDtp, kHepB}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n where cname = ?"), {kHepB}), 1);
@@ -370,9 +401,12 @@ TEST_F(ZtypesTest, RenameThatFailsRenamesNothing)
     // Cancelled, blank, or on a category: nothing is asked or renamed.
     sb.messages.clear();
     sb.dialogTitles.clear();
-    answer<TInputnnForm1>(sb, [](TInputnnForm1& d) { d.Edit1->setText(QStringLiteral("新名")); }, false);
+    answer<TInputnnForm1>(
+        sb, [](TInputnnForm1& d) { d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("新名")); },
+        false);
     w->N3->trigger();
-    answer<TInputnnForm1>(sb, [](TInputnnForm1& d) { d.Edit1->setText(QStringLiteral("  ")); });
+    answer<TInputnnForm1>(
+        sb, [](TInputnnForm1& d) { d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("  ")); });
     w->N3->trigger();
     click({kFree});
     w->N3->trigger();
@@ -388,8 +422,8 @@ TEST_F(ZtypesTest, CopyingTheClassOfACategoryToItsVaccineTypes)
     click({kFree});
     w->N4->trigger();
     EXPECT_EQ(count(QStringLiteral("select count(*) from sanbintype_zi where yimztye = ? and ctype = 1"), {kFree}), 2);
-    EXPECT_EQ(w->DBGridEh2->value(0, QStringLiteral("ctype")).toInt(), 1);
-    EXPECT_EQ(gridNames(w->DBGridEh1, "ctype"), (QStringList{"1", "1"}));
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh2"))->value(0, QStringLiteral("ctype")).toInt(), 1);
+    EXPECT_EQ(gridNames(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1")), "ctype"), (QStringList{"1", "1"}));
 }
 
 // ---- the seed file ----------------------------------------------------------------------------
@@ -400,7 +434,7 @@ TEST_F(ZtypesTest, ExportWritesTheListedVaccineTypesInTheSeedFormat)
     prog->writeFile(QStringLiteral("ztyep.sql"), "old");
     newWindow();
     click({});
-    w->SpeedButton2->click();
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->click();
     // 百白破 has no remark: an empty line. Order: clindex, then ID.
     const QByteArray all = QByteArray("\r\n") +
                            "\xb6\xfe\xc0\xe0\xd2\xdf\xc3\xe7,\xc1\xf7\xb8\xd0\xd2\xdf\xc3\xe7,0,0,-\r\n"
@@ -412,7 +446,7 @@ TEST_F(ZtypesTest, ExportWritesTheListedVaccineTypesInTheSeedFormat)
     EXPECT_EQ(f.bazu, QStringLiteral("备注,含逗号"));
 
     click({kCharged});
-    w->SpeedButton2->click();
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->click();
     EXPECT_EQ(prog->readFile(QStringLiteral("ztyep.sql")),
               QByteArray("\xb6\xfe\xc0\xe0\xd2\xdf\xc3\xe7,\xc1\xf7\xb8\xd0\xd2\xdf\xc3\xe7,0,0,-\r\n"));
 
@@ -421,7 +455,7 @@ TEST_F(ZtypesTest, ExportWritesTheListedVaccineTypesInTheSeedFormat)
     w.reset();
     newWindow();
     click({QStringLiteral("空")});
-    w->SpeedButton2->click();
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->click();
     EXPECT_EQ(prog->readFile(QStringLiteral("ztyep.sql")),
               QByteArray("\xb6\xfe\xc0\xe0\xd2\xdf\xc3\xe7,\xc1\xf7\xb8\xd0\xd2\xdf\xc3\xe7,0,0,-\r\n"));
     const QStringList names = QDir(prog->dir()).entryList(QDir::Files);
@@ -434,7 +468,7 @@ TEST_F(ZtypesTest, ExportedSeedFileFillsANewDatabase)
     developer = true;
     newWindow();
     click({});
-    w->SpeedButton2->click();
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->click();
     const QByteArray seed = prog->readFile(QStringLiteral("ztyep.sql"));
     w.reset();
 
@@ -456,7 +490,7 @@ TEST_F(ZtypesTest, DISABLED_Screenshot)
     newWindow();
     click({});
     click({kFree});
-    clickRow(w->DBGridEh1, 1);
+    clickRow(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1")), 1);
     QTest::qWait(50);
     QDir().mkpath(QStringLiteral(QM_SOURCE_DIR "/docs"));
     EXPECT_TRUE(w->grab().save(QStringLiteral(QM_SOURCE_DIR "/docs/ztypes.png")));

@@ -5,10 +5,17 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <functional>
 #include <memory>
 
@@ -94,14 +101,17 @@ protected:
         }
         return *w;
     }
-    QTreeWidgetItem* root() { return window().meiTreeView1->topLevelItem(0); }
+    QTreeWidgetItem* root()
+    {
+        return window().findChild<QTreeWidget*>(QStringLiteral("meiTreeView1"))->topLevelItem(0);
+    }
     QTreeWidgetItem* vaccineNode(const QString& category, const QString& name) { return child(child(root(), category), name); }
     void clickVaccine(const QString& name = kHepB, const QString& category = kFree)
     {
-        clickNode(window().meiTreeView1, vaccineNode(category, name));
+        clickNode(window().findChild<QTreeWidget*>(QStringLiteral("meiTreeView1")), vaccineNode(category, name));
     }
-    DbGrid* upper() { return window().DBGridEh1; }
-    DbGrid* lower() { return window().zuDBGridEh1; }
+    DbGrid* upper() { return window().findChild<DbGrid*>(QStringLiteral("DBGridEh1")); }
+    DbGrid* lower() { return window().findChild<DbGrid*>(QStringLiteral("zuDBGridEh1")); }
     int lowerRowOfId(qint64 id)
     {
         for (int r = 0; r < lower()->rowCount(); ++r)
@@ -238,7 +248,7 @@ TEST_F(BatchWindowTest, CategoryAndRootClicksLeaveBothGridsAsTheyWere)
     clickVaccine();
     for (QTreeWidgetItem* node : {child(root(), kCharged), root()}) {
         SCOPED_TRACE(node->text(0).toStdString());
-        clickNode(window().meiTreeView1, node);
+        clickNode(window().findChild<QTreeWidget*>(QStringLiteral("meiTreeView1")), node);
         EXPECT_EQ(lower()->rowCount(), 2);
         EXPECT_EQ(upper()->rowCount(), 1);
         EXPECT_EQ(totals("A"), (QList<qint64>{100, 30, 70}));
@@ -279,7 +289,7 @@ TEST_F(BatchWindowTest, DeleteNeedsTheRightAndTheYesThenDropsTheRowAndRecountsTh
         sb.messages.clear();
         sb.answer(c.answer);
         lower()->setCurrentDataRow(lowerRowOfId(out));
-        window().NewSpeedButton3->click();
+        window().findChild<QToolButton*>(QStringLiteral("NewSpeedButton3"))->click();
         sb.answers.clear();
         EXPECT_EQ(sb.texts(), c.shown);
         ASSERT_FALSE(sb.messages.empty());
@@ -300,7 +310,7 @@ TEST_F(BatchWindowTest, DeleteNeedsTheRightAndTheYesThenDropsTheRowAndRecountsTh
     EXPECT_EQ(log.field(QStringLiteral("wanli")).toString(), QStringLiteral("张三"));
     sb.answer(QMessageBox::Yes);
     lower()->setCurrentDataRow(lowerRowOfId(in));
-    window().NewSpeedButton3->click();
+    window().findChild<QToolButton*>(QStringLiteral("NewSpeedButton3"))->click();
     EXPECT_TRUE(journalRow(in).isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from zhozorizi")), 1);
 }
@@ -309,8 +319,8 @@ TEST_F(BatchWindowTest, DeleteWithoutARowAsksNothing)
 {
     clickVaccine();
     ASSERT_EQ(lower()->rowCount(), 0);
-    window().NewSpeedButton3->click();
-    window().NewSpeedButton4->click();
+    window().findChild<QToolButton*>(QStringLiteral("NewSpeedButton3"))->click();
+    window().findChild<QToolButton*>(QStringLiteral("NewSpeedButton4"))->click();
     EXPECT_TRUE(sb.texts().isEmpty());
     EXPECT_TRUE(sb.dialogTitles.isEmpty());
 }
@@ -323,7 +333,7 @@ TEST_F(BatchWindowTest, DeleteThatFailsKeepsTheRowAndItsLogEntryOutAndSaysSo)
     DataModule1->exec(QStringLiteral("create trigger keep_rows before delete on rikau_n "
                                      "begin select raise(abort, 'rows are kept'); end"));
     sb.answer(QMessageBox::Yes);
-    window().NewSpeedButton3->click();
+    window().findChild<QToolButton*>(QStringLiteral("NewSpeedButton3"))->click();
     ASSERT_EQ(sb.messages.size(), 2u);
     EXPECT_EQ(sb.messages[1].title, QGuiApplication::applicationDisplayName());
     EXPECT_TRUE(sb.messages[1].text.contains(QStringLiteral("rows are kept")));
@@ -350,26 +360,27 @@ TEST_F(BatchWindowTest, CorrectionPresetsTheDialogAndWritesExactlyThatRow)
     QStringList units;
     answerRow([&units](TbihaowuliForm2& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("出库："));
-        EXPECT_EQ(d.Edit1->text(), kHepB);
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), kHepB);
         EXPECT_EQ(d.Fyibinho, QStringLiteral("A"));
-        EXPECT_EQ(d.ComboBox3->currentText(), QStringLiteral("A"));
-        EXPECT_EQ(d.DateTimePicker1->date(), QDate(2026, 5, 31));
-        EXPECT_EQ(d.Edit2->text(), QStringLiteral("王五"));
-        EXPECT_EQ(d.Edit13->currentText(), QStringLiteral("城关镇"));
-        EXPECT_EQ(d.bazuEdit10->text(), QStringLiteral("首批"));
-        EXPECT_EQ(d.suEdit->text(), QStringLiteral("-30"));
-        for (int i = 0; i < d.Edit13->count(); ++i)
-            units << d.Edit13->itemText(i);
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->currentText(), QStringLiteral("A"));
+        EXPECT_EQ(d.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), QDate(2026, 5, 31));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), QStringLiteral("王五"));
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("Edit13"))->currentText(), QStringLiteral("城关镇"));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("bazuEdit10"))->text(), QStringLiteral("首批"));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("suEdit"))->text(), QStringLiteral("-30"));
+        for (int i = 0; i < d.findChild<QComboBox*>(QStringLiteral("Edit13"))->count(); ++i)
+            units << d.findChild<QComboBox*>(QStringLiteral("Edit13"))->itemText(i);
         // To batch B: leaving the name fills the list, and picking B takes its expiry.
         d.Edit1Exit();
-        d.ComboBox3->setCurrentIndex(d.ComboBox3->findText(QStringLiteral("B")));
+        d.findChild<QComboBox*>(QStringLiteral("ComboBox3"))
+            ->setCurrentIndex(d.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->findText(QStringLiteral("B")));
         d.ComboBox3Click();
-        d.suEdit->setText(QStringLiteral("-25"));
-        d.Edit2->setText(QStringLiteral("李四"));
-        d.Edit13->setEditText(QStringLiteral("新华乡"));
-        d.bazuEdit10->setText(QStringLiteral("改批号"));
+        d.findChild<QLineEdit*>(QStringLiteral("suEdit"))->setText(QStringLiteral("-25"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("李四"));
+        d.findChild<QComboBox*>(QStringLiteral("Edit13"))->setEditText(QStringLiteral("新华乡"));
+        d.findChild<QLineEdit*>(QStringLiteral("bazuEdit10"))->setText(QStringLiteral("改批号"));
     });
-    window().NewSpeedButton4->click();
+    window().findChild<QToolButton*>(QStringLiteral("NewSpeedButton4"))->click();
 
     EXPECT_EQ(units, (QStringList{QStringLiteral("新华乡"), QStringLiteral("城关镇")}));
     EXPECT_TRUE(sb.texts().isEmpty());
@@ -425,12 +436,12 @@ TEST_F(BatchWindowTest, CorrectionIsRefusedWithoutTheRightOrForAQuantityTheRowCa
         sb.messages.clear();
         answerRow(
             [&c](TbihaowuliForm2& d) {
-                d.suEdit->setText(c.typed);
-                d.bazuEdit10->setText(QStringLiteral("不应写入"));
+                d.findChild<QLineEdit*>(QStringLiteral("suEdit"))->setText(c.typed);
+                d.findChild<QLineEdit*>(QStringLiteral("bazuEdit10"))->setText(QStringLiteral("不应写入"));
             },
             c.ok);
         lower()->setCurrentDataRow(lowerRowOfId(c.row));
-        window().NewSpeedButton4->click();
+        window().findChild<QToolButton*>(QStringLiteral("NewSpeedButton4"))->click();
         EXPECT_EQ(sb.texts(), c.ok ? QStringList{c.message} : QStringList{});
         EXPECT_NE(journalRow(c.row).field(QStringLiteral("bazu")).toString(), QStringLiteral("不应写入"));
     }
@@ -442,7 +453,7 @@ TEST_F(BatchWindowTest, CorrectionIsRefusedWithoutTheRightOrForAQuantityTheRowCa
     LoginRights = 0x1ffffbf & ~kOutEdit;
     sb.messages.clear();
     sb.dialogTitles.clear();
-    window().NewSpeedButton4->click();
+    window().findChild<QToolButton*>(QStringLiteral("NewSpeedButton4"))->click();
     EXPECT_EQ(sb.texts(), QStringList{kNoRight});
     EXPECT_TRUE(sb.dialogTitles.isEmpty());
 }
@@ -480,17 +491,17 @@ TEST_F(RowDialogTest, BatchListHoldsEveryBatchThatDoesNotSumToZero)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TbihaowuliForm2 d;
-        d.Edit1->setText(c.vaccine);
+        d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(c.vaccine);
         d.Fyibinho = c.proposed;
         d.show();
         d.Edit1Exit();
         QStringList list;
-        for (int i = 0; i < d.ComboBox3->count(); ++i)
-            list << d.ComboBox3->itemText(i);
+        for (int i = 0; i < d.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->count(); ++i)
+            list << d.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->itemText(i);
         EXPECT_EQ(list, c.list);
-        EXPECT_EQ(d.ComboBox3->currentIndex(), c.index);
-        EXPECT_EQ(d.ComboBox3->currentText(), c.shown);
-        EXPECT_EQ(d.DateTimePicker1->date(), c.expiry);
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->currentIndex(), c.index);
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->currentText(), c.shown);
+        EXPECT_EQ(d.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), c.expiry);
     }
 }
 
@@ -502,47 +513,47 @@ TEST_F(RowDialogTest, LeavingOrPickingABatchTakesItsExpiryAndOkRunsTheExitFirst)
     DataModule1->exec(QStringLiteral("insert into rikau_n (cname, yibinho, ricutype, su) values (?, 'C', 0, 1)"), {kHepB});
 
     TbihaowuliForm2 d;
-    d.Edit1->setText(kHepB);
+    d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(kHepB);
     d.show();
     d.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-    d.ComboBox3->setEditText(QStringLiteral("B"));
+    d.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->setEditText(QStringLiteral("B"));
     d.ComboBox3Exit();
-    EXPECT_EQ(d.DateTimePicker1->date(), QDate(2026, 9, 30));
+    EXPECT_EQ(d.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), QDate(2026, 9, 30));
     // A batch whose rows hold no expiry leaves the picker as it is.
-    d.ComboBox3->setEditText(QStringLiteral("C"));
+    d.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->setEditText(QStringLiteral("C"));
     d.ComboBox3Click();
-    EXPECT_EQ(d.DateTimePicker1->date(), QDate(2026, 9, 30));
+    EXPECT_EQ(d.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), QDate(2026, 9, 30));
 
     // A typed batch and a click on OK: the box's exit runs before the dialog closes.
-    d.ComboBox3->setFocus();
+    d.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->setFocus();
     QApplication::processEvents();
-    d.ComboBox3->setEditText(QStringLiteral("A"));
-    d.BitBtn1->click();
+    d.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->setEditText(QStringLiteral("A"));
+    d.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.DateTimePicker1->date(), QDate(2025, 1, 31));
+    EXPECT_EQ(d.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), QDate(2025, 1, 31));
 }
 
 TEST_F(RowDialogTest, NameCannotBeTypedAndQuantityTakesDigitsAndMinusOnly)
 {
     TbihaowuliForm2 d;
-    d.Edit1->setText(kHepB);
+    d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(kHepB);
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    d.Edit1->setFocus();
-    QTest::keyClicks(d.Edit1, QStringLiteral("xyz"));
-    EXPECT_EQ(d.Edit1->text(), kHepB);
+    d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setFocus();
+    QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("Edit1")), QStringLiteral("xyz"));
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), kHepB);
 
-    d.suEdit->clear();
-    d.suEdit->setFocus();
-    QTest::keyClicks(d.suEdit, QStringLiteral("-1a2.3 +"));
-    EXPECT_EQ(d.suEdit->text(), QStringLiteral("-123"));
-    QTest::keyClick(d.suEdit, Qt::Key_Backspace);
-    EXPECT_EQ(d.suEdit->text(), QStringLiteral("-12"));
+    d.findChild<QLineEdit*>(QStringLiteral("suEdit"))->clear();
+    d.findChild<QLineEdit*>(QStringLiteral("suEdit"))->setFocus();
+    QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("suEdit")), QStringLiteral("-1a2.3 +"));
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("suEdit"))->text(), QStringLiteral("-123"));
+    QTest::keyClick(d.findChild<QLineEdit*>(QStringLiteral("suEdit")), Qt::Key_Backspace);
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("suEdit"))->text(), QStringLiteral("-12"));
     QInputMethodEvent im;
     im.setCommitString(QStringLiteral("五"));
-    QApplication::sendEvent(d.suEdit, &im);
-    EXPECT_EQ(d.suEdit->text(), QStringLiteral("-12"));
+    QApplication::sendEvent(d.findChild<QLineEdit*>(QStringLiteral("suEdit")), &im);
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("suEdit"))->text(), QStringLiteral("-12"));
     EXPECT_EQ(d.Fricutype, 0);
     EXPECT_FALSE(d.reok);
 }
@@ -557,7 +568,7 @@ TEST_F(BatchWindowTest, Button1DeletesBatchStockRowsThatExpiredBeforeMarch2013Wi
                           {kHepB, QLatin1String(expiry), QLatin1String(expiry)});
     DataModule1->exec(QStringLiteral("insert into sanyuoutkau (cname, yibinho) values (?, 'none')"), {kHepB});
     const qint64 journal = addJournalRow(JournalRow().expiry("2012-01-31"));
-    window().Button1->click();
+    window().findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     EXPECT_TRUE(sb.texts().isEmpty());
     const ResultSet left = DataModule1->query(QStringLiteral("select yibinho from sanyuoutkau order by ID"));
     QStringList batches;
@@ -602,12 +613,12 @@ TEST_F(BatchWindowTest, WritesScreenshot)
     EXPECT_TRUE(window().grab().save(dir + QStringLiteral("/batchwin.png")));
 
     TbihaowuliForm2 d;
-    d.Edit1->setText(kHepB);
+    d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(kHepB);
     d.Fyibinho = b;
-    d.ComboBox3->setEditText(b);
-    d.Edit13->setEditText(QStringLiteral("新华乡"));
-    d.Edit2->setText(QStringLiteral("李四"));
-    d.suEdit->setText(QStringLiteral("-40"));
+    d.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->setEditText(b);
+    d.findChild<QComboBox*>(QStringLiteral("Edit13"))->setEditText(QStringLiteral("新华乡"));
+    d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("李四"));
+    d.findChild<QLineEdit*>(QStringLiteral("suEdit"))->setText(QStringLiteral("-40"));
     d.show();
     d.Edit1Exit();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
@@ -641,15 +652,15 @@ TEST_F(BatchWindowMenuTest, MenuItemCreatesTheWindowOnceKeepsItAndShowsItWithout
     // Closing only hides it; its grids keep their rows; the next show rebuilds the tree.
     DataModule1->exec(QStringLiteral("update sanbintype_zi set clindex = clindex + 100"));
     addVaccineType(kFree, QStringLiteral("新加疫苗"), 0);
-    w->zuDBGridEh1->setRows({QStringLiteral("ID")}, {{QVariant(7)}});
+    w->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1"))->setRows({QStringLiteral("ID")}, {{QVariant(7)}});
     EXPECT_TRUE(w->close());
     EXPECT_FALSE(w->isVisible());
 
     item->trigger();
     EXPECT_EQ(m->findChildren<TsanyuoutkauForm1*>(), kept);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->zuDBGridEh1->rowCount(), 1);
-    QTreeWidgetItem* cat = child(w->meiTreeView1->topLevelItem(0), kFree);
+    EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1"))->rowCount(), 1);
+    QTreeWidgetItem* cat = child(w->findChild<QTreeWidget*>(QStringLiteral("meiTreeView1"))->topLevelItem(0), kFree);
     ASSERT_NE(cat, nullptr);
     ASSERT_GT(cat->childCount(), 0);
     EXPECT_EQ(cat->child(0)->text(0), QStringLiteral("新加疫苗"));

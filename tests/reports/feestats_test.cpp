@@ -50,9 +50,10 @@ QList<QStringList> gridRows(const DbGrid* g, const QList<int>& columns)
 
 void clickTownship(TfanxingForm2& w, const QString& name)
 {
-    const auto items = w.xanzenTreeView1->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    const auto items = w.findChild<QTreeWidget*>(QStringLiteral("xanzenTreeView1"))
+                           ->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(items.size(), 1);
-    w.xanzenTreeView1->setCurrentItem(items.first());
+    w.findChild<QTreeWidget*>(QStringLiteral("xanzenTreeView1"))->setCurrentItem(items.first());
     w.xanzenTreeView1Click();
 }
 
@@ -108,35 +109,39 @@ TEST_F(FeeStatsTest, ListsTownshipsAndTheirChargedAndFreeRowsOfThePeriod)
     TfanxingForm2& f = open();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("二类苗分乡统计"));
     EXPECT_EQ(f.aabb, (QStringList{kEast, kWest}));
-    EXPECT_EQ(f.DateTimePicker1->date(), QDate(2024, 1, 1));
-    EXPECT_EQ(f.DateTimePicker2->date(), QDate(2024, 3, 31));
-    ASSERT_EQ(f.xanzenTreeView1->topLevelItemCount(), 1);
-    EXPECT_EQ(f.xanzenTreeView1->topLevelItem(0)->text(0), QStringLiteral("乡镇名称"));
-    EXPECT_EQ(f.xanzenTreeView1->currentItem()->text(0), kWest);  // the last township
-    EXPECT_EQ(gridRows(f.xanGridEh1, {0, 2, 4}), (QList<QStringList>{{kRabies, QStringLiteral("-2"), QStringLiteral("160")}}));
+    EXPECT_EQ(f.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), QDate(2024, 1, 1));
+    EXPECT_EQ(f.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->date(), QDate(2024, 3, 31));
+    ASSERT_EQ(f.findChild<QTreeWidget*>(QStringLiteral("xanzenTreeView1"))->topLevelItemCount(), 1);
+    EXPECT_EQ(f.findChild<QTreeWidget*>(QStringLiteral("xanzenTreeView1"))->topLevelItem(0)->text(0),
+              QStringLiteral("乡镇名称"));
+    EXPECT_EQ(f.findChild<QTreeWidget*>(QStringLiteral("xanzenTreeView1"))->currentItem()->text(0),
+              kWest);  // the last township
+    EXPECT_EQ(gridRows(f.findChild<DbGrid*>(QStringLiteral("xanGridEh1")), {0, 2, 4}),
+              (QList<QStringList>{{kRabies, QStringLiteral("-2"), QStringLiteral("160")}}));
 
     // The amounts as stored, like every other value of the grids.
     clickTownship(f, kEast);
-    EXPECT_EQ(gridRows(f.xanGridEh1, {0, 1, 2, 3, 4, 5, 6, 7}),
+    EXPECT_EQ(gridRows(f.findChild<DbGrid*>(QStringLiteral("xanGridEh1")), {0, 1, 2, 3, 4, 5, 6, 7}),
               (QList<QStringList>{
                   {kRabies, QStringLiteral("2024-01-10"), QStringLiteral("-10"), QStringLiteral("￥12.50"),
                    QStringLiteral("125"), QStringLiteral("李四"), QStringLiteral("0"), QStringLiteral("-")},
                   {kHb, QStringLiteral("2024-03-31"), QStringLiteral("-3"), QStringLiteral("￥0.10"),
                    QStringLiteral("0.3"), QStringLiteral("王五"), QStringLiteral("0"), QStringLiteral("-")},
               }));
-    EXPECT_EQ(f.xanGridEh1->footerText(0), QStringLiteral("小计"));
-    EXPECT_EQ(f.xanGridEh1->footerText(2), QStringLiteral("-13"));
-    EXPECT_EQ(f.xanGridEh1->footerText(4), QStringLiteral("125.3"));
-    EXPECT_EQ(gridRows(f.DBGridEh1, {0, 2, 4}), (QList<QStringList>{{kHb, QStringLiteral("-100"), kEast}}));
+    EXPECT_EQ(f.findChild<DbGrid*>(QStringLiteral("xanGridEh1"))->footerText(0), QStringLiteral("小计"));
+    EXPECT_EQ(f.findChild<DbGrid*>(QStringLiteral("xanGridEh1"))->footerText(2), QStringLiteral("-13"));
+    EXPECT_EQ(f.findChild<DbGrid*>(QStringLiteral("xanGridEh1"))->footerText(4), QStringLiteral("125.3"));
+    EXPECT_EQ(gridRows(f.findChild<DbGrid*>(QStringLiteral("DBGridEh1")), {0, 2, 4}),
+              (QList<QStringList>{{kHb, QStringLiteral("-100"), kEast}}));
 
     // The filter leaves the chosen vaccine out of both lists; the day parts of the pickers do not count.
-    f.ComboBox2->setCurrentText(kHb);
-    f.DateTimePicker1->setDate(QDate(2024, 1, 31));
-    f.DateTimePicker2->setDate(QDate(2024, 3, 1));
+    f.findChild<QComboBox*>(QStringLiteral("ComboBox2"))->setCurrentText(kHb);
+    f.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->setDate(QDate(2024, 1, 31));
+    f.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->setDate(QDate(2024, 3, 1));
     clickTownship(f, kEast);
-    EXPECT_EQ(gridRows(f.xanGridEh1, {0}), (QList<QStringList>{{kRabies}}));
-    EXPECT_EQ(f.DBGridEh1->rowCount(), 0);
-    EXPECT_EQ(f.ComboBox2->itemText(0), QStringLiteral("nono(不过滤)"));
+    EXPECT_EQ(gridRows(f.findChild<DbGrid*>(QStringLiteral("xanGridEh1")), {0}), (QList<QStringList>{{kRabies}}));
+    EXPECT_EQ(f.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->rowCount(), 0);
+    EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("ComboBox2"))->itemText(0), QStringLiteral("nono(不过滤)"));
 }
 
 TEST_F(FeeStatsTest, PeriodRunsFromTwoMonthsBackToTheEndOfYesterdaysMonth)
@@ -154,8 +159,8 @@ TEST_F(FeeStatsTest, PeriodRunsFromTwoMonthsBackToTheEndOfYesterdaysMonth)
         SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
         sysclock::FakeClock day{QDateTime(c.today, QTime(8, 0))};
         TfanxingForm2& f = open();
-        EXPECT_EQ(f.DateTimePicker1->date(), c.start);
-        EXPECT_EQ(f.DateTimePicker2->date(), c.end);
+        EXPECT_EQ(f.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), c.start);
+        EXPECT_EQ(f.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->date(), c.end);
     }
 }
 
@@ -170,21 +175,22 @@ TEST_F(FeeStatsTest, PaidFlagToggledStoredAndFilteredAtTheNextClick)
         return QStringList{r.field(QStringLiteral("yesshaoed")).toString(), r.field(QStringLiteral("bazu")).toString()};
     };
     EXPECT_EQ(stored(QStringLiteral("2024-01-10")), (QStringList{QStringLiteral("1"), QStringLiteral("已收费")}));
-    EXPECT_EQ(gridRows(f.xanGridEh1, {6, 7})[0], (QStringList{QStringLiteral("1"), QStringLiteral("已收费")}));
+    EXPECT_EQ(gridRows(f.findChild<DbGrid*>(QStringLiteral("xanGridEh1")), {6, 7})[0],
+              (QStringList{QStringLiteral("1"), QStringLiteral("已收费")}));
     f.xanGridEh1CellClick();
     EXPECT_EQ(f.N1->text(), QStringLiteral("修改为不有收费"));
 
     // Ticked filter: the paid row stays until the next township click, then is gone, also from the slips.
-    f.CheckBox2->setChecked(true);
-    EXPECT_EQ(f.xanGridEh1->rowCount(), 2);
+    f.findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(true);
+    EXPECT_EQ(f.findChild<DbGrid*>(QStringLiteral("xanGridEh1"))->rowCount(), 2);
     clickTownship(f, kEast);
-    EXPECT_EQ(gridRows(f.xanGridEh1, {0}), (QList<QStringList>{{kHb}}));
+    EXPECT_EQ(gridRows(f.findChild<DbGrid*>(QStringLiteral("xanGridEh1")), {0}), (QList<QStringList>{{kHb}}));
     EXPECT_EQ(f.rowQuery(kEast, 1).rowCount(), 1);
 
     // Back to unpaid; the remark follows the flag.
-    f.CheckBox2->setChecked(false);
+    f.findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(false);
     clickTownship(f, kEast);
-    f.xanGridEh1->setCurrentDataRow(0);
+    f.findChild<DbGrid*>(QStringLiteral("xanGridEh1"))->setCurrentDataRow(0);
     f.N1Click();
     EXPECT_EQ(stored(QStringLiteral("2024-01-10")), (QStringList{QStringLiteral("0"), QStringLiteral("-")}));
     DataModule1->exec(QStringLiteral("update rikau_n set bazu='x' where rikaudate='2024-01-10'"));
@@ -192,9 +198,9 @@ TEST_F(FeeStatsTest, PaidFlagToggledStoredAndFilteredAtTheNextClick)
     EXPECT_EQ(stored(QStringLiteral("2024-01-10")), (QStringList{QStringLiteral("0"), QStringLiteral("-")}));
 
     // Nothing is current in an empty list: nothing is written.
-    f.ComboBox2->setCurrentText(kRabies);
-    f.DateTimePicker1->setDate(QDate(2020, 1, 1));
-    f.DateTimePicker2->setDate(QDate(2020, 1, 1));
+    f.findChild<QComboBox*>(QStringLiteral("ComboBox2"))->setCurrentText(kRabies);
+    f.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->setDate(QDate(2020, 1, 1));
+    f.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->setDate(QDate(2020, 1, 1));
     clickTownship(f, kEast);
     const int before = DataModule1->query(QStringLiteral("select * from rikau_n where bazu='已收费'")).rowCount();
     f.N1Click();
@@ -206,7 +212,7 @@ TEST_F(FeeStatsTest, SingleSlipPrintsAmountsInFiguresToPdf)
 {
     TfanxingForm2& f = open();
     clickTownship(f, kEast);
-    f.CheckBox1->setChecked(false);
+    f.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(false);
     f.MWPrintObject1->ShowProgress = false;
     f.NewSpeedButton1Click();
     ASSERT_TRUE(QFile::exists(pdfPath()));
@@ -272,7 +278,7 @@ protected:
     {
         w->MWPrintObject1->ShowProgress = false;
         capturePreview(*w->MWPrintObject1);
-        w->CheckBox1->setChecked(true);
+        w->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
         all ? w->SpeedButton1Click() : w->NewSpeedButton1Click();
     }
 };
@@ -325,7 +331,7 @@ TEST_F(FeeSlipPagesTest, SingleSlipOfAnEmptyListHasTitlesRulesAndZeroTotal)
 {
     open();
     clickTownship(*w, kWest);
-    w->CheckBox2->setChecked(true);
+    w->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(true);
     DataModule1->exec(QStringLiteral("update rikau_n set yesshaoed=1"));
     print(false);
     const auto pages = summaries();
@@ -404,7 +410,7 @@ TEST_F(FeeStatsTest, DISABLED_Screenshot)
 {
     TfanxingForm2& f = open();
     clickTownship(f, kEast);
-    f.xanGridEh1->setCurrentDataRow(0);
+    f.findChild<DbGrid*>(QStringLiteral("xanGridEh1"))->setCurrentDataRow(0);
     EXPECT_TRUE(f.grab().save(docsPath(QStringLiteral("feestats.png"))));
 }
 

@@ -2,8 +2,12 @@
 // and a landscape PDF read back), the carry-over cache and the printer choice combo.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -76,18 +80,19 @@ protected:
     // The tree node of a vaccine (or a category, or the root for an empty name).
     QTreeWidgetItem* node(TyimaoyaoForm1& w, const QString& text)
     {
-        QTreeWidgetItem* root = w.yicuTreeView1->topLevelItem(0);
+        QTreeWidgetItem* root = w.findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->topLevelItem(0);
         if (text.isEmpty())
             return root;
-        const auto found = w.yicuTreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found = w.findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))
+                               ->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     }
     void click(TyimaoyaoForm1& w, const QString& text)
     {
         QTreeWidgetItem* item = node(w, text);
         ASSERT_NE(item, nullptr) << text.toStdString();
-        w.yicuTreeView1->setCurrentItem(item);
-        w.yicuTreeView1->itemClicked(item, 0);
+        w.findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->setCurrentItem(item);
+        w.findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->itemClicked(item, 0);
     }
     static QStringList column(const stockviews::Rows& rows, const QString& field)
     {
@@ -100,10 +105,10 @@ protected:
     std::vector<QStringList> recordRegister(const QString& name)
     {
         TyimaoyaoForm1 w;
-        w.RadioButton2->setChecked(true);
+        w.findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->setChecked(true);
         click(w, name);
         capturePreview(*w.MWPrintObject1);
-        w.printerButton1->click();
+        w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->click();
         return shown;
     }
 
@@ -163,20 +168,21 @@ TEST_F(JournalTest, TreeClicksShowEmptyAndKeepTheJournal)
     fixture();
     TyimaoyaoForm1 w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("疫苗流水账"));
-    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2016, 7, 1));
-    EXPECT_TRUE(w.RadioButton1->isChecked());
-    EXPECT_TRUE(w.preewCheckBox->isChecked());
-    EXPECT_FALSE(w.printerButton1->isEnabled());
+    EXPECT_EQ(w.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), QDate(2016, 7, 1));
+    EXPECT_TRUE(w.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->isChecked());
+    EXPECT_TRUE(w.findChild<QCheckBox*>(QStringLiteral("preewCheckBox"))->isChecked());
+    EXPECT_FALSE(w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->isEnabled());
     // The last category is selected and expanded.
     QTreeWidgetItem* root = node(w, {});
     EXPECT_EQ(root->text(0), QStringLiteral("进库疫苗"));
-    EXPECT_EQ(w.yicuTreeView1->currentItem(), node(w, QStringLiteral("二类疫苗")));
+    EXPECT_EQ(w.findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->currentItem(),
+              node(w, QStringLiteral("二类疫苗")));
     EXPECT_TRUE(node(w, QStringLiteral("二类疫苗"))->isExpanded());
 
     click(w, kHepB);
-    auto* grid = w.yicudbgrid1;
+    auto* grid = w.findChild<DbGrid*>(QStringLiteral("yicudbgrid1"));
     EXPECT_EQ(grid->rowCount(), 5);
-    EXPECT_TRUE(w.printerButton1->isEnabled());
+    EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->isEnabled());
     EXPECT_EQ(w.StatusPanels[3]->text(), QStringLiteral("共有：5 条记录"));
     EXPECT_EQ(w.StatusPanels[0]->text(), QString::number(node(w, kHepB)->data(0, Qt::UserRole).toInt()));
     EXPECT_EQ(grid->footerText(0), QStringLiteral("小计"));
@@ -190,22 +196,22 @@ TEST_F(JournalTest, TreeClicksShowEmptyAndKeepTheJournal)
     // A category leaves the rows but not the print button.
     click(w, QStringLiteral("一类疫苗"));
     EXPECT_EQ(grid->rowCount(), 5);
-    EXPECT_FALSE(w.printerButton1->isEnabled());
+    EXPECT_FALSE(w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->isEnabled());
     EXPECT_EQ(w.StatusPanels[0]->text(), QStringLiteral("0"));
 
     // "显示全部" takes effect at the next click; the root empties the grid.
-    w.RadioButton2->setChecked(true);
+    w.findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->setChecked(true);
     click(w, kHepB);
     EXPECT_EQ(grid->rowCount(), 6);
     click(w, {});
     EXPECT_EQ(grid->rowCount(), 0);
-    EXPECT_FALSE(w.printerButton1->isEnabled());
+    EXPECT_FALSE(w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->isEnabled());
 
     // The hidden township boxes give no register.
-    w.CheckBox1->setChecked(true);
+    w.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
     click(w, kHepB);
     EXPECT_EQ(grid->rowCount(), 2);
-    EXPECT_FALSE(w.printerButton1->isEnabled());
+    EXPECT_FALSE(w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->isEnabled());
 }
 
 // ---- register ---------------------------------------------------------------------------------
@@ -284,10 +290,10 @@ TEST_F(JournalTest, RegisterPrintsOnLandscapeA4)
 {
     fixture();
     TyimaoyaoForm1 w;
-    w.RadioButton2->setChecked(true);
+    w.findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->setChecked(true);
     click(w, kHepB);
-    w.preewCheckBox->setChecked(false);
-    w.printerButton1->click();
+    w.findChild<QCheckBox*>(QStringLiteral("preewCheckBox"))->setChecked(false);
+    w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->click();
     const PdfInfo info = pdfInfo(pdfPath());
     EXPECT_EQ(info.pages, 1);
     EXPECT_NEAR(info.width, 842, 1);
@@ -339,8 +345,8 @@ TEST_F(JournalTest, NoPrinterPrintsNothingButCachesTheCarryOver)
     printers::Printer().RemovePdfPrinters();
     TyimaoyaoForm1 w;
     click(w, kHepB);
-    w.preewCheckBox->setChecked(false);
-    w.printerButton1->click();
+    w.findChild<QCheckBox*>(QStringLiteral("preewCheckBox"))->setChecked(false);
+    w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->click();
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("打印机没有安装.")});
     EXPECT_EQ(DataModule1->query(QStringLiteral("select count(*) from oldshenyu")).value(0, 0).toInt(), 1);
     EXPECT_EQ(TMWPrintObject::Running(), nullptr);
@@ -360,7 +366,7 @@ TEST_F(JournalTest, PickedPrinterBecomesTheDefault)
     });
     {
         TyimaoyaoForm1 w;
-        QComboBox* box = w.ComboBox1;
+        QComboBox* box = w.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
         EXPECT_FALSE(box->isEditable());
         EXPECT_EQ(box->count(), 2);
         EXPECT_EQ(box->currentText(), QStringLiteral("PDF two"));
@@ -397,8 +403,8 @@ TEST_F(JournalTest, DISABLED_Screenshots)
     const QString dir = QStringLiteral(QM_SOURCE_DIR "/docs/");
     QDir().mkpath(dir);
     EXPECT_TRUE(w.grab().save(dir + QStringLiteral("journalwin.png")));
-    w.preewCheckBox->setChecked(false);
-    w.printerButton1->click();
+    w.findChild<QCheckBox*>(QStringLiteral("preewCheckBox"))->setChecked(false);
+    w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->click();
     qputenv("JOURNALWIN_PRINT_PNG", (dir + QStringLiteral("journalwin_print.png")).toUtf8());
     pngOnDemand("JOURNALWIN_PRINT_PNG", pdfPath());
 }

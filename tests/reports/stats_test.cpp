@@ -3,6 +3,7 @@
 // menu commands that open the windows.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -172,54 +173,55 @@ TEST_F(PivotTest, WindowRebuildsTheTableWithAColumnPerChargedVaccine)
     EXPECT_EQ(w.vaccineList, (QStringList{QStringLiteral("单位"), kRabies, kFlu}));
     EXPECT_EQ(columnNames(QStringLiteral("Listfeiyi")),
               (QStringList{"ID", "danName", "a1", "a2", "bazu"}));
-    EXPECT_EQ(titles(w.DBGridEh1), (QStringList{QStringLiteral("单位"), kRabies, kFlu}));
-    EXPECT_EQ(w.DBGridEh1->columnWidth(0), 120);
-    EXPECT_EQ(w.DBGridEh1->columnWidth(1), 62);
-    EXPECT_EQ(w.DBGridEh1->columnWidth(2), 62);
-    EXPECT_EQ(w.DBGridEh1->model()->rowCount(), 0);  // empty until "显示全部"
+    EXPECT_EQ(titles(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))),
+              (QStringList{QStringLiteral("单位"), kRabies, kFlu}));
+    EXPECT_EQ(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->columnWidth(0), 120);
+    EXPECT_EQ(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->columnWidth(1), 62);
+    EXPECT_EQ(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->columnWidth(2), 62);
+    EXPECT_EQ(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->model()->rowCount(), 0);  // empty until "显示全部"
     EXPECT_TRUE(w.fstr.isEmpty());
-    EXPECT_EQ(w.NewSpeedButton1->text(), QStringLiteral("显示全部"));
-    EXPECT_EQ(w.NewSpeedButton2->text(), QStringLiteral("导出Exec"));
-    EXPECT_EQ(w.NewSpeedButton3->text(), QStringLiteral("退出"));
+    EXPECT_EQ(w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->text(), QStringLiteral("显示全部"));
+    EXPECT_EQ(w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton2"))->text(), QStringLiteral("导出Exec"));
+    EXPECT_EQ(w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton3"))->text(), QStringLiteral("退出"));
 
     showAndWait(w);
     EXPECT_TRUE(isCentred(w));
-    w.NewSpeedButton3->click();
+    w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton3"))->click();
     EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(PivotTest, ShowAllWritesThePivotOfEveryYearSince2012)
 {
     TSanfeiYimaoForm1 w;
-    w.NewSpeedButton1->click();
+    w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->click();
     EXPECT_TRUE(sb.messages.empty());
     EXPECT_EQ(w.yearList, (QStringList{"2012", "2013", "2014", "2015"}));
     EXPECT_EQ(tableRows(QStringLiteral("select danName, a1, a2 from Listfeiyi order by ID")), kPivot);
     EXPECT_EQ(tableRows(QStringLiteral("select count(*) from Listfeiyi where bazu is not null")),
               QList<QStringList>{{"0"}});
-    EXPECT_EQ(gridRows(w.DBGridEh1), kPivot);
+    EXPECT_EQ(gridRows(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))), kPivot);
 
     // Run again: the table holds the last pivot only.
     move(kFlu, kTown2, 2, 3, -1, QStringLiteral("2015-01-02"));
-    w.NewSpeedButton1->click();
+    w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->click();
     QList<QStringList> again = kPivot;
     again.append({"东乡镇", "-", "1"});
     EXPECT_EQ(tableRows(QStringLiteral("select danName, a1, a2 from Listfeiyi order by ID")), again);
-    EXPECT_EQ(gridRows(w.DBGridEh1), again);
+    EXPECT_EQ(gridRows(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))), again);
 }
 
 TEST_F(PivotTest, FailingPivotLeavesTheLastOneWholeAndIsShown)
 {
     TSanfeiYimaoForm1 w;
-    w.NewSpeedButton1->click();
+    w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->click();
     DataModule1->exec(QStringLiteral("CREATE TRIGGER stopit BEFORE INSERT ON Listfeiyi WHEN NEW.danName='省疾控' "
                                      "BEGIN SELECT RAISE(ABORT, 'stopped here'); END"));
     move(kFlu, kTown2, 2, 3, -1, QStringLiteral("2015-01-02"));
-    w.NewSpeedButton1->click();
+    w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->click();
     ASSERT_EQ(sb.messages.size(), 1u);
     EXPECT_TRUE(sb.messages[0].text.contains(QStringLiteral("stopped here")));
     EXPECT_EQ(tableRows(QStringLiteral("select danName, a1, a2 from Listfeiyi order by ID")), kPivot);
-    EXPECT_EQ(gridRows(w.DBGridEh1), kPivot);
+    EXPECT_EQ(gridRows(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))), kPivot);
     EXPECT_FALSE(DataModule1->inTransaction());
 }
 
@@ -231,8 +233,8 @@ TEST_F(PivotTest, RebuildOfAMissingTableIsLoggedAndTheWindowGoesOn)
     const QStringList log = prog.errorLogMessages();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("JVUibQuexe1: "))) << log[0].toStdString();
-    w.NewSpeedButton1->click();
-    EXPECT_EQ(gridRows(w.DBGridEh1), kPivot);
+    w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->click();
+    EXPECT_EQ(gridRows(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))), kPivot);
 }
 
 TEST_F(StatsTest, PivotWithoutChargedVaccinesHoldsTheYearRowsOnly)
@@ -242,17 +244,18 @@ TEST_F(StatsTest, PivotWithoutChargedVaccinesHoldsTheYearRowsOnly)
     move(QStringLiteral("乙肝疫苗"), kTown1, 1, 3, -5, QStringLiteral("2013-01-01"));
     TSanfeiYimaoForm1 w;
     EXPECT_EQ(columnNames(QStringLiteral("Listfeiyi")), (QStringList{"ID", "danName", "bazu"}));
-    w.NewSpeedButton1->click();
+    w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->click();
     EXPECT_TRUE(sb.messages.empty());
-    EXPECT_EQ(gridRows(w.DBGridEh1), (QList<QStringList>{{"2012年"}, {"2013年"}, {"2014年"}}));
+    EXPECT_EQ(gridRows(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))),
+              (QList<QStringList>{{"2012年"}, {"2013年"}, {"2014年"}}));
 }
 
 TEST_F(PivotTest, ClickedUnitIsBlueInEveryYearBlock)
 {
     TSanfeiYimaoForm1 w;
     showAndWait(w);
-    w.NewSpeedButton1->click();
-    DbGrid* g = w.DBGridEh1;
+    w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->click();
+    DbGrid* g = w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"));
     EXPECT_FALSE(isBlue(g, 0, 0));  // nothing marked before a click
 
     clickCell(g, 4, 1);  // 西乡镇 of 2013
@@ -273,9 +276,9 @@ TEST_F(PivotTest, ExportWritesTheGridAsASpreadsheet)
     if (!xlsxread::haveUnzip())
         GTEST_SKIP() << "no unzip";
     TSanfeiYimaoForm1 w;
-    w.NewSpeedButton1->click();
+    w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->click();
     sb.choose(outPath(QStringLiteral("pivot")));
-    w.NewSpeedButton2->click();
+    w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton2"))->click();
     const xlsxread::Sheet s = xlsxread::read(outPath(QStringLiteral("pivot.xlsx")));
     ASSERT_TRUE(s.read);
     const QList<QStringList> expect = QList<QStringList>{{"单位", "狂犬疫苗", "流感疫苗"}} + kPivot;
@@ -285,7 +288,7 @@ TEST_F(PivotTest, ExportWritesTheGridAsASpreadsheet)
     EXPECT_FALSE(s.cells.contains(QStringLiteral("D1")));
 
     sb.messages.clear();
-    w.NewSpeedButton2->click();  // cancelled: nothing more
+    w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton2"))->click();  // cancelled: nothing more
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("pivot.xlsx")});
     EXPECT_TRUE(sb.messages.empty());
 }
@@ -328,9 +331,9 @@ protected:
     }
     static void sumFromJune2016ToFebruary2018(TnianduForm1& w)
     {
-        w.DateTimePicker1->setDate(QDate(2016, 6, 15));
-        w.DateTimePicker2->setDate(QDate(2018, 2, 3));
-        w.SpeedButton1->click();
+        w.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->setDate(QDate(2016, 6, 15));
+        w.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->setDate(QDate(2018, 2, 3));
+        w.findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->click();
     }
     static void pick(QComboBox* b, const QString& text)
     {
@@ -347,22 +350,25 @@ TEST_F(YearTest, WindowStartsWithThisYearAndTheFilterLists)
 {
     TnianduForm1 w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("按年度统计："));
-    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2018, 1, 1));
-    EXPECT_EQ(w.DateTimePicker2->date(), QDate(2018, 1, 31));
-    EXPECT_EQ(comboItems(w.ComboBox1), (QStringList{QStringLiteral("显示全部"), kTown1, kTown2, kAllTown}));
-    EXPECT_EQ(comboItems(w.ComboBox2), (QStringList{QStringLiteral("显示全部"), kFlu, kRabies}));
-    EXPECT_EQ(w.ComboBox1->currentIndex(), 0);
-    EXPECT_EQ(w.ComboBox2->currentIndex(), 0);
-    EXPECT_EQ(titles(w.DBGridEh1), (QStringList{"单位", "年度", "疫苗名称", "领取数量"}));
-    EXPECT_EQ(w.DBGridEh1->model()->rowCount(), 0);
-    EXPECT_EQ(w.SpeedButton1->text(), QStringLiteral("统计"));
-    EXPECT_EQ(w.SpeedButton2->text(), QStringLiteral("导出Exec"));
+    EXPECT_EQ(w.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), QDate(2018, 1, 1));
+    EXPECT_EQ(w.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->date(), QDate(2018, 1, 31));
+    EXPECT_EQ(comboItems(w.findChild<QComboBox*>(QStringLiteral("ComboBox1"))),
+              (QStringList{QStringLiteral("显示全部"), kTown1, kTown2, kAllTown}));
+    EXPECT_EQ(comboItems(w.findChild<QComboBox*>(QStringLiteral("ComboBox2"))),
+              (QStringList{QStringLiteral("显示全部"), kFlu, kRabies}));
+    EXPECT_EQ(w.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentIndex(), 0);
+    EXPECT_EQ(w.findChild<QComboBox*>(QStringLiteral("ComboBox2"))->currentIndex(), 0);
+    EXPECT_EQ(titles(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))),
+              (QStringList{"单位", "年度", "疫苗名称", "领取数量"}));
+    EXPECT_EQ(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->model()->rowCount(), 0);
+    EXPECT_EQ(w.findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->text(), QStringLiteral("统计"));
+    EXPECT_EQ(w.findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->text(), QStringLiteral("导出Exec"));
 
     showAndWait(w);
     EXPECT_TRUE(isCentred(w));
     // The grid fills the window below the tool strip.
-    EXPECT_EQ(w.DBGridEh1->geometry().bottom(), w.rect().bottom());
-    EXPECT_EQ(w.DBGridEh1->width(), w.width());
+    EXPECT_EQ(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->geometry().bottom(), w.rect().bottom());
+    EXPECT_EQ(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->width(), w.width());
 }
 
 TEST_F(YearTest, SumsOfThePeriodPerUnitYearAndVaccine)
@@ -396,24 +402,25 @@ TEST_F(YearTest, SumsOfThePeriodPerUnitYearAndVaccine)
     TnianduForm1 w;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        w.DateTimePicker1->setDate(c.from);
-        w.DateTimePicker2->setDate(c.to);
-        pick(w.ComboBox1, c.unit);
-        pick(w.ComboBox2, c.vaccine);
-        w.SpeedButton1->click();
+        w.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->setDate(c.from);
+        w.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->setDate(c.to);
+        pick(w.findChild<QComboBox*>(QStringLiteral("ComboBox1")), c.unit);
+        pick(w.findChild<QComboBox*>(QStringLiteral("ComboBox2")), c.vaccine);
+        w.findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->click();
         EXPECT_TRUE(sb.messages.empty());
-        EXPECT_EQ(sortedRows(w.DBGridEh1), c.rows);
+        EXPECT_EQ(sortedRows(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))), c.rows);
     }
 }
 
 TEST_F(YearTest, RowsAreOrderedByTheUnitsIndex)
 {
     TnianduForm1 w;
-    w.DateTimePicker1->setDate(QDate(2016, 1, 1));
-    w.DateTimePicker2->setDate(QDate(2018, 12, 1));
-    w.SpeedButton1->click();
-    EXPECT_EQ(unitOrder(w.DBGridEh1), (QStringList{kTown1, kTown1, kTown2, kTown2, kAllTown}));
-    const QList<QStringList> rows = gridRows(w.DBGridEh1);
+    w.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->setDate(QDate(2016, 1, 1));
+    w.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->setDate(QDate(2018, 12, 1));
+    w.findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->click();
+    EXPECT_EQ(unitOrder(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))),
+              (QStringList{kTown1, kTown1, kTown2, kTown2, kAllTown}));
+    const QList<QStringList> rows = gridRows(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1")));
     EXPECT_TRUE(rows.contains(QStringList{"城关镇", "2018", "流感疫苗", "57"}));
 }
 
@@ -422,7 +429,7 @@ TEST_F(YearTest, ClickedUnitIsBlueInEveryRowAndTheTableExports)
     TnianduForm1 w;
     showAndWait(w);
     sumFromJune2016ToFebruary2018(w);
-    DbGrid* g = w.DBGridEh1;
+    DbGrid* g = w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"));
     const QStringList units = unitOrder(g);
     const int first = int(units.indexOf(kTown2));
     ASSERT_GE(first, 0);
@@ -437,7 +444,7 @@ TEST_F(YearTest, ClickedUnitIsBlueInEveryRowAndTheTableExports)
     if (!xlsxread::haveUnzip())
         GTEST_SKIP() << "no unzip";
     sb.choose(outPath(QStringLiteral("niandu.XLS")));
-    w.SpeedButton2->click();
+    w.findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->click();
     const xlsxread::Sheet s = xlsxread::read(outPath(QStringLiteral("niandu.xlsx")));
     ASSERT_TRUE(s.read);
     EXPECT_EQ(s.text(QStringLiteral("A1")), QStringLiteral("单位"));
@@ -510,8 +517,8 @@ TEST_F(PivotScreenshots, DISABLED_Pivot)
 {
     TSanfeiYimaoForm1 w;
     showForPicture(w);
-    w.NewSpeedButton1->click();
-    clickCell(w.DBGridEh1, 4, 0);
+    w.findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->click();
+    clickCell(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1")), 4, 0);
     savePicture(w, QStringLiteral("sanfei.png"));
 }
 
@@ -522,7 +529,8 @@ TEST_F(YearScreenshots, DISABLED_Year)
     TnianduForm1 w;
     showForPicture(w);
     sumFromJune2016ToFebruary2018(w);
-    clickCell(w.DBGridEh1, int(unitOrder(w.DBGridEh1).indexOf(kTown2)), 0);
+    clickCell(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1")),
+              int(unitOrder(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))).indexOf(kTown2)), 0);
     savePicture(w, QStringLiteral("niandu.png"));
 }
 

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <thread>
@@ -834,9 +835,13 @@ TEST_F(WebTest, WindowThreadAndEightClientsNeverSeeEachOthersRows)
             c.join();
         done = true;
     });
-    // The window thread meanwhile writes and reads rows of its own vaccine.
+    // The window thread meanwhile writes and reads rows of its own vaccine, a write a
+    // millisecond: the lock is not fair, and a thread that takes it again at once can keep the
+    // builds out until their clients give up, which no operator's event loop does.
     int written = 0, windowMismatches = 0;
     while (!done || written < 20) {
+        if (written)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         DataModule1->transaction([&] {
             addJournalRow(JournalRow().name(QStringLiteral("窗口")).type(1).qty(1).date(QStringLiteral("2024-03-01")));
         });
