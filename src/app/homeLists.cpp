@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QTreeWidget>
 #include <algorithm>
-#include <mutex>
 
 #include "db/dataModuleUnit1.h"
 
@@ -153,7 +152,7 @@ QVector<LowStockRow> lowStockOf(const QVector<BatchStock>& batches, const Journa
     for (const BatchStock& b : batches)
         stock[b.cname] += b.rest;
 
-    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const TDataModule1::Hold held = DataModule1->hold();
     const ResultSet types = DataModule1->query(
         QStringLiteral("select z.cname, z.yimztye, z.baoyin from sanbintype_zi z "
                        "where z.baoyin > ? and z.ID = (select min(x.ID) from sanbintype_zi x where x.cname = z.cname) "
@@ -219,7 +218,7 @@ void fill(QTreeWidget* low, QTreeWidget* soon, const QDate& today, int days)
     QVector<LowStockRow> lowRows;
     QVector<ExpiringRow> soonRows;
     {
-        std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+        const TDataModule1::Hold held = DataModule1->hold();
         const JournalPass pass = readJournal();
         const QVector<BatchStock> batches = batchesOf(pass);
         lowRows = lowStockOf(batches, pass);

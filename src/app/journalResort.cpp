@@ -31,7 +31,7 @@ bool resortYear(const QString& name, int year)
         return false;
     TDataModule1& dm = *DataModule1;
     // No page build of the web server may see the journal half moved.
-    std::lock_guard<std::recursive_mutex> g(dm.lock());
+    const auto hold = dm.hold();
 
     // A work table left by an earlier run goes first; a missing one only leaves a log line.
     dm.JVUibQuexe1(QStringLiteral("DROP TABLE  rikau_nList"));
@@ -57,7 +57,7 @@ bool resortYear(const QString& name, int year)
     if (ok)
         return true;
     // Some engine errors end the transaction by themselves; then there is nothing to roll back.
-    if (dm.BenDataBase().inTransaction())
+    if (dm.inTransaction())
         dm.JVUibQuexe1(QStringLiteral("ROLLBACK"));
     dm.JVUibQuexe1(QStringLiteral("DROP TABLE IF EXISTS rikau_nList"));
     return false;

@@ -221,7 +221,7 @@ std::vector<NoteRow> noteRowsFromResult(const ResultSet& r)
 
 std::vector<NoteRow> loadOutboundNoteRows(const QString& noteNo)
 {
-    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const auto hold = DataModule1->hold();
     return noteRowsFromResult(DataModule1->query(
         QString::fromUtf8(kSelectNote) + QStringLiteral("where a.ricutype = 3 and a.ricudanho = ? order by a.ID"),
         {noteNo}));
@@ -229,7 +229,7 @@ std::vector<NoteRow> loadOutboundNoteRows(const QString& noteNo)
 
 std::vector<NoteRow> loadReturnNoteRows(const QString& noteNo)
 {
-    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const auto hold = DataModule1->hold();
     return noteRowsFromResult(
         DataModule1->query(QString::fromUtf8(kSelectNote) + QStringLiteral("where a.ricudanho = ? order by a.ID"), {noteNo}));
 }

@@ -169,7 +169,7 @@ void fillNoteTree(QTreeWidget* tree, const QString& rootText, const QList<int>& 
 
 YearFigures yearFigures(const QString& name, bool receiptsAndIssuesOnly)
 {
-    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const auto hold = DataModule1->hold();
     YearFigures f;
     DataModule1->getoldnian(name, f.lastYearRest);
     const QString year = QString::number(sysclock::today().year());
@@ -217,7 +217,7 @@ QVector<qint64> runningSums(const ResultSet& rows, int column)
 
 QString newNoteNumber(const QString& prefix, const QString& numbersTable)
 {
-    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const auto hold = DataModule1->hold();
     const QDate today = sysclock::today();
     const ResultSet newest =
         DataModule1->query(QStringLiteral("select * from %1 order by ID desc limit 1").arg(numbersTable));
@@ -238,7 +238,7 @@ QString newNoteNumber(const QString& prefix, const QString& numbersTable)
 
 QString getPackText(const QString& name, const QString& batch, double quantity)
 {
-    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const auto hold = DataModule1->hold();
     const QString sql = QStringLiteral("select zi, xiaohe, dahe, daxian from yimaoqaokau "
                                        "where cname = ? and yibinho = ? order by ID limit 1");
     ResultSet r = DataModule1->query(sql, {name, batch});

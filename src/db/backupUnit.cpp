@@ -696,9 +696,9 @@ bool copyWorkingFile(const QString& target)
     AtomicFile out(target);
     QByteArray key;
     {
-        std::lock_guard<std::recursive_mutex> g(dm.lock());
+        const auto hold = dm.hold();
         // A copy taken inside a transaction could hold half of it.
-        if (dm.connected() && dm.BenDataBase().inTransaction())
+        if (dm.inTransaction())
             return false;
         if (dm.keyText().isEmpty())
             dm.loadKey();
@@ -793,7 +793,7 @@ void fullBackup(SqliteDb& batDataBase, const QString& target, const FullBackupHo
         if (isWorkingFile(target))
             fail(QStringLiteral("%1 is a file of the working database").arg(target));
         {
-            std::lock_guard<std::recursive_mutex> g(dm.lock());
+            const auto hold = dm.hold();
             if (!dm.connected())
                 dm.connect();
             key = dm.keyText().toLatin1();
@@ -843,13 +843,13 @@ void fullBackup(SqliteDb& batDataBase, const QString& target, const FullBackupHo
 void restoreDatabase(const QString& copyPath)
 {
     TDataModule1& dm = module();
-    std::lock_guard<std::recursive_mutex> g(dm.lock());
+    const auto hold = dm.hold();
     auto log = [&](const QString& why) { dm.WriteErrorLog(QStringLiteral("restoreDatabase: ") + why); };
     auto refuse = [&](const QString& why) {
         log(why);
         throw BackupError(why);
     };
-    if (dm.connected() && dm.BenDataBase().inTransaction())
+    if (dm.inTransaction())
         refuse(QStringLiteral("a transaction is open on the working database"));
     try {
         if (dm.keyText().isEmpty())

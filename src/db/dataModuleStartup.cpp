@@ -148,7 +148,7 @@ QString errorText(const std::exception& e)
 
 void TDataModule1::DataModuleCreate()
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     startupStop_.clear();
     try {
         // 1. Program folder (a caller that already chose one, like a test, keeps it).
@@ -232,7 +232,7 @@ bool TDataModule1::CreatedataBaseFile(const QString& ss, bool vv)
     (void)vv;
     if (QFileInfo::exists(ss))
         return false;
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     disconnect();
     try {
         db_.open(ss, key_, true);
@@ -287,7 +287,7 @@ bool addColumn(TDataModule1& dm, const QString& table, const QString& column, co
 bool TDataModule1::AddColumnIfMissing(const QString& table, const QString& column, const QString& setClause,
                                       const QString& definition)
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     // A table that an older database lacks altogether gets its creator: it has every column.
     if (!ProbeTable(table) && SchemaTableNames().contains(table)) {
         CreateTable(table, false);
@@ -363,7 +363,7 @@ void TDataModule1::ImportCategorySeed()
     if (!any)
         return;
 
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     JVUibQuexe1(QStringLiteral("begin"));
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
@@ -405,7 +405,7 @@ void TDataModule1::migrateWithoutEndingTheStart()
 
 void TDataModule1::MigrateRikau()
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     // The batch master is created and filled in one transaction with the journal rows, so that a
     // failure or a cut-off leaves rikau_ci missing and the next start migrates again.
     transaction([this] {

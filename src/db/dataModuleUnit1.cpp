@@ -141,7 +141,7 @@ TDataModule1::TDataModule1()
 
 TDataModule1::~TDataModule1()
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     noteChange();
     db_.close();
     if (DataModule1 == this)
@@ -162,7 +162,7 @@ QString TDataModule1::keyFilePath()
 
 void TDataModule1::loadKey()
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     const QString keyFile = keyFilePath();
     const QFileInfo info(keyFile);
     if (info.exists()) {
@@ -189,7 +189,7 @@ void TDataModule1::loadKey()
 
 void TDataModule1::connect()
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     if (key_.isEmpty())
         loadKey();
     const QString path = databasePath();
@@ -205,12 +205,12 @@ void TDataModule1::connect()
 
 void TDataModule1::disconnect()
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     noteChange();
     db_.close();
 }
 
-TDataModule1::Locked::Locked(TDataModule1& dm) : dm_(dm), lock_(dm.mutex_), changesBefore_(0)
+TDataModule1::Locked::Locked(TDataModule1& dm) : dm_(dm), hold_(dm.hold()), changesBefore_(0)
 {
     dm_.ensureConnected();
     changesBefore_ = dm_.db_.totalChanges();
@@ -220,6 +220,12 @@ TDataModule1::Locked::~Locked()
 {
     if (dm_.db_.totalChanges() != changesBefore_)
         noteChange();
+}
+
+bool TDataModule1::inTransaction()
+{
+    const Hold held = hold();
+    return db_.isOpen() && db_.inTransaction();
 }
 
 void TDataModule1::ensureConnected()
@@ -253,7 +259,7 @@ int totalChanges(const SqliteDb& db)
 template <class Params>
 ResultSet TDataModule1::queryCounted(const QString& sql, const Params& params)
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     ensureConnected();
     const int before = totalChanges(db_);
     struct Check {
@@ -280,7 +286,7 @@ ResultSet TDataModule1::query(const QString& sql, const QVariantMap& params)
 
 void TDataModule1::exec(const QString& sql, const QVariantList& params)
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     ensureConnected();
     noteChange();
     db_.exec(sql, params);
@@ -288,7 +294,7 @@ void TDataModule1::exec(const QString& sql, const QVariantList& params)
 
 void TDataModule1::exec(const QString& sql, const QVariantMap& params)
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     ensureConnected();
     noteChange();
     db_.exec(sql, params);
@@ -296,7 +302,7 @@ void TDataModule1::exec(const QString& sql, const QVariantMap& params)
 
 qint64 TDataModule1::lastInsertRowId()
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     return db_.lastInsertRowId();
 }
 
@@ -332,7 +338,7 @@ bool TDataModule1::JVUibQuexe1(const QString& sql, bool vv)
 
 bool TDataModule1::JVUibQuexe1(const QString& sql, const QVariantList& params)
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     noteChange();
     return runLogged(*this, [&] {
         ensureConnected();
@@ -342,7 +348,7 @@ bool TDataModule1::JVUibQuexe1(const QString& sql, const QVariantList& params)
 
 bool TDataModule1::JVUibQuexe1(const QString& sql, const QVariantMap& params)
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     noteChange();
     return runLogged(*this, [&] {
         ensureConnected();
@@ -352,7 +358,7 @@ bool TDataModule1::JVUibQuexe1(const QString& sql, const QVariantMap& params)
 
 bool TDataModule1::runOn(SqliteDb& db, const QString& sql, const QVariantList& params)
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     noteChange();
     return runLogged(*this, [&] { db.exec(sql, params); });
 }
@@ -367,7 +373,7 @@ QString TDataModule1::errorLogPath()
 void TDataModule1::WriteErrorLog(const QString& msg)
 {
     try {
-        std::lock_guard<std::recursive_mutex> g(mutex_);
+        const Hold held = hold();
         writeErrorLogLocked(msg);
     } catch (...) {
         // The error log is the last resort: nothing is left to tell.
@@ -427,7 +433,7 @@ bool TDataModule1::Savepasss(const QString& pass, const QString& mima, const QSt
         const QString trimmed = TrimOrDash(mima);
         const QString stored = trimmed == QStringLiteral("-") ? QStringLiteral("-") : hashPassword(trimmed);
 
-        std::lock_guard<std::recursive_mutex> g(mutex_);
+        const Hold held = hold();
         const ResultSet found = query(QStringLiteral("select NAME from WORDPASS where NAME=?"), {pass});
         if (found.isEmpty())
             exec(QStringLiteral("insert into WORDPASS (cname,NAME,MIMA,jiexian,cljiexian,JIANXIAN) values (?,?,?,?,?,?)"),

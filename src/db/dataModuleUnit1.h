@@ -32,8 +32,32 @@ public:
     TDataModule1& operator=(const TDataModule1&) = delete;
 
     // ---- connection and lock ------------------------------------------------------------
-    // The one re-entrant lock; every statement below takes it.
-    std::recursive_mutex& lock() { return mutex_; }
+    // The one re-entrant lock; every statement below takes it. Code that needs several
+    // statements as one view or one unit holds it through a guard:
+    //   const auto held = DataModule1->hold();        // statements through the data module
+    //   TDataModule1::Locked locked(*DataModule1);    // also the raw connection, locked.db()
+
+    // Holds the lock for its lifetime, or until release().
+    class Hold {
+    public:
+        // Gives the lock back before the end of the scope (after that the guard does nothing).
+        void release()
+        {
+            if (lock_.owns_lock())
+                lock_.unlock();
+        }
+        // False for a tryHold() that found the lock taken, and after release().
+        bool held() const { return lock_.owns_lock(); }
+
+    private:
+        friend class TDataModule1;
+        explicit Hold(std::recursive_mutex& m) : lock_(m) {}
+        Hold(std::recursive_mutex& m, std::try_to_lock_t t) : lock_(m, t) {}
+        std::unique_lock<std::recursive_mutex> lock_;
+    };
+    [[nodiscard]] Hold hold() { return Hold(mutex_); }
+    // Takes the lock only when no other thread holds it; held() tells which.
+    [[nodiscard]] Hold tryHold() { return Hold(mutex_, std::try_to_lock); }
 
     // Raw access to the connection: holds the lock for its lifetime and connects when closed
     // (throws DbError). Rows written through it count as one change when it ends; reads do not.
@@ -47,14 +71,13 @@ public:
 
     private:
         TDataModule1& dm_;
-        std::lock_guard<std::recursive_mutex> lock_;
+        Hold hold_;
         qint64 changesBefore_;
     };
     // The connection for a caller that holds a Locked guard.
     SqliteDb& BenDataBase(const Locked& guard) { return guard.db(); }
-    // The connection's state (open, in a transaction) without the lock; never counts as a change.
-    // Statements on it go through a Locked guard.
-    SqliteDb& BenDataBase() { return db_; }
+    // Whether a transaction is open on the connection (false when closed); never a change.
+    bool inTransaction();
     // The working database file, ProgramDir + "data/qmjyi.dat".
     static QString databasePath();
     // Opens the working database with the installation's key; throws DbError. Never creates the file.
@@ -82,7 +105,7 @@ public:
     template <class F>
     void transaction(F&& f)
     {
-        std::lock_guard<std::recursive_mutex> g(mutex_);
+        const Hold held = hold();
         ensureConnected();
         if (db_.inTransaction()) {
             f();
@@ -101,7 +124,7 @@ public:
     }
 
     // ---- the statement runner: never throws; a failure logs "JVUibQuexe1: " + message ----
-    // A caller that runs "begin" ... "COMMIT" through it holds lock() from the first to the last.
+    // A caller that runs "begin" ... "COMMIT" through it holds hold() from the first to the last.
     bool JVUibQuexe1(const QString& sql, bool vv = false);
     bool JVUibQuexe1(const QString& sql, const QVariantList& params);
     bool JVUibQuexe1(const QString& sql, const QVariantMap& params);

@@ -381,7 +381,7 @@ bool CreateTable(const QString& table, bool noDefaultRows, SqliteDb* db)
     const TableDef* t = findTable(table);
     if (!t || !DataModule1)
         return false;
-    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const auto hold = DataModule1->hold();
     runAll(createTexts(*t, noDefaultRows), db);
     return true;
 }
@@ -396,7 +396,7 @@ void CreateAllTables(bool noDefaultRows, SqliteDb* db)
     if (!DataModule1)
         return;
     // The lock spans the whole transaction, from BEGIN to COMMIT.
-    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const auto hold = DataModule1->hold();
     run(QStringLiteral("BEGIN"), db);
     for (const TableDef& t : tables())
         runAll(createTexts(t, noDefaultRows), db);

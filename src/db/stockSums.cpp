@@ -52,7 +52,7 @@ bool rangeable(const QDate& d)
 
 bool TDataModule1::getoldnian(const QString& ss, int& oldsanyu)
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     const int lastYear = sysclock::today().year() - 1;
     const ResultSet r = query(QStringLiteral("select sum(su) from rikau_n where cname=? "
                                              "and rikaudate>=? and rikaudate<?"),
@@ -64,7 +64,7 @@ bool TDataModule1::getoldnian(const QString& ss, int& oldsanyu)
 bool TDataModule1::getbencusubenrisu(const QString& ss, const QString& ss2, const QString& ss21, int& benrisu,
                                      int& bencusu, bool yesnomain)
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     const QVariantList kinds = kindClass(yesnomain);
     const QString sums = QStringLiteral("select sum(case when su>0 then su else 0 end),"
                                         "sum(case when su<0 then su else 0 end) from rikau_n "
@@ -83,7 +83,7 @@ bool TDataModule1::getbencusubenrisu(const QString& ss, const QString& ss2, cons
 bool TDataModule1::getyaersenyu(const QString& ss, const QDate& t1, const QDate& t2, int& bensu, int& bencuxi,
                                 int& jeimao, int& weifang, bool yesnomain)
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     const QVariantList kinds = kindClass(yesnomain);
     const QString yearStart = QStringLiteral("%1").arg(t1.year(), 4, 10, QLatin1Char('0')) + QStringLiteral("0101");
 
@@ -120,7 +120,7 @@ bool TDataModule1::getyaersenyu(const QString& ss, const QDate& t1, const QDate&
 
 bool TDataModule1::getmonthsansu(const QString& ss, const QString& ss1, int& sansu, bool yesnomained)
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     const QVariantList kinds = kindClass(yesnomained);
     const QString sum = QStringLiteral("select sum(su) from rikau_n where cname=? and yesnomain in (?,?) and ");
     const QDate month = monthStart(ss1);
@@ -134,7 +134,7 @@ bool TDataModule1::getmonthsansu(const QString& ss, const QString& ss1, int& san
 
 bool TDataModule1::setfasu_2(const QString& ss, const QString& biho, int& zi, int& xiaohe, int& dahe, int& daxian)
 {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    const Hold held = hold();
     zi = xiaohe = dahe = daxian = 0;
     // The batch's own packing row, else the row of batch "*" that holds for every batch.
     for (const QString& batch : {biho, QStringLiteral("*")}) {

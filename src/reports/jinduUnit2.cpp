@@ -55,7 +55,7 @@ QStringList ProgressRow::cells() const
 
 std::vector<ProgressRow> buildProgressRows(const QStringList& names, const QDate& S, const QDate& E, bool freeClass)
 {
-    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const auto hold = DataModule1->hold();
     // Every figure of a vaccine in one pass over its rows (the index on cname and rikaudate holds
     // all the columns read). Periods are text ranges on the stored "yyyy-mm-dd" dates.
     const QVariantList k = kindsOf(freeClass);

@@ -147,7 +147,7 @@ QList<MonthRow> buildMonthRows(int month)
 {
     if (month < 1 || month > 12)
         throw std::runtime_error("month " + std::to_string(month) + " is out of range");
-    std::lock_guard<std::recursive_mutex> hold(DataModule1->lock());
+    const auto hold = DataModule1->hold();
     const int year = sysclock::today().year();
     const QDate lastDay(year, month, TDataModule1::DaysInAMonth(year, month));
     const QString thisMonth = monthText(year, month);

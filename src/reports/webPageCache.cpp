@@ -171,7 +171,7 @@ void watchReadGeneration(PageCache::Generation* gen)
     tReadGeneration = gen;
 }
 
-PageReads::PageReads() : lock_(DataModule1->lock())
+PageReads::PageReads() : hold_(DataModule1->hold())
 {
     if (tReadGeneration)
         *tReadGeneration = currentGeneration();

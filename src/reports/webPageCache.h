@@ -12,6 +12,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "db/dataModuleUnit1.h"
+
 namespace fweb {
 
 // Built pages are kept for reuse, by upper-cased name and raw query, while the data module's change
@@ -115,10 +117,10 @@ void watchReadGeneration(PageCache::Generation* gen);
 class PageReads {
 public:
     PageReads();
-    void done() { lock_.unlock(); }
+    void done() { hold_.release(); }
 
 private:
-    std::unique_lock<std::recursive_mutex> lock_;
+    TDataModule1::Hold hold_;
 };
 
 }  // namespace fweb

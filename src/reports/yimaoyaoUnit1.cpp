@@ -47,7 +47,7 @@ Rows vaccineJournal(const QString& name, int year, bool townshipsOnly, bool byTo
     }
     sql += byTownshipOrder ? QStringLiteral(" order by t1.xainzhenyindex, t1.ID") : QStringLiteral(" order by t1.ID");
 
-    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const auto hold = DataModule1->hold();
     const ResultSet r = DataModule1->query(sql, params);
     // The balance runs over every row of the vaccine, shown or not, in ID order.
     const ResultSet all = DataModule1->query(QStringLiteral("select ID, su from rikau_n where cname = ? order by ID"), {name});

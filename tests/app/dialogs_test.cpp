@@ -34,7 +34,7 @@ QDateTime testNow() { return QDateTime(QDate(2025, 6, 15), QTime(9, 30, 0)); }
 
 void addPerson(const QString& unit, const QString& person, int yindex, int yesxian = 0, int stype = 0)
 {
-    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const auto hold = DataModule1->hold();
     DataModule1->exec(QStringLiteral("insert into danweiname (cname, danweiName, yindex, yesxian, stype) values (?,?,?,?,?)"),
                       {person, unit, yindex, yesxian, stype});
 }

@@ -234,7 +234,7 @@ TEST_P(ResortFailureTest, RollsTheWholeReSortBack)
 
     EXPECT_EQ(rowsWithIds(), before);
     EXPECT_FALSE(workTableExists());
-    EXPECT_FALSE(DataModule1->BenDataBase().inTransaction());
+    EXPECT_FALSE(DataModule1->inTransaction());
     const QStringList log = prog->errorLogMessages();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                             [](const QString& l) { return l.startsWith(QLatin1String("JVUibQuexe1: ")) && l.contains(QLatin1String("refused")); }))

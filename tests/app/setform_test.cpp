@@ -436,7 +436,7 @@ TEST_F(SetFormTest, AUserThatCannotBeStoredIsReportedAndNothingIsKept)
     EXPECT_EQ(sb.texts(), QStringList{QStringLiteral("新增失败！")});
     EXPECT_EQ(userRow(QStringLiteral("neo")).rowCount(), 0);
     EXPECT_TRUE(prog->errorLogMessages().contains(QStringLiteral("FbDatams.Savepass")));
-    EXPECT_FALSE(DataModule1->BenDataBase().inTransaction());
+    EXPECT_FALSE(DataModule1->inTransaction());
 }
 
 TEST_F(SetFormTest, ChoosingAUserFillsTheBoxesButNeverThePassword)
@@ -524,7 +524,7 @@ TEST_F(SetFormTest, RenamingAUserOntoAnotherIsReportedAndChangesNothing)
     EXPECT_EQ(sb.messages[0].title, QApplication::applicationDisplayName());
     EXPECT_EQ(userRow(QStringLiteral("li")).field(QStringLiteral("MIMA")).toString(), QStringLiteral("-"));
     EXPECT_EQ(userRow(QStringLiteral("Admin")).field(QStringLiteral("jiexian")).toLongLong(), rights::kAll);
-    EXPECT_FALSE(DataModule1->BenDataBase().inTransaction());
+    EXPECT_FALSE(DataModule1->inTransaction());
 }
 
 TEST_F(SetFormTest, EditingAndDeletingUsersNeedTheStockEditRight)

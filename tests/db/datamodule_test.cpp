@@ -165,7 +165,7 @@ TEST(Runner, FailureLogsOneLineAndReturnsFalse)
         EXPECT_FALSE(ok) << c.sql;
         EXPECT_EQ(p.errorLogLines(), QStringList{kNowText + QStringLiteral(":JVUibQuexe1: ") + expected}) << c.sql;
         // Nothing is left open: the next statement runs.
-        EXPECT_FALSE(dm.BenDataBase().inTransaction());
+        EXPECT_FALSE(dm.inTransaction());
         EXPECT_TRUE(dm.JVUibQuexe1(QStringLiteral("insert into zhozorizi (zoname) values (?)"), QVariantList{1}));
     }
 }
@@ -235,7 +235,7 @@ TEST(Transaction, CommitsOrRollsBackAsAWhole)
     }),
                  DbError);
     EXPECT_EQ(count(QStringLiteral("select count(*) from cuDanHo")), 2);
-    EXPECT_FALSE(dm.BenDataBase().inTransaction());
+    EXPECT_FALSE(dm.inTransaction());
 
     EXPECT_THROW(dm.transaction([&] {
         dm.exec(ins, {QStringLiteral("CU4")});
@@ -286,7 +286,7 @@ TEST(ChangeCount, MovesOnEveryChangeAndNeverOnARead)
                                                        std::runtime_error); }, true},
         {"disconnect", [&] { dm.disconnect(); }, true},
         {"reconnect by the next read", [&] { dm.query(QStringLiteral("select 1")); }, true},
-        {"state of the raw connection", [&] { dm.BenDataBase().inTransaction(); }, false},
+        {"whether a transaction is open", [&] { dm.inTransaction(); }, false},
         {"raw read under the guard", [&] {
              TDataModule1::Locked locked(dm);
              int n = 0;
@@ -567,7 +567,7 @@ TEST(Lock, ASecondThreadWaitsForTheHolder)
     TempProgramDir p;
     std::atomic<pid_t> tid{0};
     std::atomic<bool> done{false};
-    std::unique_lock<std::recursive_mutex> held(p.dm().lock());
+    auto held = p.dm().hold();
     // The holder may run statements of its own.
     EXPECT_TRUE(p.dm().JVUibQuexe1(QStringLiteral("insert into cuDanHo (DanHo) values ('CU1')")));
 
@@ -581,8 +581,8 @@ TEST(Lock, ASecondThreadWaitsForTheHolder)
     // The other thread either ends up waiting for the lock or, with no lock, runs its statement.
     EXPECT_TRUE(threadstate::waitUntilInFutex(tid, [&] { return bool(done); }));
     EXPECT_FALSE(done);
-    EXPECT_EQ(p.dm().BenDataBase().query(QStringLiteral("select count(*) from cuDanHo")).value(0, 0).toLongLong(), 1);
-    held.unlock();
+    EXPECT_EQ(TDataModule1::Locked(p.dm()).db().query(QStringLiteral("select count(*) from cuDanHo")).value(0, 0).toLongLong(), 1);
+    held.release();
     other.join();
     EXPECT_TRUE(done);
     EXPECT_EQ(count(QStringLiteral("select count(*) from cuDanHo")), 2);

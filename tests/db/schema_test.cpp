@@ -75,7 +75,7 @@ qint64 count(const QString& sql)
 TEST(Schema, FullSchemaMatchesTheGoldenDump)
 {
     TempProgramDir p;
-    const QString actual = schemaDump(p.dm().BenDataBase());
+    const QString actual = schemaDump(TDataModule1::Locked(p.dm()).db());
     QFile golden(QStringLiteral(QM_SOURCE_DIR "/tests/db/schema_golden.txt"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     const QString expected = QString::fromUtf8(golden.readAll());
@@ -91,7 +91,7 @@ TEST(Schema, FullSchemaMatchesTheGoldenDump)
 TEST(Schema, TwentyNineTablesInCreationOrderWithoutTheResortTable)
 {
     TempProgramDir p;
-    const QStringList names = tableNames(p.dm().BenDataBase());
+    const QStringList names = tableNames(TDataModule1::Locked(p.dm()).db());
     EXPECT_EQ(names.size(), 29);
     EXPECT_EQ(names, SchemaTableNames());
     EXPECT_FALSE(names.contains(QStringLiteral("rikau_nList")));
@@ -114,18 +114,18 @@ TEST(Schema, DefaultCategoriesOnlyWhenAsked)
     EXPECT_EQ(r.value(1, 3).toString(), QStringLiteral("收费疫苗"));
 
     TempProgramDir bare(TempProgramDir::Start::NoDatabase);
-    bare.dm().BenDataBase().open(bare.databasePath(), bare.key().toLatin1(), true);
+    ASSERT_TRUE(bare.dm().CreatedataBaseFile(bare.databasePath()));
     CreateAllTables(true);
-    EXPECT_EQ(tableNames(bare.dm().BenDataBase()).size(), 29);
+    EXPECT_EQ(tableNames(TDataModule1::Locked(bare.dm()).db()).size(), 29);
     EXPECT_EQ(count(QStringLiteral("select count(*) from sanbintype")), 0);
 }
 
 TEST(Schema, SecondCreationOnlyLogsAndAddsTheDefaultRowsAgain)
 {
     TempProgramDir p;
-    const QString before = schemaDump(p.dm().BenDataBase());
+    const QString before = schemaDump(TDataModule1::Locked(p.dm()).db());
     CreateAllTables(false);
-    EXPECT_EQ(schemaDump(p.dm().BenDataBase()), before);
+    EXPECT_EQ(schemaDump(TDataModule1::Locked(p.dm()).db()), before);
     EXPECT_EQ(count(QStringLiteral("select count(*) from sanbintype")), 4);
 
     // Every CREATE TABLE and CREATE INDEX fails once; the inserts and BEGIN/COMMIT succeed.
@@ -138,7 +138,7 @@ TEST(Schema, SecondCreationOnlyLogsAndAddsTheDefaultRowsAgain)
     for (const QString& m : msgs)
         EXPECT_TRUE(m.startsWith(QStringLiteral("JVUibQuexe1: "))) << m.toStdString();
     EXPECT_TRUE(msgs.first().contains(QStringLiteral("already exists"))) << msgs.first().toStdString();
-    EXPECT_FALSE(p.dm().BenDataBase().inTransaction());
+    EXPECT_FALSE(p.dm().inTransaction());
 }
 
 TEST(Schema, MissingTablesAreAddedAndOthersKept)
@@ -172,7 +172,7 @@ TEST(Schema, ResortTableIsTheJournalUnderItsOwnName)
     QString expected = blocksOf(QString::fromUtf8(golden.readAll()), QStringLiteral("rikau_n"));
     ASSERT_FALSE(expected.isEmpty());
     expected.replace(QStringLiteral("rikau_n"), QStringLiteral("rikau_nList"));
-    EXPECT_EQ(blocksOf(schemaDump(p.dm().BenDataBase()), QStringLiteral("rikau_nList")).toStdString(),
+    EXPECT_EQ(blocksOf(schemaDump(TDataModule1::Locked(p.dm()).db()), QStringLiteral("rikau_nList")).toStdString(),
               expected.toStdString());
 
     EXPECT_EQ(count(QStringLiteral("select count(*) from sqlite_master where tbl_name='rikau_nList'")), 5);

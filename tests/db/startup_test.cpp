@@ -425,7 +425,7 @@ TEST(Startup, AddColumnIfMissing)
                                            QStringLiteral("zi integer DEFAULT 0")),
                  DbError);
     EXPECT_FALSE(columnsOf(QStringLiteral("oldt")).contains(QStringLiteral("zi")));
-    EXPECT_FALSE(p.dm().BenDataBase().inTransaction());
+    EXPECT_FALSE(p.dm().inTransaction());
     EXPECT_TRUE(p.errorLogLines().isEmpty());
 }
 
@@ -639,7 +639,7 @@ TEST(Startup, AFailedMigrationLeavesNothingAndRunsAgainAtTheNextStart)
     EXPECT_TRUE(columnsOf(QStringLiteral("bijianfakau")).contains(QStringLiteral("bijianfabit")));
     EXPECT_FALSE(p.dm().ProbeTable(QStringLiteral("rikau_ci")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n")), 0);
-    EXPECT_FALSE(p.dm().BenDataBase().inTransaction());
+    EXPECT_FALSE(p.dm().inTransaction());
 
     p.dm().exec(QStringLiteral("drop trigger refuse"));
     p.removeErrorLog();

@@ -222,7 +222,7 @@ TEST_F(PivotTest, FailingPivotLeavesTheLastOneWholeAndIsShown)
     EXPECT_TRUE(sb.messages[0].text.contains(QStringLiteral("stopped here")));
     EXPECT_EQ(tableRows(QStringLiteral("select danName, a1, a2 from Listfeiyi order by ID")), kPivot);
     EXPECT_EQ(gridRows(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))), kPivot);
-    EXPECT_FALSE(DataModule1->BenDataBase().inTransaction());
+    EXPECT_FALSE(DataModule1->inTransaction());
 }
 
 TEST_F(PivotTest, RebuildOfAMissingTableIsLoggedAndTheWindowGoesOn)

@@ -542,10 +542,10 @@ TEST_F(WebTest, AReusedAnswerNeedsNoLockAndKeepsItsBytesAndHeaders)
     const fweb::PageCacheStats before = fweb::pageCacheStats();
     rawhttp::Answer a;
     {
-        std::unique_lock<std::recursive_mutex> windowThread(DataModule1->lock());
+        auto windowThread = DataModule1->hold();
         auto answer = std::async(std::launch::async, [&] { return get("/YAOMO.HTM?yimioname=1"); });
         const bool answeredWhileLocked = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-        windowThread.unlock();
+        windowThread.release();
         EXPECT_TRUE(answeredWhileLocked);
         a = answer.get();
     }
@@ -575,7 +575,7 @@ TEST_F(WebTest, EveryChangeThroughTheDataModuleShowsOnTheNextRequest)
         {"runner", [&](const QVariantList& v) { EXPECT_TRUE(DataModule1->JVUibQuexe1(ins, v)); }},
         {"runner between begin and COMMIT",
          [&](const QVariantList& v) {
-             std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+             const auto hold = DataModule1->hold();
              EXPECT_TRUE(DataModule1->JVUibQuexe1(QStringLiteral("begin")));
              EXPECT_TRUE(DataModule1->JVUibQuexe1(ins, v));
              EXPECT_TRUE(DataModule1->JVUibQuexe1(QStringLiteral("COMMIT")));
@@ -723,7 +723,7 @@ TEST_F(WebTest, PageBuildWaitsForTheLockAndReleasesItBeforeTheAnswer)
     std::atomic<pid_t> clientTid{0};
     rawhttp::Answer a;
     {
-        std::unique_lock<std::recursive_mutex> windowThread(DataModule1->lock());
+        auto windowThread = DataModule1->hold();
         const QSet<pid_t> before = threadstate::threads();
         std::thread client([&] {
             clientTid = threadstate::currentTid();
@@ -738,7 +738,7 @@ TEST_F(WebTest, PageBuildWaitsForTheLockAndReleasesItBeforeTheAnswer)
         EXPECT_TRUE(blocked);
         EXPECT_FALSE(answered);
         EXPECT_FALSE(QFile::exists(prog.path(QStringLiteral("qmROOT/INDEX.HTM"))));
-        windowThread.unlock();
+        windowThread.release();
         client.join();
     }
     EXPECT_EQ(a.status, 200);
@@ -746,9 +746,7 @@ TEST_F(WebTest, PageBuildWaitsForTheLockAndReleasesItBeforeTheAnswer)
         get(target);
         std::atomic<bool> released{false};
         std::thread other([&] {
-            released = DataModule1->lock().try_lock();
-            if (released)
-                DataModule1->lock().unlock();
+            released = DataModule1->tryHold().held();
         });
         other.join();
         EXPECT_TRUE(released) << target.constData();
@@ -775,7 +773,7 @@ TEST_F(WebTest, LargePageLeavesTheLockWhileItsTextIsWritten)
     std::atomic<bool> answered{false};
     std::atomic<pid_t> clientTid{0};
     rawhttp::Answer a;
-    std::unique_lock<std::recursive_mutex> windowThread(DataModule1->lock());
+    auto windowThread = DataModule1->hold();
     const QSet<pid_t> before = threadstate::threads();
     std::thread client([&] {
         clientTid = threadstate::currentTid();
@@ -786,16 +784,19 @@ TEST_F(WebTest, LargePageLeavesTheLockWhileItsTextIsWritten)
     while (!answered && !(builder && threadstate::inFutex(builder)))
         builder = clientTid ? serverThreadOf(before, clientTid) : 0;
     ASSERT_FALSE(answered);
-    windowThread.unlock();
+    windowThread.release();
     // The build takes the lock for its reads ...
     while (threadstate::inFutex(builder) && !answered)
         QThread::yieldCurrentThread();
     // ... and the window thread's next statement runs as soon as they are done.
-    while (!DataModule1->lock().try_lock())
+    auto again = DataModule1->tryHold();
+    while (!again.held()) {
         QThread::yieldCurrentThread();
+        again = DataModule1->tryHold();
+    }
     const bool fileThere = QFile::exists(file);
     const qint64 rows = DataModule1->query(QStringLiteral("select count(*) from rikau_n")).value(0, 0).toLongLong();
-    DataModule1->lock().unlock();
+    again.release();
     client.join();
     EXPECT_FALSE(fileThere) << "the lock was held until the page was written";
     EXPECT_EQ(rows, kRows);
@@ -966,8 +967,7 @@ TEST_F(WebTest, FuzzedRequestsLeaveNothingBehind)
                                  QStringLiteral("qmROOT/XIANDONG.HTM")};
     for (const QString& f : tree())
         EXPECT_TRUE(before.contains(f) || pages.contains(f)) << f.toStdString();
-    EXPECT_TRUE(DataModule1->lock().try_lock());
-    DataModule1->lock().unlock();
+    EXPECT_TRUE(DataModule1->tryHold().held());
 }
 
 }  // namespace

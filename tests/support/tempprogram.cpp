@@ -26,7 +26,7 @@ TempProgramDir::TempProgramDir(Start start)
         break;
     case Start::Schema:
         dm().loadKey();
-        dm().BenDataBase().open(databasePath(), dm().keyText().toLatin1(), true);
+        dm().CreatedataBaseFile(databasePath());
         CreateAllTables(false);
         break;
     case Start::FullStart:
@@ -103,7 +103,7 @@ namespace {
 
 qint64 insertRow(const QString& sql, const QVariantList& values)
 {
-    std::lock_guard<std::recursive_mutex> g(DataModule1->lock());
+    const auto hold = DataModule1->hold();
     DataModule1->exec(sql, values);
     return DataModule1->lastInsertRowId();
 }
