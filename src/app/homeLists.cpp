@@ -5,14 +5,11 @@
 #include <algorithm>
 
 #include "db/dataModuleUnit1.h"
+#include "platform/dateformats.h"
 
 namespace homelists {
 
 namespace {
-
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-
-QDate dateOf(const QString& text) { return QDate::fromString(text.left(10), kDateFormat); }
 
 // Replaces the bytes, keeping the buffer.
 void setBytes(QByteArray& to, QByteArrayView from)
@@ -89,7 +86,7 @@ QVector<BatchStock> batchesOf(const JournalPass& pass)
         b.cname = QString::fromUtf8(it.key().left(zero));
         b.yibinho = QString::fromUtf8(it.key().mid(zero + 1));
         if (it->hasExpiry)
-            b.jisixio = dateOf(QString::fromUtf8(it->expiry));
+            b.jisixio = dateformats::storedDate(QString::fromUtf8(it->expiry));
         b.rest = it->rest;
         out << b;
     }
@@ -110,7 +107,7 @@ void fillSince(QVector<LowStockRow>& rows, const JournalPass& pass)
             balance += days.value(d);
             const bool nowBelow = balance < row.baoyin;
             if (nowBelow && (!below || !row.since.isValid()))
-                row.since = dateOf(QString::fromUtf8(d));
+                row.since = dateformats::storedDate(QString::fromUtf8(d));
             below = nowBelow;
         }
     }
@@ -228,12 +225,12 @@ void fill(QTreeWidget* low, QTreeWidget* soon, const QDate& today, int days)
     QVector<QStringList> texts;
     for (const LowStockRow& r : lowRows)
         texts << QStringList{r.cname, r.category, QString::number(r.baoyin), QString::number(r.rest),
-                             (r.since.isValid() ? r.since : today).toString(kDateFormat)};
+                             dateformats::storedDateText(r.since.isValid() ? r.since : today)};
     setRows(low, texts, {2, 3});
 
     texts.clear();
     for (const ExpiringRow& r : soonRows)
-        texts << QStringList{r.cname, r.category, r.jisixio.toString(kDateFormat), QString::number(r.rest),
+        texts << QStringList{r.cname, r.category, dateformats::storedDateText(r.jisixio), QString::number(r.rest),
                              expiryRemark(r.jisixio, today)};
     setRows(soon, texts, {3});
 }

@@ -12,8 +12,9 @@
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "db/schema.h"
-#include "platform/textcodec.h"
+#include "platform/dateformats.h"
 #include "platform/programdir.h"
+#include "platform/textcodec.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ public:
         for (const char* f : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d"}) {
             const QDate d = QDate::fromString(day, QLatin1String(f));
             if (d.isValid())
-                return d.toString(QStringLiteral("yyyy-MM-dd"));
+                return dateformats::storedDateText(d);
         }
         return s;
     }

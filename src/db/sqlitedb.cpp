@@ -6,6 +6,8 @@
 #include <cstring>
 #include <sqlcipher/sqlite3.h>
 
+#include "platform/dateformats.h"
+
 DbError::DbError(const QString& message) : std::runtime_error(message.toUtf8().toStdString()) {}
 
 // ---- ResultSet ------------------------------------------------------------------------------
@@ -113,7 +115,7 @@ public:
                 break;
             }
             case QMetaType::QDate:
-                rc = bindText(i, v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+                rc = bindText(i, dateformats::storedDateText(v.toDate()));
                 break;
             case QMetaType::QDateTime:
                 rc = bindText(i, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz")));

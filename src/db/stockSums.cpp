@@ -3,6 +3,7 @@
 
 #include "db/dataModuleUnit1.h"
 #include "platform/clock.h"
+#include "platform/dateformats.h"
 
 namespace {
 
@@ -26,11 +27,6 @@ QString dayText(const QDate& d)
 // index on (cname, rikaudate) serves; strftime on the column would read every row of the vaccine.
 // The lower bound keeps out what strftime cannot read as a date (empty text, "-").
 const QString kNoDateBelow = QStringLiteral("0000-01-01");
-
-QString dateText(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 // First day of a month given as "yyyymm"; invalid when the text is no such month.
 QDate monthStart(const QString& yyyymm)
@@ -56,7 +52,7 @@ bool TDataModule1::getoldnian(const QString& ss, int& oldsanyu)
     const int lastYear = sysclock::today().year() - 1;
     const ResultSet r = query(QStringLiteral("select sum(su) from rikau_n where cname=? "
                                              "and rikaudate>=? and rikaudate<?"),
-                              {ss, kNoDateBelow, dateText(QDate(lastYear + 1, 1, 1))});
+                              {ss, kNoDateBelow, dateformats::storedDateText(QDate(lastYear + 1, 1, 1))});
     oldsanyu = intOf(r.value(0, 0));
     return true;
 }
@@ -72,7 +68,7 @@ bool TDataModule1::getbencusubenrisu(const QString& ss, const QString& ss2, cons
     const QDate from = monthStart(ss2), to = monthStart(ss21);
     const ResultSet r = rangeable(from) && rangeable(to)
                             ? query(sums + QStringLiteral("rikaudate>=? and rikaudate<?"),
-                                    {ss, kinds[0], kinds[1], dateText(from), dateText(to.addMonths(1))})
+                                    {ss, kinds[0], kinds[1], dateformats::storedDateText(from), dateformats::storedDateText(to.addMonths(1))})
                             : query(sums + QStringLiteral("strftime('%Y%m',rikaudate) between ? and ?"),
                                     {ss, kinds[0], kinds[1], ss2, ss21});
     benrisu = intOf(r.value(0, 0));
@@ -96,8 +92,8 @@ bool TDataModule1::getyaersenyu(const QString& ss, const QDate& t1, const QDate&
                            "sum(case when ricutype in (7,8) and rikaudate>=? and su<0 then su else 0 end) "
                            "from rikau_n where cname=? and yesnomain in (?,?) and ricutype in (0,1,3,6,5,4,7,8) "
                            "and rikaudate>=? and rikaudate<?"),
-            {dateText(t1), dateText(t1), ss, kinds[0], kinds[1], dateText(QDate(t1.year(), 1, 1)),
-             dateText(t2.addDays(1))});
+            {dateformats::storedDateText(t1), dateformats::storedDateText(t1), ss, kinds[0], kinds[1], dateformats::storedDateText(QDate(t1.year(), 1, 1)),
+             dateformats::storedDateText(t2.addDays(1))});
         bensu = intOf(r.value(0, 0));
         bencuxi = intOf(r.value(0, 1));
         jeimao = intOf(r.value(0, 2));
@@ -126,7 +122,7 @@ bool TDataModule1::getmonthsansu(const QString& ss, const QString& ss1, int& san
     const QDate month = monthStart(ss1);
     const ResultSet r = rangeable(month)
                             ? query(sum + QStringLiteral("rikaudate>=? and rikaudate<?"),
-                                    {ss, kinds[0], kinds[1], kNoDateBelow, dateText(month.addMonths(1))})
+                                    {ss, kinds[0], kinds[1], kNoDateBelow, dateformats::storedDateText(month.addMonths(1))})
                             : query(sum + QStringLiteral("strftime('%Y%m',rikaudate)<=?"), {ss, kinds[0], kinds[1], ss1});
     sansu = qMax(0, intOf(r.value(0, 0)));
     return true;

@@ -13,6 +13,7 @@
 
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
+#include "platform/dateformats.h"
 #include "platform/textcodec.h"
 #include "reports/webPageCache.h"
 #include "reports/webPageKit.h"
@@ -78,12 +79,11 @@ QString yearText(int year)
     return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
 }
 
-// A stored date text shown in the given Qt format; what is no date stays as it is.
-QString dateText(const QVariant& v, const QString& format)
+QString storedDateCell(const QVariant& v)
 {
     const QString s = text(v);
-    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? d.toString(format) : s;
+    const QDate d = dateformats::storedDate(s);
+    return d.isValid() ? dateformats::storedDateText(d) : s;
 }
 
 void writeCells(TWebPage& page, const QString& cellStart, const QStringList& values)

@@ -413,7 +413,7 @@ bool writeTownshipPage(TWebPage& page, const QString& query)
             page.writeln(3, QStringLiteral("<tr>"));
             writeCells(page, QStringLiteral("<td>"),
                        {html(v.at(0)),
-                        htmlEscape(dateText(v.at(1), QStringLiteral("yyyy-MM-dd"))),
+                        htmlEscape(storedDateCell(v.at(1))),
                         QString::number(su) + (unit == QLatin1String("-") ? QString() : htmlEscape(unit)),
                         v.at(4).toLongLong() == 0 ? QStringLiteral("一类苗") : QStringLiteral("收费苗"),
                         html(v.at(5)),
