@@ -43,11 +43,6 @@ bool present(const QVariant& v)
     return !v.isNull() && !v.toString().isEmpty();
 }
 
-int intOf(const QVariant& v)
-{
-    return v.isNull() ? 0 : v.toInt();
-}
-
 double roundCents(double v)
 {
     return std::round(v * 100.0) / 100.0;

@@ -31,7 +31,6 @@ namespace stockviews {
 QString dateText(const QDate& d);  // in the stored date form
 QDate dateOf(const QVariant& v);   // the date of a stored date or date-time text
 bool present(const QVariant& v);   // neither null nor empty
-int intOf(const QVariant& v);      // 0 for null
 // An amount in cents, as the Numeric(8,2) columns hold it.
 double roundCents(double v);
 

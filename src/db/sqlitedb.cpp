@@ -28,6 +28,11 @@ int ResultSet::columnIndex(const QString& name) const
     return index_.value(name.toLower(), -1);
 }
 
+int intOf(const QVariant& v)
+{
+    return v.isNull() ? 0 : int(v.toLongLong());
+}
+
 QVariant ResultSet::value(int row, int column) const
 {
     if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_.size())

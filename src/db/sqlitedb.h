@@ -58,6 +58,9 @@ private:
     QVector<QVariantList> rows_;
 };
 
+// A column value as an int: 0 for null.
+int intOf(const QVariant& v);
+
 // The current row of a result stepped through by SqliteDb::forEachRow; valid only inside the callback.
 class RowView {
 public:

@@ -13,11 +13,6 @@ QVariantList kindClass(bool freeClass)
     return freeClass ? QVariantList{0, 2} : QVariantList{1, 3};
 }
 
-int intOf(const QVariant& v)
-{
-    return v.isNull() ? 0 : int(v.toLongLong());
-}
-
 QString dayText(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyyMMdd"));

@@ -19,7 +19,6 @@ const QString kDeleteQuestion = QStringLiteral("真的要删除吗？删除后�
 const QString kModule = QStringLiteral("出货管理");
 
 using stockviews::dateOf;
-using stockviews::intOf;
 using stockviews::present;
 
 // Rows of one grid, read whole before either grid changes.
