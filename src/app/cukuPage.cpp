@@ -776,28 +776,29 @@ void TcukuPage::SpeedButton12Click()
         }
 
         TyicuForm2 d(this);
+        const auto b = d.boxes();
         d.reok = false;
-        d.zhonSuEdit5->setText(QString::number(rest));
-        d.Edit2->setText(QString::number(rest));
-        d.Edit1->setText(name);
-        d.ComboBox1->setCurrentIndex(0);
+        b.zhonSuEdit5->setText(QString::number(rest));
+        b.Edit2->setText(QString::number(rest));
+        b.Edit1->setText(name);
+        b.ComboBox1->setCurrentIndex(0);
         d.Fmainfei = stateIndex(node->parent());
-        d.DateTimePicker3->setDate(today);
+        b.DateTimePicker3->setDate(today);
         if (d.Fmainfei == 1)
-            d.ComboBox1->setCurrentIndex(1);
+            b.ComboBox1->setCurrentIndex(1);
         d.Fyibinho = lastRow.field(QStringLiteral("yibinho")).toString();
-        d.ComboBox3->setEditText(d.Fyibinho);
+        b.ComboBox3->setEditText(d.Fyibinho);
         const QDate expiry = dateOf(lastRow.field(QStringLiteral("jisixio")));
         if (expiry.isValid())
-            d.DateTimePicker1->setDate(expiry);
-        d.Edit4->setText(numberText(lastRow.field(QStringLiteral("sofei"))));
-        d.Edit7->setText(numberText(lastRow.field(QStringLiteral("jihofei"))));
+            b.DateTimePicker1->setDate(expiry);
+        b.Edit4->setText(numberText(lastRow.field(QStringLiteral("sofei"))));
+        b.Edit7->setText(numberText(lastRow.field(QStringLiteral("jihofei"))));
         if (present(lastRow.field(QStringLiteral("ridanwei"))))
-            d.ridanweiEdit->setText(lastRow.field(QStringLiteral("ridanwei")).toString());
+            b.ridanweiEdit->setText(lastRow.field(QStringLiteral("ridanwei")).toString());
         if (!Fstaged.rows.isEmpty()) {
             const int cur = qMax(0, yicuLisiridEh1->currentDataRow());
-            d.Edit13->setEditText(Fstaged.value(cur, QStringLiteral("rucudawei")).toString());
-            d.Edit15->setEditText(Fstaged.value(cur, QStringLiteral("cuwanli")).toString());
+            b.Edit13->setEditText(Fstaged.value(cur, QStringLiteral("rucudawei")).toString());
+            b.Edit15->setEditText(Fstaged.value(cur, QStringLiteral("cuwanli")).toString());
         }
         d.Fstaged = stagedFromBatches(QStringLiteral("zuxianqikau"), QStringLiteral("cusu"), name);
         if (ui::exec(&d) != QDialog::Accepted)
@@ -805,8 +806,8 @@ void TcukuPage::SpeedButton12Click()
 
         int q = 0;
         double price = 0, amount = 0, cost = 0;
-        if (!fields::readWhole(d.Edit2->text(), &q) || !fields::readDecimal(d.Edit4->text(), &price) ||
-            !fields::readDecimal(d.Edit6->text(), &amount) || !fields::readDecimal(d.Edit7->text(), &cost)) {
+        if (!fields::readWhole(b.Edit2->text(), &q) || !fields::readDecimal(b.Edit4->text(), &price) ||
+            !fields::readDecimal(b.Edit6->text(), &amount) || !fields::readDecimal(b.Edit7->text(), &cost)) {
             ui::info(this, kNotNumbers);
             return std::nullopt;
         }
@@ -814,7 +815,7 @@ void TcukuPage::SpeedButton12Click()
             ui::info(this, kQuantityNotPositive);
             return std::nullopt;
         }
-        const QString batch = TrimOrDash(d.ComboBox3->currentText());
+        const QString batch = TrimOrDash(b.ComboBox3->currentText());
         const ResultSet ci = DataModule1->query(
             QStringLiteral("select * from rikau_ci where cname = ? and yibinho = ? order by ID limit 1"), {name, batch});
         auto ciText = [&ci](const char* f) { return TrimOrDash(ci.field(QLatin1String(f)).toString()); };
@@ -828,17 +829,17 @@ void TcukuPage::SpeedButton12Click()
             sanyu = rest - q;
             lancusu = out + q;
         }
-        const QString unit = TrimOrDash(d.Edit13->currentText());
-        const QString person = TrimOrDash(d.Edit15->currentText());
+        const QString unit = TrimOrDash(b.Edit13->currentText());
+        const QString person = TrimOrDash(b.Edit15->currentText());
         return Values{{"ricuyes", 1},
-                      {"rikaudate", dateText(d.DateTimePicker3->date())},
+                      {"rikaudate", dateText(b.DateTimePicker3->date())},
                       {"cname", name},
                       {"barcode", TrimOrDash(lastRow.field(QStringLiteral("barcode")).toString())},
                       {"ridanwei", ciText("ridanwei")},
                       {"yiji", ciInt("yiji")},
                       {"weigei", ciText("weigei")},
                       {"yibinho", batch},
-                      {"jisixio", dateText(d.DateTimePicker1->date())},
+                      {"jisixio", dateText(b.DateTimePicker1->date())},
                       {"biweiho", ciText("biweiho")},
                       {"bijianfa", ciText("bijianfa")},
                       {"danwei", ciText("danwei")},
@@ -863,12 +864,12 @@ void TcukuPage::SpeedButton12Click()
                       {"yindex", subtypeIndex(name)},
                       {"yesxian", counterpartFlag(person)},
                       {"wanli", TrimOrDash(LoginDisplayName)},
-                      {"yesnomain", d.ComboBox1->currentIndex()},
-                      {"bazu", TrimOrDash(d.bazuEdit10->text())},
+                      {"yesnomain", b.ComboBox1->currentIndex()},
+                      {"bazu", TrimOrDash(b.bazuEdit10->text())},
                       {"cudanho", TrimOrDash(Label4->text())},
                       {"wendu", TrimOrDash(lastRow.field(QStringLiteral("wendu")).toString())},
                       {"cuyaoji", intOf(lastRow.field(QStringLiteral("cuyaoji")))},
-                      {"yesshaoed", d.CheckBox1->isChecked() ? 1 : 0},
+                      {"yesshaoed", b.CheckBox1->isChecked() ? 1 : 0},
                       {"Postdate", dateText(today)}};
     };
     stageLine(line);
@@ -886,29 +887,30 @@ void TcukuPage::SpeedButton10Click()
     try {
         const QString name = v("cname").toString();
         TyicuForm2 d(this);
-        d.Edit1->setEnabled(false);
+        const auto b = d.boxes();
+        b.Edit1->setEnabled(false);
         d.reok = true;
         d.Fbijianfa = QStringLiteral("-");
         // The vaccine's class decides whether the cash box is live, as for a new line.
         d.Fmainfei = vaccineClass(name);
-        d.Edit1->setText(name);
-        d.ComboBox3->setEditText(v("yibinho").toString());
+        b.Edit1->setText(name);
+        b.ComboBox3->setEditText(v("yibinho").toString());
         const QDate expiry = dateOf(v("jisixio"));
         if (expiry.isValid())
-            d.DateTimePicker1->setDate(expiry);
-        d.zhonSuEdit5->setText(QString::number(intOf(v("sanyu"))));
-        d.Edit2->setText(QString::number(intOf(v("cusu"))));
-        d.Edit4->setText(numberText(v("sofei")));
-        d.Edit6->setText(numberText(v("yesfei")));
-        d.Edit15->setEditText(v("cuwanli").toString());
-        d.Edit13->setEditText(v("rucudawei").toString());
-        d.ComboBox1->setCurrentIndex(intOf(v("yesnomain")));
+            b.DateTimePicker1->setDate(expiry);
+        b.zhonSuEdit5->setText(QString::number(intOf(v("sanyu"))));
+        b.Edit2->setText(QString::number(intOf(v("cusu"))));
+        b.Edit4->setText(numberText(v("sofei")));
+        b.Edit6->setText(numberText(v("yesfei")));
+        b.Edit15->setEditText(v("cuwanli").toString());
+        b.Edit13->setEditText(v("rucudawei").toString());
+        b.ComboBox1->setCurrentIndex(intOf(v("yesnomain")));
         // The box first: ticking it rewrites the remark, which then gets its staged text.
-        d.CheckBox1->setChecked(intOf(v("yesshaoed")) == 1);
-        d.bazuEdit10->setText(v("bazu").toString());
+        b.CheckBox1->setChecked(intOf(v("yesshaoed")) == 1);
+        b.bazuEdit10->setText(v("bazu").toString());
         const QDate moved = dateOf(v("rikaudate"));
         if (moved.isValid())
-            d.DateTimePicker3->setDate(moved);
+            b.DateTimePicker3->setDate(moved);
         if (present(v("bijianfa")))
             d.Fbijianfa = v("bijianfa").toString();
         d.Fstaged = stagedFromBatches(QStringLiteral("zuxianqikau"), QStringLiteral("cusu"), name, v("ID"));
@@ -917,8 +919,8 @@ void TcukuPage::SpeedButton10Click()
 
         int q = 0;
         double price = 0, amount = 0;
-        if (!fields::readWhole(d.Edit2->text(), &q) || !fields::readDecimal(d.Edit4->text(), &price) ||
-            !fields::readDecimal(d.Edit6->text(), &amount)) {
+        if (!fields::readWhole(b.Edit2->text(), &q) || !fields::readDecimal(b.Edit4->text(), &price) ||
+            !fields::readDecimal(b.Edit6->text(), &amount)) {
             ui::info(this, kNotNumbers);
             return;
         }
@@ -926,7 +928,7 @@ void TcukuPage::SpeedButton10Click()
             ui::info(this, kQuantityNotPositive);
             return;
         }
-        const QString batch = d.ComboBox3->currentText();
+        const QString batch = b.ComboBox3->currentText();
         const qint64 left = restLessStaged(QStringLiteral("zuxianqikau"), QStringLiteral("cusu"), name, batch, v("ID"));
         if (q > left) {
             ui::info(this, kAboveStock.arg(name, batch).arg(qMax<qint64>(left, 0)));
@@ -935,10 +937,10 @@ void TcukuPage::SpeedButton10Click()
         DataModule1->exec(QStringLiteral("update zuxianqikau set rikaudate = ?, yibinho = ?, jisixio = ?, cusu = ?, "
                                          "su = ?, sofei = ?, yesfei = ?, cuwanli = ?, rucudawei = ?, bijianfa = ?, "
                                          "bazu = ?, yesnomain = ?, yesshaoed = ? where ID = ?"),
-                          {dateText(d.DateTimePicker3->date()), batch,
-                           dateText(d.DateTimePicker1->date()), q, -q, price, amount, d.Edit15->currentText(),
-                           d.Edit13->currentText(), d.Fbijianfa, d.bazuEdit10->text(), d.ComboBox1->currentIndex(),
-                           d.CheckBox1->isChecked() ? 1 : 0, v("ID")});
+                          {dateText(b.DateTimePicker3->date()), batch,
+                           dateText(b.DateTimePicker1->date()), q, -q, price, amount, b.Edit15->currentText(),
+                           b.Edit13->currentText(), d.Fbijianfa, b.bazuEdit10->text(), b.ComboBox1->currentIndex(),
+                           b.CheckBox1->isChecked() ? 1 : 0, v("ID")});
         openStagingList();
         yicuLisiridEh1->setCurrentDataRow(r);
     } catch (const DbError& e) {
@@ -1077,44 +1079,45 @@ void TcukuPage::NewSpeedButton15Click()
     enable(Fhost.NewSpeedButton15, false);
 
     TinputcicuForm2 d(this);
+    const auto b = d.boxes();
     d.setWindowTitle(QStringLiteral("出库修改："));
-    d.Edit1->setEnabled(false);
-    d.Edit1->addItem(v("cname").toString());
-    d.Edit1->setCurrentIndex(0);
-    d.Edit2->setText(v("barcode").toString());
-    d.Edit6->setText(v("yibinho").toString());
+    b.Edit1->setEnabled(false);
+    b.Edit1->addItem(v("cname").toString());
+    b.Edit1->setCurrentIndex(0);
+    b.Edit2->setText(v("barcode").toString());
+    b.Edit6->setText(v("yibinho").toString());
     const QDate expiry = dateOf(v("jisixio"));
     if (expiry.isValid())
-        d.DateTimePicker1->setDate(expiry);
-    d.CheckBox1->setChecked(intOf(v("yesshaoed")) == 1);
+        b.DateTimePicker1->setDate(expiry);
+    b.CheckBox1->setChecked(intOf(v("yesshaoed")) == 1);
     const QDate moved = dateOf(v("rikaudate"));
     if (moved.isValid())
-        d.DateTimePicker3->setDate(moved);
-    d.ComboBox1->clear();
-    d.ComboBox1->addItems(TinputcicuForm2::outboundTypeWords());
-    d.ComboBox1->setCurrentIndex(type);
-    d.Edit9->setText(QString::number(-v("su").toLongLong()));
+        b.DateTimePicker3->setDate(moved);
+    b.ComboBox1->clear();
+    b.ComboBox1->addItems(TinputcicuForm2::outboundTypeWords());
+    b.ComboBox1->setCurrentIndex(type);
+    b.Edit9->setText(QString::number(-v("su").toLongLong()));
     if (!v("wendu").isNull())
-        d.Edit13->setText(v("wendu").toString());
-    d.Edit4->setText(numberText(v("sofei")));
-    d.ComboBox4->setCurrentIndex(intOf(v("yesnomain")));
-    d.Edit10->setText(v("bazu").toString());
+        b.Edit13->setText(v("wendu").toString());
+    b.Edit4->setText(numberText(v("sofei")));
+    b.ComboBox4->setCurrentIndex(intOf(v("yesnomain")));
+    b.Edit10->setText(v("bazu").toString());
     if (present(v("rucudawei")))
-        d.Edit15->setEditText(v("rucudawei").toString());
+        b.Edit15->setEditText(v("rucudawei").toString());
     if (present(v("cuwanli")))
-        d.Edit14->setEditText(v("cuwanli").toString());
-    d.Edit3->setText(v("ridanwei").toString());
+        b.Edit14->setEditText(v("cuwanli").toString());
+    b.Edit3->setText(v("ridanwei").toString());
     d.re = true;
     d.yesOK = false;
-    d.BitBtn1->setText(QStringLiteral("修改"));
-    d.Label11->setText(QStringLiteral("出库数量："));
+    d.setAcceptText(QStringLiteral("修改"));
+    d.setQuantityCaption(QStringLiteral("出库数量："));
     ui::exec(&d);
     if (!d.yesOK)
         return;
 
     int q = 0;
     double price = 0;
-    if (!fields::readWhole(d.Edit9->text(), &q) || !fields::readDecimal(d.Edit4->text(), &price)) {
+    if (!fields::readWhole(b.Edit9->text(), &q) || !fields::readDecimal(b.Edit4->text(), &price)) {
         ui::info(this, kNotNumbers);
         return;
     }
@@ -1126,11 +1129,11 @@ void TcukuPage::NewSpeedButton15Click()
         DataModule1->transaction([&] {
             DataModule1->exec(QStringLiteral("update rikau_n set rikaudate = ?, ridanwei = ?, bazu = ?, su = ?, "
                                              "yesfei = ?, sofei = ?, cuwanli = ?, wanli = ?, yesshaoed = ? where ID = ?"),
-                              {dateText(d.DateTimePicker3->date()), d.Edit3->text(), d.Edit10->text(), -q, q * price,
-                               price, d.Edit14->currentText(), LoginDisplayName, d.CheckBox1->isChecked() ? 1 : 0,
+                              {dateText(b.DateTimePicker3->date()), b.Edit3->text(), b.Edit10->text(), -q, q * price,
+                               price, b.Edit14->currentText(), LoginDisplayName, b.CheckBox1->isChecked() ? 1 : 0,
                                v("ID")});
             DataModule1->exec(QStringLiteral("update rikau_ci set ridanwei = ?, bazu = ? where yibinho = ? and cname = ?"),
-                              {d.Edit3->text(), d.Edit10->text(), v("yibinho"), v("cname")});
+                              {b.Edit3->text(), b.Edit10->text(), v("yibinho"), v("cname")});
         });
     } catch (const DbError& e) {
         showDbError(e.message());
@@ -1150,11 +1153,11 @@ void TcukuPage::MenuItem1Click()
         return;
     const QString from = node->text(0);
     TdanrenForm1 d(this);
-    d.Label1->setText(QStringLiteral("把单号:") + from + QStringLiteral(" 合并到："));
-    d.Edit1->setText(from);
+    d.setPrompt(QStringLiteral("把单号:") + from + QStringLiteral(" 合并到："));
+    d.setTarget(from);
     if (ui::exec(&d) != QDialog::Accepted)
         return;
-    const QString to = d.Edit1->text();
+    const QString to = d.target();
     try {
         if (DataModule1->query(QStringLiteral("select 1 from rikau_n where ricudanho = ? limit 1"), {to}).isEmpty()) {
             ui::info(this, QStringLiteral("没有这个：") + to + QStringLiteral("单号,怎么合并？"));

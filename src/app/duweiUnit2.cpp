@@ -82,8 +82,12 @@ TduweiForm2::TduweiForm2(QWidget* parent) : TreturnLineForm(parent), ui(std::mak
     bindReturnForm({ui->Edit1, ui->Edit5, ui->Edit2, ui->Edit13, ui->Edit15, ui->bazuEdit10, ui->ComboBox1,
                     ui->CheckBox1, ui->BitBtn2, ui->DateTimePicker1, ui->DateTimePicker3},
                    {ui->ComboBox3, ui->Edit3, ui->Edit4, ui->ridanweiEdit5, ui->BitBtn1, false});
-    Fb = {ui->Label7, ui->Label11,   ui->Label14, ui->Edit1,     ui->Edit2,  ui->Edit4,           ui->Edit5,
-          ui->Edit6,  ui->ComboBox1, ui->ComboBox3, ui->Edit13, ui->Edit15, ui->DateTimePicker1, ui->bazuEdit10};
 }
 
 TduweiForm2::~TduweiForm2() = default;
+
+TreturnLineForm::Boxes TduweiForm2::boxes() const
+{
+    return {ui->Label7, ui->Label11,   ui->Label14,   ui->Edit1,  ui->Edit2,  ui->Edit4,           ui->Edit5,
+            ui->Edit6,  ui->ComboBox1, ui->ComboBox3, ui->Edit13, ui->Edit15, ui->DateTimePicker1, ui->bazuEdit10};
+}

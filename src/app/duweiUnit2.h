@@ -58,7 +58,7 @@ public:
         QDateEdit* DateTimePicker1; // expiry
         QLineEdit* bazuEdit10;      // remark
     };
-    const Boxes& boxes() const { return Fb; }
+    virtual Boxes boxes() const = 0;
 
 protected:
     explicit TreturnLineForm(QWidget* parent);
@@ -74,7 +74,6 @@ protected:
     void bindReturnForm(const Family& f, const Lookup& l);
 
     Lookup Fl{};
-    Boxes Fb{};
 };
 
 namespace Ui {
@@ -86,6 +85,8 @@ class TduweiForm2 : public TreturnLineForm {
 public:
     explicit TduweiForm2(QWidget* parent = nullptr);
     ~TduweiForm2() override;
+
+    Boxes boxes() const override;
 
 private:
     std::unique_ptr<Ui::TduweiForm2> ui;

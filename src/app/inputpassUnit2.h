@@ -2,12 +2,11 @@
 // The login dialog: a user picked from the list and the password typed.
 #include <memory>
 
+#include <QString>
+
 #include "common/dialoglook.h"
 
 class QComboBox;
-class QLineEdit;
-class QLabel;
-class QPushButton;
 
 namespace Ui {
 class TinputpassForm2;
@@ -19,11 +18,9 @@ public:
     explicit TinputpassForm2(QWidget* parent = nullptr);
     ~TinputpassForm2() override;
 
-    QComboBox* ComboBox1;
-    QLineEdit* Edit1;
-    QLabel* Label3;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    // The user list: the caller fills and preselects it, and reads the user picked.
+    QComboBox* userBox() const;
+    QString password() const;
 
 private:
     std::unique_ptr<Ui::TinputpassForm2> ui;

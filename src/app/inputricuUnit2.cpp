@@ -1,4 +1,5 @@
 #include "app/inputricuUnit2.h"
+#include "ui_inputricuUnit2.h"
 
 #include <QShowEvent>
 
@@ -19,21 +20,44 @@ QString labelName(const QLabel* l)
 
 }  // namespace
 
-TinputcicuForm2::TinputcicuForm2(QWidget* parent) : QDialog(parent)
+TinputcicuForm2::TinputcicuForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TinputcicuForm2>())
 {
-    setupUi(this);
+    ui->setupUi(this);
     fields::fixedDialog(this);
-    Edit12->hide();
-    Label12->hide();
-    for (QLineEdit* e : {Edit9, Edit17, Edit4, Edit12, Edit16, Edit13, Edit11, Edit18, Edit19, Edit20})
+    ui->Edit12->hide();
+    ui->Label12->hide();
+    for (QLineEdit* e : {ui->Edit9, ui->Edit17, ui->Edit4, ui->Edit12, ui->Edit16, ui->Edit13, ui->Edit11, ui->Edit18,
+                         ui->Edit19, ui->Edit20})
         fields::numberKeys(e);
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
-    fields::onEnter(BitBtn1, [this] { BitBtn1Enter(); });
-    fields::tabFocusOnly(BitBtn1);
-    fields::tabFocusOnly(BitBtn2);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(ui->CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
+    fields::onEnter(ui->BitBtn1, [this] { BitBtn1Enter(); });
+    fields::tabFocusOnly(ui->BitBtn1);
+    fields::tabFocusOnly(ui->BitBtn2);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     FormCreate();
+}
+
+TinputcicuForm2::~TinputcicuForm2() = default;
+
+TinputcicuForm2::Boxes TinputcicuForm2::boxes() const
+{
+    return {ui->Edit1,     ui->Edit2,     ui->Edit3,     ui->Edit4,           ui->Edit5,
+            ui->Edit6,     ui->Edit7,     ui->Edit8,     ui->Edit9,           ui->Edit10,
+            ui->Edit11,    ui->Edit13,    ui->Edit14,    ui->Edit15,          ui->Edit16,
+            ui->Edit17,    ui->Edit18,    ui->Edit19,    ui->Edit20,          ui->ComboBox1,
+            ui->ComboBox2, ui->ComboBox3, ui->ComboBox4, ui->DateTimePicker1, ui->DateTimePicker2,
+            ui->DateTimePicker3, ui->CheckBox1};
+}
+
+void TinputcicuForm2::setAcceptText(const QString& text)
+{
+    ui->BitBtn1->setText(text);
+}
+
+void TinputcicuForm2::setQuantityCaption(const QString& text)
+{
+    ui->Label11->setText(text);
 }
 
 QStringList TinputcicuForm2::outboundTypeWords()
@@ -45,13 +69,13 @@ QStringList TinputcicuForm2::outboundTypeWords()
 
 void TinputcicuForm2::FormCreate()
 {
-    ComboBox1->setCurrentIndex(0);
-    ComboBox2->setCurrentIndex(0);
-    ComboBox4->setCurrentIndex(0);
+    ui->ComboBox1->setCurrentIndex(0);
+    ui->ComboBox2->setCurrentIndex(0);
+    ui->ComboBox4->setCurrentIndex(0);
     const QDate today = sysclock::today();
-    DateTimePicker1->setDate(today);
-    DateTimePicker2->setDate(today);
-    DateTimePicker3->setDate(today);
+    ui->DateTimePicker1->setDate(today);
+    ui->DateTimePicker2->setDate(today);
+    ui->DateTimePicker3->setDate(today);
     yesOK = false;
     re = false;
 }
@@ -65,12 +89,12 @@ void TinputcicuForm2::showEvent(QShowEvent* e)
 
 void TinputcicuForm2::FormShow()
 {
-    rcu1 = Edit12->text().trimmed().toInt();
+    rcu1 = ui->Edit12->text().trimmed().toInt();
 }
 
 void TinputcicuForm2::CheckBox1Click()
 {
-    Edit10->setText(CheckBox1->isChecked() ? QStringLiteral("已收费") : QStringLiteral("-"));
+    ui->Edit10->setText(ui->CheckBox1->isChecked() ? QStringLiteral("已收费") : QStringLiteral("-"));
 }
 
 void TinputcicuForm2::refuse(const QString& text, QWidget* focus)
@@ -82,12 +106,12 @@ void TinputcicuForm2::refuse(const QString& text, QWidget* focus)
 
 bool TinputcicuForm2::deliveryFilled()
 {
-    if (Edit15->currentText().trimmed().isEmpty()) {
-        refuse(QStringLiteral("送货单位没有填!"), Edit15);
+    if (ui->Edit15->currentText().trimmed().isEmpty()) {
+        refuse(QStringLiteral("送货单位没有填!"), ui->Edit15);
         return false;
     }
-    if (Edit14->currentText().trimmed().isEmpty()) {
-        refuse(QStringLiteral("送货人单位没有填!"), Edit14);
+    if (ui->Edit14->currentText().trimmed().isEmpty()) {
+        refuse(QStringLiteral("送货人单位没有填!"), ui->Edit14);
         return false;
     }
     return true;
@@ -102,29 +126,29 @@ bool TinputcicuForm2::numbersAcceptable()
 {
     // A new line is checked whole; an edited row only where the operator typed.
     auto checked = [this](const QLineEdit* e) { return !re || e->isModified(); };
-    const QString name = Edit1->currentText().trimmed();
+    const QString name = ui->Edit1->currentText().trimmed();
     if (name.isEmpty() || name == QLatin1String("-")) {
-        refuse(QStringLiteral("疫苗名称没有填!"), Edit1);
+        refuse(QStringLiteral("疫苗名称没有填!"), ui->Edit1);
         return false;
     }
-    const QString batch = Edit6->text().trimmed();
-    if (Edit6->isEnabled() && checked(Edit6) && (batch.isEmpty() || batch == QLatin1String("-"))) {
-        refuse(QStringLiteral("疫苗批号没有填!"), Edit6);
+    const QString batch = ui->Edit6->text().trimmed();
+    if (ui->Edit6->isEnabled() && checked(ui->Edit6) && (batch.isEmpty() || batch == QLatin1String("-"))) {
+        refuse(QStringLiteral("疫苗批号没有填!"), ui->Edit6);
         return false;
     }
     int q = 0;
-    if (checked(Edit9) && (!fields::readWhole(Edit9->text(), &q) || q <= 0)) {
-        refuse(labelName(Label11) + QStringLiteral("必须是大于0的整数!"), Edit9);
+    if (checked(ui->Edit9) && (!fields::readWhole(ui->Edit9->text(), &q) || q <= 0)) {
+        refuse(labelName(ui->Label11) + QStringLiteral("必须是大于0的整数!"), ui->Edit9);
         return false;
     }
-    for (auto [edit, label] : {std::pair{Edit17, Label5}, std::pair{Edit4, Label6}}) {
+    for (auto [edit, label] : {std::pair{ui->Edit17, ui->Label5}, std::pair{ui->Edit4, ui->Label6}}) {
         if (checked(edit) && !fields::readDecimal(edit->text(), nullptr)) {
             refuse(labelName(label) + QStringLiteral("不是有效的数字!"), edit);
             return false;
         }
     }
-    if (checked(Edit16) && !fields::readWhole(Edit16->text(), nullptr)) {
-        refuse(labelName(Label14) + QStringLiteral("必须是整数!"), Edit16);
+    if (checked(ui->Edit16) && !fields::readWhole(ui->Edit16->text(), nullptr)) {
+        refuse(labelName(ui->Label14) + QStringLiteral("必须是整数!"), ui->Edit16);
         return false;
     }
     return true;

@@ -290,21 +290,21 @@ bool TmainForm1::loginUser()
     try {
         const ResultSet users = DataModule1->query(QStringLiteral("select * from wordpass"));
         for (int r = 0; r < users.rowCount(); ++r)
-            dlg.ComboBox1->addItem(users.value(r, QStringLiteral("NAME")).toString());
+            dlg.userBox()->addItem(users.value(r, QStringLiteral("NAME")).toString());
     } catch (const DbError& e) {
         // Without the users nobody can log in; the program ends.
         showDbError(e);
         return false;
     }
     if (!remembered.isEmpty())
-        dlg.ComboBox1->setCurrentIndex(dlg.ComboBox1->findText(remembered, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+        dlg.userBox()->setCurrentIndex(dlg.userBox()->findText(remembered, Qt::MatchFixedString | Qt::MatchCaseSensitive));
     else
-        dlg.ComboBox1->setCurrentIndex(dlg.ComboBox1->count() > 0 ? 0 : -1);
+        dlg.userBox()->setCurrentIndex(dlg.userBox()->count() > 0 ? 0 : -1);
 
     if (ui::exec(&dlg) != QDialog::Accepted)
         return false;
-    const QString name = dlg.ComboBox1->currentText();
-    const QString typed = dlg.Edit1->text();
+    const QString name = dlg.userBox()->currentText();
+    const QString typed = dlg.password();
     if (name.isEmpty())
         return false;
 
@@ -628,12 +628,12 @@ void TmainForm1::changePassword()
     QString name, oldPass, newPass;
     {
         TremimaForm1 f(this);
-        f.Edit1->setText(LoginName);
+        f.setUserName(LoginName);
         if (ui::exec(&f) != QDialog::Accepted)
             return;
-        name = f.Edit1->text();
-        oldPass = f.Edit2->text();
-        newPass = f.Edit3->text();
+        name = f.userName();
+        oldPass = f.oldPassword();
+        newPass = f.newPassword();
     }
     ResultSet user;
     try {

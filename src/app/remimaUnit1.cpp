@@ -8,17 +8,32 @@
 TremimaForm1::TremimaForm1(QWidget* parent) : QDialog(parent), ui(new Ui::TremimaForm1)
 {
     ui->setupUi(this);
-    Edit1 = ui->Edit1;
-    Edit2 = ui->Edit2;
-    Edit3 = ui->Edit3;
-    BitBtn1 = ui->BitBtn1;
-    BitBtn2 = ui->BitBtn2;
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 11);
     dialoglook::fixFrame(this);
 }
 
 TremimaForm1::~TremimaForm1() = default;
+
+QString TremimaForm1::userName() const
+{
+    return ui->Edit1->text();
+}
+
+void TremimaForm1::setUserName(const QString& name)
+{
+    ui->Edit1->setText(name);
+}
+
+QString TremimaForm1::oldPassword() const
+{
+    return ui->Edit2->text();
+}
+
+QString TremimaForm1::newPassword() const
+{
+    return ui->Edit3->text();
+}
 
 void TremimaForm1::showEvent(QShowEvent* e)
 {

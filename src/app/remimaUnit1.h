@@ -1,10 +1,8 @@
 #pragma once
 // The password change dialog; the caller checks and stores.
 #include <QDialog>
+#include <QString>
 #include <memory>
-
-class QLineEdit;
-class QPushButton;
 
 namespace Ui {
 class TremimaForm1;
@@ -16,11 +14,10 @@ public:
     explicit TremimaForm1(QWidget* parent = nullptr);
     ~TremimaForm1() override;
 
-    QLineEdit* Edit1;  // user name
-    QLineEdit* Edit2;  // old password
-    QLineEdit* Edit3;  // new password
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QString userName() const;
+    void setUserName(const QString& name);
+    QString oldPassword() const;
+    QString newPassword() const;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -293,13 +293,14 @@ void TrihoForm1::rilistDBGridEh2CellClick()
 
 void TrihoForm1::listDeliverers(TinputcicuForm2& d)
 {
+    const auto b = d.boxes();
     const ResultSet up = DataModule1->query(
         QStringLiteral("select cname, danweiName from danweiname where stype = 2 order by ID desc"));
     for (int r = 0; r < up.rowCount(); ++r) {
         if (!up.value(r, 0).isNull())
-            d.Edit14->addItem(up.value(r, 0).toString());
+            b.Edit14->addItem(up.value(r, 0).toString());
         if (!up.value(r, 1).isNull())
-            d.Edit15->addItem(up.value(r, 1).toString());
+            b.Edit15->addItem(up.value(r, 1).toString());
     }
 }
 
@@ -322,13 +323,14 @@ void TrihoForm1::NewSpeedButton27Click()
         const QString category = node->parent()->text(0);
 
         TinputcicuForm2 d(this);
-        d.ComboBox4->setCurrentIndex(stateIndex(node->parent()) == 1 ? 1 : 0);
-        d.CheckBox1->hide();
+        const auto b = d.boxes();
+        b.ComboBox4->setCurrentIndex(stateIndex(node->parent()) == 1 ? 1 : 0);
+        b.CheckBox1->hide();
         const ResultSet names = DataModule1->query(
             QStringLiteral("select cname from sanbintype_zi where yimztye = ? order by clindex, ID"), {category});
         for (int r = 0; r < names.rowCount(); ++r)
-            d.Edit1->addItem(names.value(r, 0).toString());
-        d.Edit1->setEnabled(false);
+            b.Edit1->addItem(names.value(r, 0).toString());
+        b.Edit1->setEnabled(false);
 
         const ResultSet last = DataModule1->query(
             QStringLiteral("select n.*, ") + kBatchColumns + QStringLiteral(" from rikau_n n ") + kBatchOfRow +
@@ -336,44 +338,44 @@ void TrihoForm1::NewSpeedButton27Click()
                                "limit 1"),
             {name});
         if (last.isEmpty()) {
-            d.Edit1->setEditText(name);
+            b.Edit1->setEditText(name);
         } else {
             auto v = [&last](const char* f) { return last.field(QLatin1String(f)); };
             auto text = [&v](const char* f) { return TrimOrDash(v(f).toString()); };
-            d.Edit1->setEditText(v("cname").toString());
-            d.Edit2->setText(text("barcode"));
-            d.Edit3->setText(text("ridanwei"));
-            d.Edit5->setText(text("weigei"));
-            d.Edit6->setText(text("yibinho"));
-            d.Edit7->setText(text("biweiho"));
-            d.Edit8->setText(text("bijianfa"));
-            d.ComboBox3->setEditText(text("danwei"));
-            d.ComboBox2->setCurrentIndex(intOf(v("yiji")));
-            setDate(d.DateTimePicker1, v("jisixio"));
-            d.ComboBox1->setCurrentIndex(intOf(v("ricutype")));
-            d.Edit9->setText(QStringLiteral("0"));
-            d.Edit13->setText(v("wendu").isNull() ? QStringLiteral("5℃") : text("wendu"));
-            d.Edit4->setText(numberText(v("sofei")));
-            d.Edit17->setText(numberText(v("jihofei")));
-            setDate(d.DateTimePicker2, v("dates"));
-            d.Edit10->setText(v("bazu").toString());
-            d.Edit16->setText(QString::number(getVaccineIndex(name)));
+            b.Edit1->setEditText(v("cname").toString());
+            b.Edit2->setText(text("barcode"));
+            b.Edit3->setText(text("ridanwei"));
+            b.Edit5->setText(text("weigei"));
+            b.Edit6->setText(text("yibinho"));
+            b.Edit7->setText(text("biweiho"));
+            b.Edit8->setText(text("bijianfa"));
+            b.ComboBox3->setEditText(text("danwei"));
+            b.ComboBox2->setCurrentIndex(intOf(v("yiji")));
+            setDate(b.DateTimePicker1, v("jisixio"));
+            b.ComboBox1->setCurrentIndex(intOf(v("ricutype")));
+            b.Edit9->setText(QStringLiteral("0"));
+            b.Edit13->setText(v("wendu").isNull() ? QStringLiteral("5℃") : text("wendu"));
+            b.Edit4->setText(numberText(v("sofei")));
+            b.Edit17->setText(numberText(v("jihofei")));
+            setDate(b.DateTimePicker2, v("dates"));
+            b.Edit10->setText(v("bazu").toString());
+            b.Edit16->setText(QString::number(getVaccineIndex(name)));
             int zi = 0, xiaohe = 0, dahe = 0, daxian = 0;
-            DataModule1->setfasu_2(name, d.Edit6->text(), zi, xiaohe, dahe, daxian);
-            d.Edit11->setText(QString::number(zi));
-            d.Edit18->setText(QString::number(xiaohe));
-            d.Edit19->setText(QString::number(dahe));
-            d.Edit20->setText(QString::number(daxian));
+            DataModule1->setfasu_2(name, b.Edit6->text(), zi, xiaohe, dahe, daxian);
+            b.Edit11->setText(QString::number(zi));
+            b.Edit18->setText(QString::number(xiaohe));
+            b.Edit19->setText(QString::number(dahe));
+            b.Edit20->setText(QString::number(daxian));
         }
 
         listDeliverers(d);
-        d.Edit15->setEditText(QStringLiteral("-"));
-        d.Edit14->setEditText(QStringLiteral("-"));
+        b.Edit15->setEditText(QStringLiteral("-"));
+        b.Edit14->setEditText(QStringLiteral("-"));
         if (!Fstaged.rows.isEmpty()) {
             if (!Fstaged.value(0, QStringLiteral("rucudawei")).isNull())
-                d.Edit15->setEditText(Fstaged.value(0, QStringLiteral("rucudawei")).toString());
+                b.Edit15->setEditText(Fstaged.value(0, QStringLiteral("rucudawei")).toString());
             if (!Fstaged.value(0, QStringLiteral("cuwanli")).isNull())
-                d.Edit14->setEditText(Fstaged.value(0, QStringLiteral("cuwanli")).toString());
+                b.Edit14->setEditText(Fstaged.value(0, QStringLiteral("cuwanli")).toString());
         }
 
         ui::exec(&d);
@@ -383,8 +385,8 @@ void TrihoForm1::NewSpeedButton27Click()
         int q = 0;
         double price = 0, cost = 0;
         int order = 0;
-        if (!fields::readWhole(d.Edit9->text(), &q) || !fields::readDecimal(d.Edit4->text(), &price) ||
-            !fields::readDecimal(d.Edit17->text(), &cost) || !fields::readWhole(d.Edit16->text(), &order)) {
+        if (!fields::readWhole(b.Edit9->text(), &q) || !fields::readDecimal(b.Edit4->text(), &price) ||
+            !fields::readDecimal(b.Edit17->text(), &cost) || !fields::readWhole(b.Edit16->text(), &order)) {
             ui::info(this, kNotNumbers);
             return std::nullopt;
         }
@@ -394,34 +396,34 @@ void TrihoForm1::NewSpeedButton27Click()
         }
         const QString todayText = dateText(today);
         return Values{{"rikaudate", todayText},
-                      {"cname", d.Edit1->currentText()},
+                      {"cname", b.Edit1->currentText()},
                       {"barcode", QStringLiteral("-")},
-                      {"ridanwei", TrimOrDash(d.Edit3->text())},
-                      {"yiji", d.ComboBox2->currentIndex()},
-                      {"weigei", TrimOrDash(d.Edit5->text())},
-                      {"yibinho", TrimOrDash(d.Edit6->text())},
-                      {"jisixio", dateText(d.DateTimePicker1->date())},
-                      {"biweiho", TrimOrDash(d.Edit7->text())},
-                      {"bijianfa", TrimOrDash(d.Edit8->text())},
-                      {"ricutype", movementTypeOf(d.ComboBox1->currentIndex())},
+                      {"ridanwei", TrimOrDash(b.Edit3->text())},
+                      {"yiji", b.ComboBox2->currentIndex()},
+                      {"weigei", TrimOrDash(b.Edit5->text())},
+                      {"yibinho", TrimOrDash(b.Edit6->text())},
+                      {"jisixio", dateText(b.DateTimePicker1->date())},
+                      {"biweiho", TrimOrDash(b.Edit7->text())},
+                      {"bijianfa", TrimOrDash(b.Edit8->text())},
+                      {"ricutype", movementTypeOf(b.ComboBox1->currentIndex())},
                       {"su", q},
                       {"weifan", 0},
-                      {"danwei", TrimOrDash(d.ComboBox3->currentText())},
+                      {"danwei", TrimOrDash(b.ComboBox3->currentText())},
                       {"jihofei", cost},
                       {"sofei", price},
                       {"yesfei", roundCents(q * cost)},
-                      {"yesnomain", d.ComboBox4->currentIndex()},
-                      {"dates", dateText(d.DateTimePicker2->date())},
+                      {"yesnomain", b.ComboBox4->currentIndex()},
+                      {"dates", dateText(b.DateTimePicker2->date())},
                       {"ricuyes", 0},
                       {"lanrisu", 0},
                       {"lancusu", 0},
                       {"cusu", 0},
-                      {"rucudawei", TrimOrDash(d.Edit15->currentText())},
-                      {"wendu", TrimOrDash(d.Edit13->text())},
+                      {"rucudawei", TrimOrDash(b.Edit15->currentText())},
+                      {"wendu", TrimOrDash(b.Edit13->text())},
                       {"ridanho", TrimOrDash(ui->Label11->text())},
-                      {"cuwanli", TrimOrDash(d.Edit14->currentText())},
+                      {"cuwanli", TrimOrDash(b.Edit14->currentText())},
                       {"wanli", TrimOrDash(LoginDisplayName)},
-                      {"bazu", TrimOrDash(d.Edit10->text())},
+                      {"bazu", TrimOrDash(b.Edit10->text())},
                       {"yindex", order},
                       {"Postdate", todayText},
                       {"cuyaoji", 0},
@@ -513,44 +515,45 @@ void TrihoForm1::NewSpeedButton5Click()
     const QVariant batch = v("yibinho");
     try {
         TinputcicuForm2 d(this);
+        const auto b = d.boxes();
         d.setWindowTitle(QStringLiteral("入库修改："));
-        d.Edit1->addItem(name.toString());
-        d.Edit1->setCurrentIndex(0);
-        d.Edit1->setEnabled(false);
-        d.Edit6->setEnabled(false);
-        d.Edit2->setText(v("barcode").toString());
-        d.Edit3->setText(v("ridanwei").toString());
-        d.ComboBox2->setCurrentIndex(intOf(v("yiji")));
-        d.Edit5->setText(v("weigei").toString());
-        d.Edit6->setText(batch.toString());
-        setDate(d.DateTimePicker1, v("jisixio"));
-        d.Edit7->setText(v("biweiho").toString());
-        d.Edit8->setText(v("bijianfa").toString());
+        b.Edit1->addItem(name.toString());
+        b.Edit1->setCurrentIndex(0);
+        b.Edit1->setEnabled(false);
+        b.Edit6->setEnabled(false);
+        b.Edit2->setText(v("barcode").toString());
+        b.Edit3->setText(v("ridanwei").toString());
+        b.ComboBox2->setCurrentIndex(intOf(v("yiji")));
+        b.Edit5->setText(v("weigei").toString());
+        b.Edit6->setText(batch.toString());
+        setDate(b.DateTimePicker1, v("jisixio"));
+        b.Edit7->setText(v("biweiho").toString());
+        b.Edit8->setText(v("bijianfa").toString());
         // A borrowing (type 7) has no item at its index and shows an empty type box.
         if (!v("ricutype").isNull())
-            d.ComboBox1->setCurrentIndex(type < d.ComboBox1->count() ? type : -1);
-        d.Edit9->setText(QString::number(v("su").toLongLong()));
-        d.ComboBox3->setEditText(v("danwei").toString());
-        setDate(d.DateTimePicker2, v("dates"));
+            b.ComboBox1->setCurrentIndex(type < b.ComboBox1->count() ? type : -1);
+        b.Edit9->setText(QString::number(v("su").toLongLong()));
+        b.ComboBox3->setEditText(v("danwei").toString());
+        setDate(b.DateTimePicker2, v("dates"));
         if (!v("wendu").isNull())
-            d.Edit13->setText(v("wendu").toString());
-        d.Edit4->setText(numberText(v("sofei")));
-        d.ComboBox4->setCurrentIndex(intOf(v("yesnomain")));
-        d.Edit10->setText(v("bazu").toString());
-        d.Edit17->setText(numberText(v("jihofei")));
+            b.Edit13->setText(v("wendu").toString());
+        b.Edit4->setText(numberText(v("sofei")));
+        b.ComboBox4->setCurrentIndex(intOf(v("yesnomain")));
+        b.Edit10->setText(v("bazu").toString());
+        b.Edit17->setText(numberText(v("jihofei")));
         d.re = true;
-        d.BitBtn1->setText(QStringLiteral("修改"));
-        d.CheckBox1->hide();
+        d.setAcceptText(QStringLiteral("修改"));
+        b.CheckBox1->hide();
         listDeliverers(d);
         if (!v("rucudawei").isNull())
-            d.Edit15->setEditText(v("rucudawei").toString());
+            b.Edit15->setEditText(v("rucudawei").toString());
         if (!v("cuwanli").isNull())
-            d.Edit14->setEditText(v("cuwanli").toString());
+            b.Edit14->setEditText(v("cuwanli").toString());
 
         ui::exec(&d);
         if (d.yesOK) {
-            const QString maker = TrimOrDash(d.Edit3->text());
-            const QString expiry = dateText(d.DateTimePicker1->date());
+            const QString maker = TrimOrDash(b.Edit3->text());
+            const QString expiry = dateText(b.DateTimePicker1->date());
             DataModule1->transaction([&] {
                 DataModule1->exec(
                     QStringLiteral("update rikau_n set ridanwei = ?, jisixio = ? where yibinho = ? and cname = ?"),
@@ -558,9 +561,9 @@ void TrihoForm1::NewSpeedButton5Click()
                 DataModule1->exec(QStringLiteral("update rikau_ci set yiji = ?, weigei = ?, dates = ?, ridanwei = ?, "
                                                  "biweiho = ?, bijianfa = ?, danwei = ?, zi = 0, xiaohe = 0, dahe = 0, "
                                                  "daxian = 0 where yibinho = ? and cname = ?"),
-                                  {d.ComboBox2->currentIndex(), TrimOrDash(d.Edit5->text()),
-                                   dateText(d.DateTimePicker2->date()), maker, TrimOrDash(d.Edit7->text()),
-                                   TrimOrDash(d.Edit8->text()), TrimOrDash(d.ComboBox3->currentText()), batch, name});
+                                  {b.ComboBox2->currentIndex(), TrimOrDash(b.Edit5->text()),
+                                   dateText(b.DateTimePicker2->date()), maker, TrimOrDash(b.Edit7->text()),
+                                   TrimOrDash(b.Edit8->text()), TrimOrDash(b.ComboBox3->currentText()), batch, name});
             });
         }
     } catch (const DbError& e) {

@@ -14,11 +14,15 @@ TxianweiiForm2::TxianweiiForm2(QWidget* parent) : TreturnLineForm(parent), ui(st
     bindReturnForm({ui->Edit1, ui->Edit5, ui->Edit2, ui->Edit13, ui->Edit15, ui->bazuEdit10, ui->ComboBox1,
                     ui->CheckBox1, ui->BitBtn2, ui->DateTimePicker1, ui->DateTimePicker3},
                    {ui->ComboBox3, ui->Edit3, ui->Edit4, ui->Eridanweidit7, ui->BitBtn1, true});
-    Fb = {ui->Label7, ui->Label11,   ui->Label14, ui->Edit1,     ui->Edit2,  ui->Edit4,           ui->Edit5,
-          ui->Edit6,  ui->ComboBox1, ui->ComboBox3, ui->Edit13, ui->Edit15, ui->DateTimePicker1, ui->bazuEdit10};
 }
 
 TxianweiiForm2::~TxianweiiForm2() = default;
+
+TreturnLineForm::Boxes TxianweiiForm2::boxes() const
+{
+    return {ui->Label7, ui->Label11,   ui->Label14,   ui->Edit1,  ui->Edit2,  ui->Edit4,           ui->Edit5,
+            ui->Edit6,  ui->ComboBox1, ui->ComboBox3, ui->Edit13, ui->Edit15, ui->DateTimePicker1, ui->bazuEdit10};
+}
 
 void TxianweiiForm2::ComboBox3Exit()
 {

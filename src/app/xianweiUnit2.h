@@ -14,6 +14,8 @@ public:
     explicit TxianweiiForm2(QWidget* parent = nullptr);
     ~TxianweiiForm2() override;
 
+    Boxes boxes() const override;
+
     // Leaving the batch box looks the batch up again, so the quantity is typed last.
     void ComboBox3Exit();
     // Every batch of the name that expires in or after the same month a year back, stock or not.

@@ -1,4 +1,5 @@
 #include "common/yicuUnit2.h"
+#include "ui_yicuUnit2.h"
 
 #include <QApplication>
 #include <QShowEvent>
@@ -147,29 +148,38 @@ void TlineForm::BitBtn2Click()
 
 // ---- stock-out line dialog ------------------------------------------------------------------
 
-TyicuForm2::TyicuForm2(QWidget* parent) : TlineForm(parent)
+TyicuForm2::TyicuForm2(QWidget* parent) : TlineForm(parent), ui(std::make_unique<Ui::TyicuForm2>())
 {
-    setupUi(this);
-    Panel1->hide();
+    ui->setupUi(this);
+    ui->Panel1->hide();
 
-    fields::noKeys(ridanweiEdit);
-    for (QLineEdit* e : {Edit2, Edit4, zhonSuEdit5, Edit6, benbihaozhonsuEdit3, Edit7})
+    fields::noKeys(ui->ridanweiEdit);
+    for (QLineEdit* e : {ui->Edit2, ui->Edit4, ui->zhonSuEdit5, ui->Edit6, ui->benbihaozhonsuEdit3, ui->Edit7})
         fields::numberKeys(e);
 
-    fields::onExit(Edit1, [this] { Edit1Exit(); });
-    fields::onExit(ridanweiEdit, [this] { Edit1Exit(); });
-    fields::onExit(ComboBox3, [this] { ComboBox3Exit(); });
-    fields::onExit(Edit2, [this] { Edit2Exit(); });
-    fields::onExit(Edit4, [this] { Edit4Exit(); });
-    fields::onExit(Edit7, [this] { Edit4Exit(); });
-    fields::onExit(Edit15, [this] { Edit15Exit(); });
-    connect(ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Click(); });
-    connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
-    fields::tabFocusOnly(BitBtn1);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    fields::onExit(ui->Edit1, [this] { Edit1Exit(); });
+    fields::onExit(ui->ridanweiEdit, [this] { Edit1Exit(); });
+    fields::onExit(ui->ComboBox3, [this] { ComboBox3Exit(); });
+    fields::onExit(ui->Edit2, [this] { Edit2Exit(); });
+    fields::onExit(ui->Edit4, [this] { Edit4Exit(); });
+    fields::onExit(ui->Edit7, [this] { Edit4Exit(); });
+    fields::onExit(ui->Edit15, [this] { Edit15Exit(); });
+    connect(ui->ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Click(); });
+    connect(ui->Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
+    fields::tabFocusOnly(ui->BitBtn1);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 
-    bindFamily({Edit1, zhonSuEdit5, Edit2, Edit13, Edit15, bazuEdit10, ComboBox1, CheckBox1, BitBtn2, DateTimePicker1,
-                DateTimePicker3});
+    bindFamily({ui->Edit1, ui->zhonSuEdit5, ui->Edit2, ui->Edit13, ui->Edit15, ui->bazuEdit10, ui->ComboBox1,
+                ui->CheckBox1, ui->BitBtn2, ui->DateTimePicker1, ui->DateTimePicker3});
+}
+
+TyicuForm2::~TyicuForm2() = default;
+
+TyicuForm2::Boxes TyicuForm2::boxes() const
+{
+    return {ui->Edit1,      ui->zhonSuEdit5, ui->Edit2,     ui->Edit4,           ui->Edit6,
+            ui->Edit7,      ui->ridanweiEdit, ui->ComboBox1, ui->ComboBox3,       ui->Edit13,
+            ui->Edit15,     ui->bazuEdit10,  ui->CheckBox1, ui->DateTimePicker1, ui->DateTimePicker3};
 }
 
 void TyicuForm2::FormShow()
@@ -177,8 +187,8 @@ void TyicuForm2::FormShow()
     TlineForm::FormShow();
     // A corrected line keeps its quantity, and the operator may change it.
     if (reok) {
-        Edit2->setEnabled(true);
-        FfilledBatch = ComboBox3->currentText();
+        ui->Edit2->setEnabled(true);
+        FfilledBatch = ui->ComboBox3->currentText();
     }
 }
 
@@ -189,33 +199,33 @@ void TyicuForm2::Edit1Exit()
                    QStringLiteral("select yibinho from rikau_n where cname = ? and "
                                   "strftime('%Y%m', jisixio) >= ? and yibinho is not null "
                                   "group by yibinho having sum(su) > 0 order by yibinho"),
-                   {Edit1->text(), thisMonth()}, &batches))
+                   {ui->Edit1->text(), thisMonth()}, &batches))
         return;
-    ComboBox3->clear();
+    ui->ComboBox3->clear();
     if (batches.isEmpty()) {
-        ComboBox3->addItem(Fyibinho);
-        ComboBox3->setCurrentIndex(0);
-        Edit2->setEnabled(true);
+        ui->ComboBox3->addItem(Fyibinho);
+        ui->ComboBox3->setCurrentIndex(0);
+        ui->Edit2->setEnabled(true);
     } else {
-        ComboBox3->addItems(batches);
+        ui->ComboBox3->addItems(batches);
         if (!Fyibinho.isEmpty()) {
-            const int i = ComboBox3->findText(Fyibinho);
-            ComboBox3->setCurrentIndex(i);
+            const int i = ui->ComboBox3->findText(Fyibinho);
+            ui->ComboBox3->setCurrentIndex(i);
             if (i < 0)
-                ComboBox3->setEditText(QString());
+                ui->ComboBox3->setEditText(QString());
         } else {
-            ComboBox3->setCurrentIndex(0);
+            ui->ComboBox3->setCurrentIndex(0);
         }
         if (batches.size() == 1)
-            Edit2->setEnabled(true);
+            ui->Edit2->setEnabled(true);
     }
     fillBatch(false);
 }
 
 void TyicuForm2::fillBatch(bool pickedFromList)
 {
-    const QString name = Edit1->text();
-    const QString batch = ComboBox3->currentText();
+    const QString name = ui->Edit1->text();
+    const QString batch = ui->ComboBox3->currentText();
     ResultSet sum, newest;
     try {
         sum = DataModule1->query(
@@ -230,7 +240,7 @@ void TyicuForm2::fillBatch(bool pickedFromList)
     }
     if (sum.field(QStringLiteral("n")).toLongLong() == 0) {
         if (pickedFromList) {
-            benbihaozhonsuEdit3->setText(QStringLiteral("0"));
+            ui->benbihaozhonsuEdit3->setText(QStringLiteral("0"));
             FbatchFilled = true;
             FfilledBatch = batch;
         }
@@ -238,26 +248,26 @@ void TyicuForm2::fillBatch(bool pickedFromList)
     }
     const QString rest = QString::number(qMax<qint64>(0, sum.field(QStringLiteral("rest")).toLongLong() - Fstaged.value(batch)));
     const bool changed = !FbatchFilled || batch != FfilledBatch;
-    benbihaozhonsuEdit3->setText(rest);
+    ui->benbihaozhonsuEdit3->setText(rest);
     FbatchFilled = true;
     FfilledBatch = batch;
     // The whole rest is proposed for a newly chosen batch only; a typed or staged quantity stays.
     if (changed && !reok)
-        Edit2->setText(rest);
+        ui->Edit2->setText(rest);
     else
         Edit2Change();
-    Edit4->setText(fields::decimalText(newest.field(QStringLiteral("sofei")).toDouble()));
-    Edit7->setText(fields::decimalText(newest.field(QStringLiteral("jihofei")).toDouble()));
+    ui->Edit4->setText(fields::decimalText(newest.field(QStringLiteral("sofei")).toDouble()));
+    ui->Edit7->setText(fields::decimalText(newest.field(QStringLiteral("jihofei")).toDouble()));
     const QDate expiry = QDate::fromString(newest.field(QStringLiteral("jisixio")).toString(), dateformats::kStoredDateFormat);
     if (expiry.isValid())
-        DateTimePicker1->setDate(expiry);
+        ui->DateTimePicker1->setDate(expiry);
     updateAmount();
 }
 
 void TyicuForm2::ComboBox3Click()
 {
     fillBatch(true);
-    Edit2->setEnabled(true);
+    ui->Edit2->setEnabled(true);
 }
 
 void TyicuForm2::ComboBox3Exit()
@@ -267,14 +277,14 @@ void TyicuForm2::ComboBox3Exit()
 
 void TyicuForm2::Edit2Change()
 {
-    if (Fricutype == 1 || !FbatchFilled || Edit2->text().isEmpty())
+    if (Fricutype == 1 || !FbatchFilled || ui->Edit2->text().isEmpty())
         return;
     int q = 0;
     if (!quantity(&q))
         return;
-    const int rest = lenientInt(benbihaozhonsuEdit3->text());
+    const int rest = lenientInt(ui->benbihaozhonsuEdit3->text());
     if (q > rest)
-        Edit2->setText(QString::number(rest));
+        ui->Edit2->setText(QString::number(rest));
 }
 
 void TyicuForm2::Edit2Exit()
@@ -287,16 +297,16 @@ void TyicuForm2::Edit2Exit()
         return;  // the OK check names the fault
     if (reok) {
         if (zongsu - q < 0) {
-            Edit2->setText(QString::number(zu1));
-            refuse(kNotThatMuch, Edit2);
+            ui->Edit2->setText(QString::number(zu1));
+            refuse(kNotThatMuch, ui->Edit2);
             return;
         }
-        zhonSuEdit5->setText(QString::number(zongsu - q));
+        ui->zhonSuEdit5->setText(QString::number(zongsu - q));
         updateAmount();
     } else {
-        if (q > zu && q > lenientInt(benbihaozhonsuEdit3->text())) {
-            Edit2->setText(QString::number(zu));
-            refuse(kNotThatMuch, Edit2);
+        if (q > zu && q > lenientInt(ui->benbihaozhonsuEdit3->text())) {
+            ui->Edit2->setText(QString::number(zu));
+            refuse(kNotThatMuch, ui->Edit2);
         } else {
             updateAmount();
         }
@@ -317,9 +327,9 @@ void TyicuForm2::Edit15Exit()
 void TyicuForm2::cashRule()
 {
     if (Fmainfei != 0)
-        CheckBox1->setChecked(readPersonCashFlag(Edit15->currentText()) == 0);
+        ui->CheckBox1->setChecked(readPersonCashFlag(ui->Edit15->currentText()) == 0);
     else
-        CheckBox1->setChecked(false);
+        ui->CheckBox1->setChecked(false);
     CheckBox1Click();
 }
 
@@ -339,15 +349,15 @@ int TyicuForm2::readPersonCashFlag(const QString& person)
 
 bool TyicuForm2::quantity(int* q) const
 {
-    return fields::readWhole(Edit2->text(), q);
+    return fields::readWhole(ui->Edit2->text(), q);
 }
 
 void TyicuForm2::updateAmount()
 {
     int q = 0;
     double price = 0;
-    if (quantity(&q) && fields::readDecimal(Edit4->text(), &price))
-        Edit6->setText(fields::decimalText(q * price));
+    if (quantity(&q) && fields::readDecimal(ui->Edit4->text(), &price))
+        ui->Edit6->setText(fields::decimalText(q * price));
 }
 
 void TyicuForm2::refuse(const QString& text, QWidget* focus)
@@ -360,22 +370,23 @@ void TyicuForm2::refuse(const QString& text, QWidget* focus)
 
 bool TyicuForm2::lineAcceptable()
 {
-    if (blankText(Edit1->text())) {
-        refuse(QStringLiteral("疫苗名称没有填!"), Edit1);
+    if (blankText(ui->Edit1->text())) {
+        refuse(QStringLiteral("疫苗名称没有填!"), ui->Edit1);
         return false;
     }
-    const QString batch = ComboBox3->currentText().trimmed();
+    const QString batch = ui->ComboBox3->currentText().trimmed();
     if (blankText(batch)) {
-        refuse(QStringLiteral("疫苗批号没有填!"), ComboBox3);
+        refuse(QStringLiteral("疫苗批号没有填!"), ui->ComboBox3);
         return false;
     }
     int q = 0;
     if (!quantity(&q) || q <= 0) {
-        refuse(QStringLiteral("出库数量必须是大于0的整数!"), Edit2->isEnabled() ? static_cast<QWidget*>(Edit2) : ComboBox3);
+        refuse(QStringLiteral("出库数量必须是大于0的整数!"),
+               ui->Edit2->isEnabled() ? static_cast<QWidget*>(ui->Edit2) : ui->ComboBox3);
         return false;
     }
-    if (!fields::readDecimal(Edit4->text(), nullptr)) {
-        refuse(QStringLiteral("单价不是有效的数字!"), Edit4);
+    if (!fields::readDecimal(ui->Edit4->text(), nullptr)) {
+        refuse(QStringLiteral("单价不是有效的数字!"), ui->Edit4);
         return false;
     }
     if (Fricutype == 1)
@@ -388,24 +399,24 @@ bool TyicuForm2::lineAcceptable()
                            "sum(case when strftime('%Y%m', jisixio) >= ? then 1 else 0 end) as live, "
                            "sum(case when strftime('%Y%m', jisixio) >= ? then su else 0 end) as rest "
                            "from rikau_n where cname = ? and yibinho = ?"),
-            {thisMonth(), thisMonth(), Edit1->text(), ComboBox3->currentText()});
+            {thisMonth(), thisMonth(), ui->Edit1->text(), ui->ComboBox3->currentText()});
         rows = rs.field(QStringLiteral("n")).toLongLong();
         liveRows = rs.field(QStringLiteral("live")).toLongLong();
         liveRest = rs.field(QStringLiteral("rest")).toLongLong();
     } catch (const DbError& e) {
-        refuse(e.message(), ComboBox3);
+        refuse(e.message(), ui->ComboBox3);
         return false;
     }
     if (rows > 0 && liveRows == 0) {
-        refuse(QStringLiteral("该批号的疫苗已过失效期，不能出库！"), ComboBox3);
+        refuse(QStringLiteral("该批号的疫苗已过失效期，不能出库！"), ui->ComboBox3);
         return false;
     }
     if (liveRest <= 0) {
-        refuse(QStringLiteral("该批号的疫苗没有库存，不能出库！"), ComboBox3);
+        refuse(QStringLiteral("该批号的疫苗没有库存，不能出库！"), ui->ComboBox3);
         return false;
     }
-    if (q > liveRest - Fstaged.value(ComboBox3->currentText()) || (reok && zongsu - q < 0)) {
-        refuse(kNotThatMuch, Edit2->isEnabled() ? static_cast<QWidget*>(Edit2) : ComboBox3);
+    if (q > liveRest - Fstaged.value(ui->ComboBox3->currentText()) || (reok && zongsu - q < 0)) {
+        refuse(kNotThatMuch, ui->Edit2->isEnabled() ? static_cast<QWidget*>(ui->Edit2) : ui->ComboBox3);
         return false;
     }
     return true;
@@ -415,7 +426,7 @@ void TyicuForm2::BitBtn1Click()
 {
     // The control being left runs its exit handler first; a refusal there keeps the dialog open.
     FrefusedNow = false;
-    if (QWidget* f = QApplication::focusWidget(); f && f != BitBtn1 && isAncestorOf(f))
+    if (QWidget* f = QApplication::focusWidget(); f && f != ui->BitBtn1 && isAncestorOf(f))
         fields::runExit(f, this);
     if (FrefusedNow)
         return;

@@ -1,15 +1,15 @@
 #pragma once
 // The stock-out line dialog: batch, quantity, receiving unit and person, kind, date, remark
 // and the cash flag of one out-bound line. It reads units and batches; the caller writes.
+#include <memory>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QHash>
+#include <QLineEdit>
 
-#include "ui_yicuUnit2.h"
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
 class QPushButton;
 
 // What every line dialog of the family shares: the public fields, the unit and person lists,
@@ -58,15 +58,40 @@ private:
     void FormCreate();
 };
 
-class TyicuForm2 : public TlineForm, public Ui::TyicuForm2 {
+namespace Ui {
+class TyicuForm2;
+}
+
+class TyicuForm2 : public TlineForm {
     Q_OBJECT
 public:
     explicit TyicuForm2(QWidget* parent = nullptr);
+    ~TyicuForm2() override;
 
     QString Fyibinho;      // batch the caller proposes
     // What other staged lines already take from each batch; the batch rest offered and checked
     // is the journal's rest less this.
     QHash<QString, qint64> Fstaged;
+
+    // The boxes the stock-out page presets and reads back.
+    struct Boxes {
+        QLineEdit* Edit1;            // vaccine name
+        QLineEdit* zhonSuEdit5;      // "总剩余数量："
+        QLineEdit* Edit2;            // quantity
+        QLineEdit* Edit4;            // price
+        QLineEdit* Edit6;            // amount
+        QLineEdit* Edit7;            // purchase price
+        QLineEdit* ridanweiEdit;     // manufacturer
+        QComboBox* ComboBox1;        // kind
+        QComboBox* ComboBox3;        // batch
+        QComboBox* Edit13;           // unit
+        QComboBox* Edit15;           // person
+        QLineEdit* bazuEdit10;       // remark
+        QCheckBox* CheckBox1;        // cash
+        QDateEdit* DateTimePicker1;  // expiry
+        QDateEdit* DateTimePicker3;  // date of the movement
+    };
+    Boxes boxes() const;
 
     void FormShow() override;
     void Edit1Exit();
@@ -93,4 +118,6 @@ private:
     QString FfilledBatch;      // batch of the last fill
     bool FbatchFilled = false;  // the batch rest is known
     bool FrefusedNow = false;   // the last check sent the focus back
+
+    std::unique_ptr<Ui::TyicuForm2> ui;
 };

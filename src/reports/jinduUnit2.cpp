@@ -3,10 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -37,12 +35,6 @@ QVariantList kindsOf(bool freeClass) { return freeClass ? QVariantList{0, 2} : Q
 
 QString monthText(const QDate& d) { return d.toString(QStringLiteral("yyyyMM")); }
 QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
-// A statement that failed: the window shows the engine's message and stays open.
-void showError(QWidget* parent, const DbError& e)
-{
-    ui::message(parent, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(), QMessageBox::Ok);
-}
 
 }  // namespace
 
@@ -218,34 +210,14 @@ TjinduForm2::TjinduForm2(QWidget* parent, const QString& captionPrefix)
     : QDialog(parent), Fcaption(captionPrefix), ui(new Ui::TjinduForm2)
 {
     ui->setupUi(this);
-    PageControl1 = ui->PageControl1;
-    TabSheet1 = ui->TabSheet1;
-    TabSheet2 = ui->TabSheet2;
-    TabSheet3 = ui->TabSheet3;
-    DateTimePicker1 = ui->DateTimePicker1;
-    DateTimePicker2 = ui->DateTimePicker2;
-    CheckBox3 = ui->CheckBox3;
-    BitBtn1 = ui->BitBtn1;
-    SpeedButton1 = ui->SpeedButton1;
-    CheckBox2 = ui->CheckBox2;
-    Label1 = ui->Label1;
-    ComboBox2 = ui->ComboBox2;
-    ComboBox1 = ui->ComboBox1;
-    ListView1 = ui->ListView1;
-    DateTimePicker3 = ui->DateTimePicker3;
-    DateTimePicker4 = ui->DateTimePicker4;
-    BitBtn4 = ui->BitBtn4;
-    BitBtn3 = ui->BitBtn3;
-    CheckBox1 = ui->CheckBox1;
-    DBGridEh1 = ui->DBGridEh1;
 
-    connect(CheckBox3, &QCheckBox::clicked, this, &TjinduForm2::CheckBox3Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TjinduForm2::BitBtn1Click);
-    connect(SpeedButton1, &QPushButton::clicked, this, &TjinduForm2::SpeedButton1Click);
-    connect(ComboBox2, qOverload<int>(&QComboBox::activated), this, &TjinduForm2::ComboBox2Click);
-    connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, &TjinduForm2::ComboBox1Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TjinduForm2::BitBtn4Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TjinduForm2::BitBtn3Click);
+    connect(ui->CheckBox3, &QCheckBox::clicked, this, &TjinduForm2::CheckBox3Click);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TjinduForm2::BitBtn1Click);
+    connect(ui->SpeedButton1, &QPushButton::clicked, this, &TjinduForm2::SpeedButton1Click);
+    connect(ui->ComboBox2, qOverload<int>(&QComboBox::activated), this, &TjinduForm2::ComboBox2Click);
+    connect(ui->ComboBox1, qOverload<int>(&QComboBox::activated), this, &TjinduForm2::ComboBox1Click);
+    connect(ui->BitBtn4, &QPushButton::clicked, this, &TjinduForm2::BitBtn4Click);
+    connect(ui->BitBtn3, &QPushButton::clicked, this, &TjinduForm2::BitBtn3Click);
     FormCreate();
 }
 
@@ -253,24 +225,25 @@ TjinduForm2::~TjinduForm2() = default;
 
 void TjinduForm2::FormCreate()
 {
-    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), false);
-    ListView1->header()->setSectionResizeMode(QHeaderView::Interactive);
-    ListView1->setColumnWidth(0, 120);
-    for (int c = 1; c < ListView1->columnCount(); ++c)
-        ListView1->setColumnWidth(c, 70);
+    ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->TabSheet3), false);
+    ui->ListView1->header()->setSectionResizeMode(QHeaderView::Interactive);
+    ui->ListView1->setColumnWidth(0, 120);
+    for (int c = 1; c < ui->ListView1->columnCount(); ++c)
+        ui->ListView1->setColumnWidth(c, 70);
 
     dbgrid::Column fifth;  // no title, no field
-    DBGridEh1->setColumns({dbgrid::textCol(QStringLiteral("cuwanli"), QStringLiteral("姓名"), QStringLiteral("小计"), 90),
-                           dbgrid::col(QStringLiteral("cname"), QStringLiteral("疫苗名称"), 140),
-                           dbgrid::col(QStringLiteral("rikaudate"), QStringLiteral("拿苗时间"), 100),
-                           dbgrid::col(QStringLiteral("danwei"), QStringLiteral("单位"), 60),
-                           fifth,
-                           dbgrid::col(QStringLiteral("sofei"), QStringLiteral("单价"), 70),
-                           dbgrid::col(QStringLiteral("xiji"), QStringLiteral("总金额"), 80),
-                           dbgrid::col(QStringLiteral("bazu"), QStringLiteral("备注"), 120)});
-    DBGridEh1->setFooterVisible(true);
+    ui->DBGridEh1->setColumns(
+        {dbgrid::textCol(QStringLiteral("cuwanli"), QStringLiteral("姓名"), QStringLiteral("小计"), 90),
+         dbgrid::col(QStringLiteral("cname"), QStringLiteral("疫苗名称"), 140),
+         dbgrid::col(QStringLiteral("rikaudate"), QStringLiteral("拿苗时间"), 100),
+         dbgrid::col(QStringLiteral("danwei"), QStringLiteral("单位"), 60),
+         fifth,
+         dbgrid::col(QStringLiteral("sofei"), QStringLiteral("单价"), 70),
+         dbgrid::col(QStringLiteral("xiji"), QStringLiteral("总金额"), 80),
+         dbgrid::col(QStringLiteral("bazu"), QStringLiteral("备注"), 120)});
+    ui->DBGridEh1->setFooterVisible(true);
     fillPrinterList();
-    PageControl1->setCurrentWidget(TabSheet1);
+    ui->PageControl1->setCurrentWidget(ui->TabSheet1);
 }
 
 void TjinduForm2::showEvent(QShowEvent* e)
@@ -287,61 +260,61 @@ void TjinduForm2::FormShow()
     const QDate today = sysclock::today();
     const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
     const QDate last = LastDayOfMonth(first);
-    DateTimePicker1->setDate(first);
-    DateTimePicker3->setDate(first);
-    DateTimePicker2->setDate(last);
-    DateTimePicker4->setDate(last);
+    ui->DateTimePicker1->setDate(first);
+    ui->DateTimePicker3->setDate(first);
+    ui->DateTimePicker2->setDate(last);
+    ui->DateTimePicker4->setDate(last);
     fillVaccineList(0);
 }
 
 void TjinduForm2::fillVaccineList(int ctype)
 {
-    ComboBox1->clear();
+    ui->ComboBox1->clear();
     try {
         const ResultSet r = DataModule1->query(
             QStringLiteral("select * from sanbintype_zi where ctype=? group by cname order by clindex"), {ctype});
         for (int i = 0; i < r.rowCount(); ++i) {
             const QString name = r.value(i, QStringLiteral("cname")).toString();
             if (!name.isEmpty())
-                ComboBox1->addItem(name);
+                ui->ComboBox1->addItem(name);
         }
     } catch (const DbError& e) {
-        showError(this, e);
+        ui::error(this, e.message());
     }
-    if (ComboBox1->count() > 0)
-        ComboBox1->setCurrentIndex(0);
+    if (ui->ComboBox1->count() > 0)
+        ui->ComboBox1->setCurrentIndex(0);
 }
 
-void TjinduForm2::CheckBox3Click() { fillVaccineList(CheckBox3->isChecked() ? 0 : 1); }
+void TjinduForm2::CheckBox3Click() { fillVaccineList(ui->CheckBox3->isChecked() ? 0 : 1); }
 
 void TjinduForm2::BitBtn1Click()
 {
-    ListView1->clear();
+    ui->ListView1->clear();
     QStringList names;
-    for (int i = 0; i < ComboBox1->count(); ++i)
-        names << ComboBox1->itemText(i);
+    for (int i = 0; i < ui->ComboBox1->count(); ++i)
+        names << ui->ComboBox1->itemText(i);
     try {
-        const std::vector<ProgressRow> rows =
-            buildProgressRows(names, DateTimePicker1->date(), DateTimePicker2->date(), CheckBox3->isChecked());
+        const std::vector<ProgressRow> rows = buildProgressRows(
+            names, ui->DateTimePicker1->date(), ui->DateTimePicker2->date(), ui->CheckBox3->isChecked());
         QList<QTreeWidgetItem*> items;
         for (const ProgressRow& r : rows)
             items << new QTreeWidgetItem(r.cells());
-        ListView1->addTopLevelItems(items);
+        ui->ListView1->addTopLevelItems(items);
     } catch (const DbError& e) {
-        showError(this, e);
+        ui::error(this, e.message());
     }
 }
 
-void TjinduForm2::fillPrinterList() { printerchoice::fillPrinterList(ComboBox2); }
+void TjinduForm2::fillPrinterList() { printerchoice::fillPrinterList(ui->ComboBox2); }
 
-void TjinduForm2::ComboBox2Click() { printerchoice::pickPrinter(ComboBox2); }
+void TjinduForm2::ComboBox2Click() { printerchoice::pickPrinter(ui->ComboBox2); }
 
 void TjinduForm2::printPageSetup() { printjob::printPageSetup(MWPrintObject1, BottomMargin); }
 
 void TjinduForm2::SpeedButton1Click()
 {
     BottomMargin = 10.5;
-    if (!printjob::startJob(MWPrintObject1, CheckBox2->isChecked(), BottomMargin))
+    if (!printjob::startJob(MWPrintObject1, ui->CheckBox2->isChecked(), BottomMargin))
         return;
     printProgressTable();
     MWPrintObject1.Quit();
@@ -427,12 +400,12 @@ void TjinduForm2::pageFoot(const QDate& S, int pageNumber, bool last)
 void TjinduForm2::printProgressTable()
 {
     TMWPrintObject& p = MWPrintObject1;
-    const QDate S = DateTimePicker1->date();
+    const QDate S = ui->DateTimePicker1->date();
     int page = 1;
     pageHead(S);
     int r = 0;
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+    for (int i = 0; i < ui->ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui->ListView1->topLevelItem(i);
         const float y = 1.52f + 0.3f * float(r);
         p.SetFontSize(11);
         const float xs[] = {0.71f, 2.28f, 2.91f, 3.41f, 3.91f, 4.41f, 4.91f};
@@ -472,10 +445,11 @@ void TjinduForm2::BitBtn4Click()
             QStringLiteral("select *, round(su*sofei*-1, 2) as xiji from rikau_n where ricutype in (3,4) "
                            "and yesnomain in (1,3) and rikaudate between ? and ? and instr(rucudawei,?)>0 "
                            "group by ID order by cuwanli"),
-            {dateText(DateTimePicker3->date()), dateText(DateTimePicker4->date()), QStringLiteral("本单位")});
-        DBGridEh1->setResult(r);
+            {dateText(ui->DateTimePicker3->date()), dateText(ui->DateTimePicker4->date()),
+             QStringLiteral("本单位")});
+        ui->DBGridEh1->setResult(r);
     } catch (const DbError& e) {
-        showError(this, e);
+        ui::error(this, e.message());
     }
 }
 
@@ -483,13 +457,13 @@ GridPrintLayout TjinduForm2::gridPrintLayout() const
 {
     GridPrintLayout l;
     l.header = QStringLiteral("本单位领苗情况");
-    l.title = dateText(DateTimePicker3->date()) + QStringLiteral("  到  ") + dateText(DateTimePicker4->date());
+    l.title = dateText(ui->DateTimePicker3->date()) + QStringLiteral("  到  ") + dateText(ui->DateTimePicker4->date());
     return l;
 }
 
 void TjinduForm2::BitBtn3Click()
 {
-    if (!CheckBox1->isChecked()) {
+    if (!ui->CheckBox1->isChecked()) {
         printGridNow();
         return;
     }
@@ -504,7 +478,7 @@ void TjinduForm2::BitBtn3Click()
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &layout](QPrinter* pr) {
         QPainter painter(pr);
         const QRectF page(QPointF(0, 0), pr->pageLayout().paintRectPixels(pr->resolution()).size());
-        paintGridPages(painter, page, pr->resolution(), *DBGridEh1, layout, [pr] { pr->newPage(); });
+        paintGridPages(painter, page, pr->resolution(), *ui->DBGridEh1, layout, [pr] { pr->newPage(); });
     });
     ui::exec(&preview);
 }
@@ -522,7 +496,7 @@ void TjinduForm2::printGridNow()
     }
     const printers::TDeviceCaps caps = printer.Caps();
     paintGridPages(*printer.Canvas()->Painter(), QRectF(QPointF(0, 0), caps.PrintableSize), caps.LogPixelsY,
-                   *DBGridEh1, gridPrintLayout(), [&printer] { printer.NewPage(); });
+                   *ui->DBGridEh1, gridPrintLayout(), [&printer] { printer.NewPage(); });
     printer.EndDoc();
     printer.SetPrinter(saved);
 }

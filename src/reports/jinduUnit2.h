@@ -11,16 +11,7 @@
 
 #include "print/PrintDrv.h"
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
 class QPainter;
-class QPushButton;
-class QTabWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QWidget;
 
 namespace dbgrid {
 class DbGrid;
@@ -72,27 +63,6 @@ public:
     // captionPrefix: the main window's caption prefix (Fcaption).
     explicit TjinduForm2(QWidget* parent = nullptr, const QString& captionPrefix = {});
     ~TjinduForm2() override;
-
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;
-    QWidget* TabSheet2;
-    QWidget* TabSheet3;
-    QDateEdit* DateTimePicker1;
-    QDateEdit* DateTimePicker2;
-    QCheckBox* CheckBox3;
-    QPushButton* BitBtn1;
-    QPushButton* SpeedButton1;
-    QCheckBox* CheckBox2;
-    QLabel* Label1;
-    QComboBox* ComboBox2;
-    QComboBox* ComboBox1;
-    QTreeWidget* ListView1;
-    QDateEdit* DateTimePicker3;
-    QDateEdit* DateTimePicker4;
-    QPushButton* BitBtn4;
-    QPushButton* BitBtn3;
-    QCheckBox* CheckBox1;
-    dbgrid::DbGrid* DBGridEh1;
 
     TMWPrintObject MWPrintObject1;
     // Bottom of the printed area in inches from the top edge; 10.5 during a print job.

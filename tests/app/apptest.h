@@ -54,13 +54,14 @@ protected:
             if (!f)
                 return int(QDialog::Rejected);
             listed.clear();
-            for (int i = 0; i < f->ComboBox1->count(); ++i)
-                listed << f->ComboBox1->itemText(i);
-            preselected = f->ComboBox1->currentIndex();
+            QComboBox* users = f->userBox();
+            for (int i = 0; i < users->count(); ++i)
+                listed << users->itemText(i);
+            preselected = users->currentIndex();
             if (!user.isNull())
-                f->ComboBox1->setCurrentIndex(f->ComboBox1->findText(user));
-            f->Edit1->setText(password);
-            (ok ? f->BitBtn1 : f->BitBtn2)->click();
+                users->setCurrentIndex(users->findText(user));
+            f->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(password);
+            f->findChild<QPushButton*>(ok ? QStringLiteral("BitBtn1") : QStringLiteral("BitBtn2"))->click();
             return f->result();
         });
     }

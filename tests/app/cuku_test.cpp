@@ -128,7 +128,7 @@ protected:
     {
         answer<TyicuForm2>(
             [edit](TyicuForm2& f) {
-                if (f.Edit1->isEnabled())
+                if (f.boxes().Edit1->isEnabled())
                     f.Edit1Exit();
                 if (edit)
                     edit(f);
@@ -141,10 +141,11 @@ protected:
     {
         clickVaccine(name);
         answerLine([q, unit, person](TyicuForm2& f) {
-            f.Edit13->setEditText(unit);
-            f.Edit15->setEditText(person);
+            const auto b = f.boxes();
+            b.Edit13->setEditText(unit);
+            b.Edit15->setEditText(person);
             f.Edit15Exit();
-            f.Edit2->setText(QString::number(q));
+            b.Edit2->setText(QString::number(q));
             f.Edit2Exit();
         });
         page->SpeedButton12->click();
@@ -644,18 +645,19 @@ TEST_F(CukuStaging, StockOutPresetsTheDialogAndStagesTheLine)
     int kind = -1, mainfei = -1;
     bool reok = true;
     answerLine([&](TyicuForm2& f) {
+        const auto b = f.boxes();
         seen = &f;
-        name = f.Edit1->text();
-        rest = f.zhonSuEdit5->text();
-        maker = f.ridanweiEdit->text();
-        kind = f.ComboBox1->currentIndex();
+        name = b.Edit1->text();
+        rest = b.zhonSuEdit5->text();
+        maker = b.ridanweiEdit->text();
+        kind = b.ComboBox1->currentIndex();
         mainfei = f.Fmainfei;
         reok = f.reok;
-        f.Edit13->setEditText(QStringLiteral("城关镇"));
-        f.Edit15->setEditText(QStringLiteral("李四"));
-        f.Edit2->setText(QStringLiteral("30"));
+        b.Edit13->setEditText(QStringLiteral("城关镇"));
+        b.Edit15->setEditText(QStringLiteral("李四"));
+        b.Edit2->setText(QStringLiteral("30"));
         f.Edit2Exit();
-        quantity = f.Edit2->text();
+        quantity = b.Edit2->text();
     });
     page->SpeedButton12->click();
     ASSERT_NE(seen, nullptr);
@@ -686,8 +688,9 @@ TEST_F(CukuStaging, StockOutPresetsTheDialogAndStagesTheLine)
     // A second line of the same vaccine and kind chains on the first; the dialog proposes its unit.
     QString proposedUnit;
     answerLine([&](TyicuForm2& f) {
-        proposedUnit = f.Edit13->currentText();
-        f.Edit2->setText(QStringLiteral("10"));
+        const auto b = f.boxes();
+        proposedUnit = b.Edit13->currentText();
+        b.Edit2->setText(QStringLiteral("10"));
         f.Edit2Exit();
     });
     page->SpeedButton12->click();
@@ -704,12 +707,13 @@ TEST_F(CukuStaging, ChargedVaccineStagesWithItsCashFlag)
     clickVaccine(kFlu);
     int kind = -1, mainfei = -1;
     answerLine([&](TyicuForm2& f) {
-        kind = f.ComboBox1->currentIndex();
+        const auto b = f.boxes();
+        kind = b.ComboBox1->currentIndex();
         mainfei = f.Fmainfei;
-        f.Edit13->setEditText(QStringLiteral("城关镇"));
-        f.Edit15->setEditText(QStringLiteral("赵六"));  // unknown person: cash needed
+        b.Edit13->setEditText(QStringLiteral("城关镇"));
+        b.Edit15->setEditText(QStringLiteral("赵六"));  // unknown person: cash needed
         f.Edit15Exit();
-        f.Edit2->setText(QStringLiteral("4"));
+        b.Edit2->setText(QStringLiteral("4"));
         f.Edit2Exit();
     });
     page->SpeedButton12->click();
@@ -756,9 +760,10 @@ TEST_F(CukuStaging, EditingAStagedLineKeepsItsCashFlagAndChangesItsQuantity)
 {
     clickVaccine(kFlu);
     answerLine([](TyicuForm2& f) {
-        f.Edit15->setEditText(QStringLiteral("赵六"));
+        const auto b = f.boxes();
+        b.Edit15->setEditText(QStringLiteral("赵六"));
         f.Edit15Exit();
-        f.Edit2->setText(QStringLiteral("4"));
+        b.Edit2->setText(QStringLiteral("4"));
         f.Edit2Exit();
     });
     page->SpeedButton12->click();
@@ -769,13 +774,14 @@ TEST_F(CukuStaging, EditingAStagedLineKeepsItsCashFlagAndChangesItsQuantity)
     bool cashChecked = false, cashEnabled = false, nameEnabled = true;
     QString quantity, rest, remark;
     answerLine([&](TyicuForm2& f) {
-        cashChecked = f.CheckBox1->isChecked();
-        cashEnabled = f.CheckBox1->isEnabled();
-        nameEnabled = f.Edit1->isEnabled();
-        quantity = f.Edit2->text();
-        rest = f.zhonSuEdit5->text();
-        remark = f.bazuEdit10->text();
-        f.Edit2->setText(QStringLiteral("6"));
+        const auto b = f.boxes();
+        cashChecked = b.CheckBox1->isChecked();
+        cashEnabled = b.CheckBox1->isEnabled();
+        nameEnabled = b.Edit1->isEnabled();
+        quantity = b.Edit2->text();
+        rest = b.zhonSuEdit5->text();
+        remark = b.bazuEdit10->text();
+        b.Edit2->setText(QStringLiteral("6"));
         f.Edit2Exit();
     });
     page->SpeedButton10->click();
@@ -854,11 +860,12 @@ TEST_F(CukuStaging, ConfirmationWritesJournalBatchAndNumberInOneGo)
     clickVaccine(kHepB);
     auto stageBatch = [this](const QString& batch, int q) {
         answerLine([batch, q](TyicuForm2& f) {
-            f.Edit13->setEditText(QStringLiteral("城关镇"));
-            f.Edit15->setEditText(QStringLiteral("李四"));
-            f.ComboBox3->setCurrentIndex(f.ComboBox3->findText(batch));
+            const auto b = f.boxes();
+            b.Edit13->setEditText(QStringLiteral("城关镇"));
+            b.Edit15->setEditText(QStringLiteral("李四"));
+            b.ComboBox3->setCurrentIndex(b.ComboBox3->findText(batch));
             f.ComboBox3Click();
-            f.Edit2->setText(QString::number(q));
+            b.Edit2->setText(QString::number(q));
             f.Edit2Exit();
         });
         page->SpeedButton12->click();
@@ -985,10 +992,11 @@ TEST_F(CukuStaging, StagedLinesOfOneBatchShareItsRest)
     // A new line is offered what the first leaves, and cannot take more.
     QString offered, proposed, clamped;
     answerLine([&](TyicuForm2& f) {
-        offered = f.benbihaozhonsuEdit3->text();
-        proposed = f.Edit2->text();
-        f.Edit2->setText(QStringLiteral("50"));
-        clamped = f.Edit2->text();
+        const auto b = f.boxes();
+        offered = f.findChild<QLineEdit*>(QStringLiteral("benbihaozhonsuEdit3"))->text();
+        proposed = b.Edit2->text();
+        b.Edit2->setText(QStringLiteral("50"));
+        clamped = b.Edit2->text();
     });
     page->SpeedButton12->click();
     EXPECT_EQ(offered, QStringLiteral("26"));
@@ -1002,10 +1010,11 @@ TEST_F(CukuStaging, StagedLinesOfOneBatchShareItsRest)
     const QStringList before = sb.texts();
     clickRow(page->yicuLisiridEh1, 0);
     answerLine([&](TyicuForm2& f) {
+        const auto b = f.boxes();
         f.ComboBox3Exit();
-        offered = f.benbihaozhonsuEdit3->text();
-        f.Edit2->setText(QStringLiteral("61"));
-        clamped = f.Edit2->text();
+        offered = f.findChild<QLineEdit*>(QStringLiteral("benbihaozhonsuEdit3"))->text();
+        b.Edit2->setText(QStringLiteral("61"));
+        clamped = b.Edit2->text();
     });
     page->SpeedButton10->click();
     EXPECT_EQ(offered, QStringLiteral("60"));
@@ -1015,7 +1024,7 @@ TEST_F(CukuStaging, StagedLinesOfOneBatchShareItsRest)
     // Without the batch fill the clamp does not run; the dialog's OK check refuses then.
     clickRow(page->yicuLisiridEh1, 0);
     answerLine([&](TyicuForm2& f) {
-        f.Edit2->setText(QStringLiteral("61"));
+        f.boxes().Edit2->setText(QStringLiteral("61"));
         f.BitBtn1Click();
     }, false);
     page->SpeedButton10->click();
@@ -1023,7 +1032,8 @@ TEST_F(CukuStaging, StagedLinesOfOneBatchShareItsRest)
     EXPECT_EQ(staged().value(0, "cusu").toInt(), 60);
 
     // A third line finds nothing left of the batch.
-    answerLine([&](TyicuForm2& f) { offered = f.benbihaozhonsuEdit3->text(); }, false);
+    answerLine([&](TyicuForm2& f) { offered = f.findChild<QLineEdit*>(QStringLiteral("benbihaozhonsuEdit3"))->text(); },
+               false);
     page->SpeedButton12->click();
     EXPECT_EQ(offered, QStringLiteral("0"));
     EXPECT_EQ(staged().rowCount(), 2);
@@ -1227,23 +1237,24 @@ TEST_F(CukuEditRow, EditWritesQuantityPriceAmountAndBatchTexts)
     int type = -1;
     bool paid = false;
     answerRow([&](TinputcicuForm2& f) {
+        const auto b = f.boxes();
         caption = f.windowTitle();
-        quantity = f.Edit9->text();
-        okText = f.BitBtn1->text();
-        qtyLabel = f.Label11->text();
-        for (int i = 0; i < f.ComboBox1->count(); ++i)
-            types << f.ComboBox1->itemText(i);
-        type = f.ComboBox1->currentIndex();
-        paid = f.CheckBox1->isChecked();
-        unit = f.Edit15->currentText();
-        person = f.Edit14->currentText();
-        temp = f.Edit13->text();
-        f.Edit9->setText(QStringLiteral("25"));
-        f.Edit4->setText(QStringLiteral("2.5"));
-        f.Edit3->setText(QStringLiteral("南方生物"));
-        f.CheckBox1->setChecked(false);
-        f.Edit10->setText(QStringLiteral("改"));
-        f.DateTimePicker3->setDate(QDate(2024, 2, 3));
+        quantity = b.Edit9->text();
+        okText = f.findChild<QAbstractButton*>(QStringLiteral("BitBtn1"))->text();
+        qtyLabel = f.findChild<QLabel*>(QStringLiteral("Label11"))->text();
+        for (int i = 0; i < b.ComboBox1->count(); ++i)
+            types << b.ComboBox1->itemText(i);
+        type = b.ComboBox1->currentIndex();
+        paid = b.CheckBox1->isChecked();
+        unit = b.Edit15->currentText();
+        person = b.Edit14->currentText();
+        temp = b.Edit13->text();
+        b.Edit9->setText(QStringLiteral("25"));
+        b.Edit4->setText(QStringLiteral("2.5"));
+        b.Edit3->setText(QStringLiteral("南方生物"));
+        b.CheckBox1->setChecked(false);
+        b.Edit10->setText(QStringLiteral("改"));
+        b.DateTimePicker3->setDate(QDate(2024, 2, 3));
     });
     fake.NewSpeedButton15.click();
     EXPECT_EQ(caption, QStringLiteral("出库修改："));
@@ -1274,7 +1285,7 @@ TEST_F(CukuEditRow, EditWritesQuantityPriceAmountAndBatchTexts)
 
     // Cancel changes nothing.
     clickRow(page->zuDBGridEh1, 4);
-    answerRow([](TinputcicuForm2& f) { f.Edit9->setText(QStringLiteral("1")); }, false);
+    answerRow([](TinputcicuForm2& f) { f.boxes().Edit9->setText(QStringLiteral("1")); }, false);
     fake.NewSpeedButton15.click();
     EXPECT_EQ(count("select su from rikau_n where ID = ?", {ids[4]}), -25);
 }
@@ -1300,9 +1311,9 @@ protected:
     {
         answer<TdanrenForm1>(
             [this, target](TdanrenForm1& f) {
-                mergeLabel = f.Label1->text();
-                mergeProposal = f.Edit1->text();
-                f.Edit1->setText(target);
+                mergeLabel = f.findChild<QLabel*>(QStringLiteral("Label1"))->text();
+                mergeProposal = f.target();
+                f.setTarget(target);
             },
             ok);
     }

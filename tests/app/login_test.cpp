@@ -119,9 +119,9 @@ TEST_F(LoginTest, UserRemovedWhileTheDialogIsOpenFailsWithoutMessage)
     addUser(QStringLiteral("wang"), QStringLiteral("-"), 0x80);
     sb.onDialog([](QDialog* d) {
         auto* f = qobject_cast<TinputpassForm2*>(d);
-        f->ComboBox1->setCurrentIndex(f->ComboBox1->findText(QStringLiteral("wang")));
+        f->userBox()->setCurrentIndex(f->userBox()->findText(QStringLiteral("wang")));
         DataModule1->exec(QStringLiteral("delete from WORDPASS where NAME = 'wang'"));
-        f->BitBtn1->click();
+        f->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
         return f->result();
     });
     auto w = newMain();
@@ -162,21 +162,22 @@ TEST_F(LoginTest, DialogsAreLaidOutAsTheirForms)
     EXPECT_EQ(login.windowTitle(), QStringLiteral("用户名密码验证："));
     EXPECT_TRUE(login.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(login.font().pixelSize(), 16);
-    EXPECT_FALSE(login.ComboBox1->isEditable());
-    EXPECT_TRUE(masked(login.Edit1));
-    EXPECT_EQ(login.Label3->text(), QStringLiteral("初始用户名：Admin\n初始密码为空。"));
-    EXPECT_EQ(login.BitBtn1->text(), QStringLiteral("确定(&Y)"));
-    EXPECT_EQ(login.BitBtn2->text(), QStringLiteral("取消(&N)"));
+    EXPECT_FALSE(login.userBox()->isEditable());
+    EXPECT_TRUE(masked(login.findChild<QLineEdit*>(QStringLiteral("Edit1"))));
+    EXPECT_EQ(login.findChild<QLabel*>(QStringLiteral("Label3"))->text(),
+              QStringLiteral("初始用户名：Admin\n初始密码为空。"));
+    EXPECT_EQ(login.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->text(), QStringLiteral("确定(&Y)"));
+    EXPECT_EQ(login.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->text(), QStringLiteral("取消(&N)"));
     EXPECT_EQ(login.minimumSize(), login.maximumSize());
 
     TremimaForm1 change;
     EXPECT_EQ(change.windowTitle(), QStringLiteral("修改密码："));
     EXPECT_EQ(change.font().pixelSize(), 11);
-    EXPECT_FALSE(masked(change.Edit1));
-    EXPECT_TRUE(masked(change.Edit2));
-    EXPECT_TRUE(masked(change.Edit3));
-    EXPECT_EQ(change.BitBtn1->text(), QStringLiteral("确定"));
-    EXPECT_EQ(change.BitBtn2->text(), QStringLiteral("取消"));
+    EXPECT_FALSE(masked(change.findChild<QLineEdit*>(QStringLiteral("Edit1"))));
+    EXPECT_TRUE(masked(change.findChild<QLineEdit*>(QStringLiteral("Edit2"))));
+    EXPECT_TRUE(masked(change.findChild<QLineEdit*>(QStringLiteral("Edit3"))));
+    EXPECT_EQ(change.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->text(), QStringLiteral("确定"));
+    EXPECT_EQ(change.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->text(), QStringLiteral("取消"));
 
     TsysdatetimeForm1 date;
     QStringList texts;
@@ -335,11 +336,11 @@ TEST_P(PasswordChange, ChecksStoresAndLogsOnce)
     QString shownUser;
     sb.onDialog([&](QDialog* d) {
         auto* f = qobject_cast<TremimaForm1*>(d);
-        shownUser = f->Edit1->text();
-        f->Edit1->setText(c.user);
-        f->Edit2->setText(c.oldPass);
-        f->Edit3->setText(c.newPass);
-        (c.ok ? f->BitBtn1 : f->BitBtn2)->click();
+        shownUser = f->userName();
+        f->setUserName(c.user);
+        f->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(c.oldPass);
+        f->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(c.newPass);
+        f->findChild<QPushButton*>(c.ok ? QStringLiteral("BitBtn1") : QStringLiteral("BitBtn2"))->click();
         return f->result();
     });
     w->findChild<QAction*>(QStringLiteral("N37"))->trigger();
@@ -408,8 +409,8 @@ TEST_F(LoginTest, ChangedPasswordIsTheOneTheNextLoginTakes)
         auto w = loggedIn(QStringLiteral("zhang"));
         sb.onDialog([](QDialog* d) {
             auto* f = qobject_cast<TremimaForm1*>(d);
-            f->Edit3->setText(QStringLiteral("秘密1"));
-            f->BitBtn1->click();
+            f->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("秘密1"));
+            f->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
             return f->result();
         });
         w->findChild<QAction*>(QStringLiteral("N37"))->trigger();

@@ -188,12 +188,13 @@ TEST_F(MainCukuTest, StagingAndConfirmationThroughTheWindow)
             return int(QDialog::Rejected);
         f->show();
         f->Edit1Exit();
+        const auto b = f->boxes();
         // Nothing staged yet: the first unit and person are proposed.
-        proposedUnit = f->Edit13->currentText();
-        proposedPerson = f->Edit15->currentText();
-        f->Edit2->setText(QStringLiteral("20"));
+        proposedUnit = b.Edit13->currentText();
+        proposedPerson = b.Edit15->currentText();
+        b.Edit2->setText(QStringLiteral("20"));
         f->Edit2Exit();
-        f->BitBtn1->click();
+        f->findChild<QAbstractButton*>(QStringLiteral("BitBtn1"))->click();
         f->hide();
         return f->result();
     });

@@ -17,7 +17,7 @@ struct ProgramTest : ::testing::Test {
     void answerAdminLogin()
     {
         sb.onDialog([](QDialog* d) {
-            qobject_cast<TinputpassForm2*>(d)->BitBtn1->click();
+            qobject_cast<TinputpassForm2*>(d)->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
             return d->result();
         });
         sb.onDialog([](QDialog* d) {

@@ -93,8 +93,9 @@ protected:
     void stageQuantity(const QString& name, int q, const QString& batch = QStringLiteral("N001"))
     {
         stage(name, [q, batch](TinputcicuForm2& f) {
-            f.Edit6->setText(batch);
-            f.Edit9->setText(QString::number(q));
+            const auto b = f.boxes();
+            b.Edit6->setText(batch);
+            b.Edit9->setText(QString::number(q));
         });
     }
 
@@ -395,39 +396,40 @@ TEST_F(RihoTest, DialogIsPresetFromTheNewestReceiptOrPurchase)
     stage(
         kHepB,
         [&](TinputcicuForm2& f) {
+            const auto b = f.boxes();
             seen = true;
             EXPECT_EQ(f.windowTitle(), QStringLiteral("入库："));
-            EXPECT_FALSE(f.Edit1->isEnabled());
-            EXPECT_EQ(f.Edit1->count(), 2);
-            EXPECT_EQ(f.Edit1->itemText(0), kDtp);
-            EXPECT_EQ(f.Edit1->currentText(), kHepB);
-            EXPECT_FALSE(f.CheckBox1->isVisible());
-            EXPECT_EQ(f.ComboBox4->currentIndex(), 0);
-            EXPECT_EQ(f.Edit2->text(), QStringLiteral("690"));
-            EXPECT_EQ(f.Edit3->text(), QStringLiteral("北方生物"));
-            EXPECT_EQ(f.Edit5->text(), QStringLiteral("0.5ml"));
-            EXPECT_EQ(f.Edit6->text(), QStringLiteral("B7"));
-            EXPECT_EQ(f.Edit7->text(), QStringLiteral("S100"));
-            EXPECT_EQ(f.Edit8->text(), QStringLiteral("-"));
-            EXPECT_EQ(f.ComboBox3->currentText(), QStringLiteral("支"));
-            EXPECT_EQ(f.ComboBox2->currentIndex(), 1);
-            EXPECT_EQ(f.DateTimePicker1->date(), QDate(2026, 8, 31));
-            EXPECT_EQ(f.DateTimePicker2->date(), QDate(2024, 1, 2));
-            EXPECT_EQ(f.ComboBox1->currentIndex(), 1);
-            EXPECT_EQ(f.Edit9->text(), QStringLiteral("0"));
-            EXPECT_EQ(f.Edit13->text(), QStringLiteral("5℃"));
-            EXPECT_EQ(f.Edit4->text(), QStringLiteral("12.5"));
-            EXPECT_EQ(f.Edit17->text(), QStringLiteral("9.25"));
-            EXPECT_EQ(f.Edit10->text(), QStringLiteral("冷链"));
-            EXPECT_EQ(f.Edit16->text(), QStringLiteral("1"));
-            EXPECT_EQ((QStringList{f.Edit11->text(), f.Edit18->text(), f.Edit19->text(), f.Edit20->text()}),
+            EXPECT_FALSE(b.Edit1->isEnabled());
+            EXPECT_EQ(b.Edit1->count(), 2);
+            EXPECT_EQ(b.Edit1->itemText(0), kDtp);
+            EXPECT_EQ(b.Edit1->currentText(), kHepB);
+            EXPECT_FALSE(b.CheckBox1->isVisible());
+            EXPECT_EQ(b.ComboBox4->currentIndex(), 0);
+            EXPECT_EQ(b.Edit2->text(), QStringLiteral("690"));
+            EXPECT_EQ(b.Edit3->text(), QStringLiteral("北方生物"));
+            EXPECT_EQ(b.Edit5->text(), QStringLiteral("0.5ml"));
+            EXPECT_EQ(b.Edit6->text(), QStringLiteral("B7"));
+            EXPECT_EQ(b.Edit7->text(), QStringLiteral("S100"));
+            EXPECT_EQ(b.Edit8->text(), QStringLiteral("-"));
+            EXPECT_EQ(b.ComboBox3->currentText(), QStringLiteral("支"));
+            EXPECT_EQ(b.ComboBox2->currentIndex(), 1);
+            EXPECT_EQ(b.DateTimePicker1->date(), QDate(2026, 8, 31));
+            EXPECT_EQ(b.DateTimePicker2->date(), QDate(2024, 1, 2));
+            EXPECT_EQ(b.ComboBox1->currentIndex(), 1);
+            EXPECT_EQ(b.Edit9->text(), QStringLiteral("0"));
+            EXPECT_EQ(b.Edit13->text(), QStringLiteral("5℃"));
+            EXPECT_EQ(b.Edit4->text(), QStringLiteral("12.5"));
+            EXPECT_EQ(b.Edit17->text(), QStringLiteral("9.25"));
+            EXPECT_EQ(b.Edit10->text(), QStringLiteral("冷链"));
+            EXPECT_EQ(b.Edit16->text(), QStringLiteral("1"));
+            EXPECT_EQ((QStringList{b.Edit11->text(), b.Edit18->text(), b.Edit19->text(), b.Edit20->text()}),
                       (QStringList{"2", "10", "4", "0"}));
             // Upper-level units and persons, newest first; both boxes show "-".
-            EXPECT_EQ(f.Edit15->count(), 2);
-            EXPECT_EQ(f.Edit15->itemText(0), QStringLiteral("省疾控"));
-            EXPECT_EQ(f.Edit14->itemText(1), QStringLiteral("王五"));
-            EXPECT_EQ(f.Edit15->currentText(), QStringLiteral("-"));
-            EXPECT_EQ(f.Edit14->currentText(), QStringLiteral("-"));
+            EXPECT_EQ(b.Edit15->count(), 2);
+            EXPECT_EQ(b.Edit15->itemText(0), QStringLiteral("省疾控"));
+            EXPECT_EQ(b.Edit14->itemText(1), QStringLiteral("王五"));
+            EXPECT_EQ(b.Edit15->currentText(), QStringLiteral("-"));
+            EXPECT_EQ(b.Edit14->currentText(), QStringLiteral("-"));
         },
         false);
     EXPECT_TRUE(seen);
@@ -443,14 +445,15 @@ TEST_F(RihoTest, VaccineWithoutEarlierReceiptGetsOnlyItsName)
     stage(
         kFlu,
         [](TinputcicuForm2& f) {
-            EXPECT_EQ(f.Edit1->currentText(), kFlu);
-            EXPECT_EQ(f.Edit1->count(), 1);
-            EXPECT_EQ(f.ComboBox4->currentIndex(), 1);  // a charged category
-            for (QLineEdit* e : {f.Edit2, f.Edit3, f.Edit5, f.Edit6, f.Edit7, f.Edit8, f.Edit10})
+            const auto b = f.boxes();
+            EXPECT_EQ(b.Edit1->currentText(), kFlu);
+            EXPECT_EQ(b.Edit1->count(), 1);
+            EXPECT_EQ(b.ComboBox4->currentIndex(), 1);  // a charged category
+            for (QLineEdit* e : {b.Edit2, b.Edit3, b.Edit5, b.Edit6, b.Edit7, b.Edit8, b.Edit10})
                 EXPECT_EQ(e->text(), QStringLiteral("-")) << e->objectName().toStdString();
-            for (QLineEdit* e : {f.Edit9, f.Edit4, f.Edit17, f.Edit16, f.Edit13, f.Edit11})
+            for (QLineEdit* e : {b.Edit9, b.Edit4, b.Edit17, b.Edit16, b.Edit13, b.Edit11})
                 EXPECT_EQ(e->text(), QStringLiteral("0")) << e->objectName().toStdString();
-            EXPECT_EQ(f.ComboBox3->currentText(), QStringLiteral("人份"));
+            EXPECT_EQ(b.ComboBox3->currentText(), QStringLiteral("人份"));
         },
         false);
 }
@@ -459,26 +462,27 @@ TEST_F(RihoTest, AcceptedLineIsStagedWithTheColumnsOfTheNote)
 {
     newWindow();
     stage(kHepB, [](TinputcicuForm2& f) {
-        f.Edit3->setText(QStringLiteral(" 北方生物 "));
-        f.Edit5->setText(QString());
-        f.Edit6->setText(QStringLiteral("B9"));
-        f.Edit7->setText(QStringLiteral("S1"));
-        f.Edit8->setText(QStringLiteral("L1"));
-        f.ComboBox2->setCurrentIndex(2);
-        f.ComboBox1->setCurrentIndex(2);  // "借苗"
-        f.ComboBox3->setEditText(QStringLiteral("ml"));
-        f.DateTimePicker1->setDate(QDate(2025, 6, 30));
-        f.DateTimePicker2->setDate(QDate(2024, 2, 1));
-        f.DateTimePicker3->setDate(QDate(2024, 1, 1));  // not stored
-        f.Edit9->setText(QStringLiteral("3"));
-        f.Edit17->setText(QStringLiteral("1.1"));
-        f.Edit4->setText(QStringLiteral("2.5"));
-        f.Edit13->setText(QStringLiteral("4"));
-        f.Edit16->setText(QStringLiteral("7"));
-        f.Edit15->setEditText(QStringLiteral("市疾控"));
-        f.Edit14->setEditText(QStringLiteral("王五"));
-        f.Edit10->setText(QStringLiteral("借自邻县"));
-        f.Edit11->setText(QStringLiteral("9"));  // packing boxes are not stored
+        const auto b = f.boxes();
+        b.Edit3->setText(QStringLiteral(" 北方生物 "));
+        b.Edit5->setText(QString());
+        b.Edit6->setText(QStringLiteral("B9"));
+        b.Edit7->setText(QStringLiteral("S1"));
+        b.Edit8->setText(QStringLiteral("L1"));
+        b.ComboBox2->setCurrentIndex(2);
+        b.ComboBox1->setCurrentIndex(2);  // "借苗"
+        b.ComboBox3->setEditText(QStringLiteral("ml"));
+        b.DateTimePicker1->setDate(QDate(2025, 6, 30));
+        b.DateTimePicker2->setDate(QDate(2024, 2, 1));
+        b.DateTimePicker3->setDate(QDate(2024, 1, 1));  // not stored
+        b.Edit9->setText(QStringLiteral("3"));
+        b.Edit17->setText(QStringLiteral("1.1"));
+        b.Edit4->setText(QStringLiteral("2.5"));
+        b.Edit13->setText(QStringLiteral("4"));
+        b.Edit16->setText(QStringLiteral("7"));
+        b.Edit15->setEditText(QStringLiteral("市疾控"));
+        b.Edit14->setEditText(QStringLiteral("王五"));
+        b.Edit10->setText(QStringLiteral("借自邻县"));
+        b.Edit11->setText(QStringLiteral("9"));  // packing boxes are not stored
     });
     ASSERT_EQ(count(QStringLiteral("select count(*) from riLisikau")), 1);
     const ResultSet r = rows(QStringLiteral("select * from riLisikau"));
@@ -500,8 +504,9 @@ TEST_F(RihoTest, AcceptedLineIsStagedWithTheColumnsOfTheNote)
     stage(
         kHepB,
         [](TinputcicuForm2& f) {
-            EXPECT_EQ(f.Edit15->currentText(), QStringLiteral("市疾控"));
-            EXPECT_EQ(f.Edit14->currentText(), QStringLiteral("王五"));
+            const auto b = f.boxes();
+            EXPECT_EQ(b.Edit15->currentText(), QStringLiteral("市疾控"));
+            EXPECT_EQ(b.Edit14->currentText(), QStringLiteral("王五"));
         },
         false);
 }
@@ -511,9 +516,10 @@ TEST_F(RihoTest, TypeBoxGivesReceiptPurchaseOrBorrowing)
     newWindow();
     for (int index : {-1, 0, 1, 2})
         stage(kHepB, [index](TinputcicuForm2& f) {
-            f.ComboBox1->setCurrentIndex(index);
-            f.Edit6->setText(QStringLiteral("B1"));
-            f.Edit9->setText(QStringLiteral("1"));
+            const auto b = f.boxes();
+            b.ComboBox1->setCurrentIndex(index);
+            b.Edit6->setText(QStringLiteral("B1"));
+            b.Edit9->setText(QStringLiteral("1"));
         });
     const ResultSet r = rows(QStringLiteral("select ricutype from riLisikau order by ID"));
     ASSERT_EQ(r.rowCount(), 4);
@@ -528,10 +534,11 @@ TEST_F(RihoTest, QuantityOfZeroOrNoNumberIsNeverStaged)
     stage(
         kHepB,
         [this](TinputcicuForm2& f) {
-            f.Edit6->setText(QStringLiteral("B1"));
+            const auto b = f.boxes();
+            b.Edit6->setText(QStringLiteral("B1"));
             for (const char* q : {"0", "", "1.5"}) {
-                f.Edit9->setText(QLatin1String(q));
-                f.BitBtn1->click();
+                b.Edit9->setText(QLatin1String(q));
+                f.findChild<QAbstractButton*>(QStringLiteral("BitBtn1"))->click();
                 EXPECT_TRUE(f.isVisible()) << q;
                 EXPECT_FALSE(f.yesOK) << q;
             }
@@ -605,27 +612,29 @@ protected:
         addBatchRow(b);
         newWindow();
         stage(kHepB, [](TinputcicuForm2& f) {
-            f.Edit6->setText(QStringLiteral("B1"));
-            f.ComboBox1->setCurrentIndex(1);
-            f.Edit3->setText(QStringLiteral("新厂家"));
-            f.Edit9->setText(QStringLiteral("10"));
-            f.Edit17->setText(QStringLiteral("2"));
-            f.Edit4->setText(QStringLiteral("3"));
-            f.Edit13->setText(QStringLiteral("8"));
-            f.Edit15->setEditText(QStringLiteral("市疾控"));
-            f.Edit14->setEditText(QStringLiteral("王五"));
+            const auto b = f.boxes();
+            b.Edit6->setText(QStringLiteral("B1"));
+            b.ComboBox1->setCurrentIndex(1);
+            b.Edit3->setText(QStringLiteral("新厂家"));
+            b.Edit9->setText(QStringLiteral("10"));
+            b.Edit17->setText(QStringLiteral("2"));
+            b.Edit4->setText(QStringLiteral("3"));
+            b.Edit13->setText(QStringLiteral("8"));
+            b.Edit15->setEditText(QStringLiteral("市疾控"));
+            b.Edit14->setEditText(QStringLiteral("王五"));
         });
         stage(kFlu, [](TinputcicuForm2& f) {
-            f.Edit6->setText(QStringLiteral("F1"));
-            f.Edit3->setText(QStringLiteral("流感厂"));
-            f.Edit5->setText(QStringLiteral("0.5ml"));
-            f.ComboBox2->setCurrentIndex(1);
-            f.ComboBox1->setCurrentIndex(2);
-            f.Edit7->setText(QStringLiteral("S9"));
-            f.Edit8->setText(QStringLiteral("L9"));
-            f.DateTimePicker1->setDate(QDate(2025, 1, 31));
-            f.DateTimePicker2->setDate(QDate(2023, 12, 1));
-            f.Edit9->setText(QStringLiteral("4"));
+            const auto b = f.boxes();
+            b.Edit6->setText(QStringLiteral("F1"));
+            b.Edit3->setText(QStringLiteral("流感厂"));
+            b.Edit5->setText(QStringLiteral("0.5ml"));
+            b.ComboBox2->setCurrentIndex(1);
+            b.ComboBox1->setCurrentIndex(2);
+            b.Edit7->setText(QStringLiteral("S9"));
+            b.Edit8->setText(QStringLiteral("L9"));
+            b.DateTimePicker1->setDate(QDate(2025, 1, 31));
+            b.DateTimePicker2->setDate(QDate(2023, 12, 1));
+            b.Edit9->setText(QStringLiteral("4"));
         });
         ASSERT_EQ(count(QStringLiteral("select count(*) from riLisikau")), 2);
         // Someone else confirms.
@@ -827,30 +836,31 @@ TEST_F(RihoJournal, EditChangesTheBatchDataOfEveryRowOfThatVaccineAndBatch)
     clickVaccine(kHepB);
     clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 1);
     answer<TinputcicuForm2>(sb, [](TinputcicuForm2& f) {
+        const auto b = f.boxes();
         EXPECT_EQ(f.windowTitle(), QStringLiteral("入库修改："));
-        EXPECT_FALSE(f.Edit1->isEnabled());
-        EXPECT_FALSE(f.Edit6->isEnabled());
-        EXPECT_EQ(f.Edit1->currentText(), kHepB);
-        EXPECT_EQ(f.Edit6->text(), QStringLiteral("B002"));
-        EXPECT_EQ(f.Edit3->text(), QStringLiteral("南方生物"));
-        EXPECT_EQ(f.Edit9->text(), QStringLiteral("100"));
-        EXPECT_EQ(f.ComboBox1->currentIndex(), 0);
-        EXPECT_EQ(f.ComboBox2->currentIndex(), 1);
-        EXPECT_EQ(f.BitBtn1->text(), QStringLiteral("修改"));
+        EXPECT_FALSE(b.Edit1->isEnabled());
+        EXPECT_FALSE(b.Edit6->isEnabled());
+        EXPECT_EQ(b.Edit1->currentText(), kHepB);
+        EXPECT_EQ(b.Edit6->text(), QStringLiteral("B002"));
+        EXPECT_EQ(b.Edit3->text(), QStringLiteral("南方生物"));
+        EXPECT_EQ(b.Edit9->text(), QStringLiteral("100"));
+        EXPECT_EQ(b.ComboBox1->currentIndex(), 0);
+        EXPECT_EQ(b.ComboBox2->currentIndex(), 1);
+        EXPECT_EQ(f.findChild<QAbstractButton*>(QStringLiteral("BitBtn1"))->text(), QStringLiteral("修改"));
         EXPECT_TRUE(f.re);
-        EXPECT_FALSE(f.CheckBox1->isVisible());
-        EXPECT_EQ(f.Edit14->currentText(), QString());  // no person on the row and none listed
-        f.Edit14->setEditText(QStringLiteral("王五"));
-        f.Edit3->setText(QStringLiteral("东方生物"));
-        f.DateTimePicker1->setDate(QDate(2027, 5, 31));
-        f.ComboBox2->setCurrentIndex(3);
-        f.Edit5->setText(QStringLiteral("20μg"));
-        f.DateTimePicker2->setDate(QDate(2024, 1, 5));
-        f.Edit7->setText(QStringLiteral("S2"));
-        f.Edit8->setText(QStringLiteral("L2"));
-        f.ComboBox3->setEditText(QStringLiteral("ml"));
-        f.Edit9->setText(QStringLiteral("5"));   // not stored
-        f.Edit10->setText(QStringLiteral("x"));  // not stored
+        EXPECT_FALSE(b.CheckBox1->isVisible());
+        EXPECT_EQ(b.Edit14->currentText(), QString());  // no person on the row and none listed
+        b.Edit14->setEditText(QStringLiteral("王五"));
+        b.Edit3->setText(QStringLiteral("东方生物"));
+        b.DateTimePicker1->setDate(QDate(2027, 5, 31));
+        b.ComboBox2->setCurrentIndex(3);
+        b.Edit5->setText(QStringLiteral("20μg"));
+        b.DateTimePicker2->setDate(QDate(2024, 1, 5));
+        b.Edit7->setText(QStringLiteral("S2"));
+        b.Edit8->setText(QStringLiteral("L2"));
+        b.ComboBox3->setEditText(QStringLiteral("ml"));
+        b.Edit9->setText(QStringLiteral("5"));   // not stored
+        b.Edit10->setText(QStringLiteral("x"));  // not stored
     });
     w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->click();
     EXPECT_TRUE(sb.messages.empty()) << sb.texts().join(QLatin1Char('|')).toStdString();
@@ -888,7 +898,8 @@ TEST_F(RihoJournal, EditIsForStockInRowsOnlyAndCancelChangesNothing)
 
     const QString before = rows(QStringLiteral("select group_concat(ridanwei || jisixio) from rikau_n")).value(0, 0).toString();
     clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 1);
-    answer<TinputcicuForm2>(sb, [](TinputcicuForm2& f) { f.Edit3->setText(QStringLiteral("东方生物")); }, false);
+    answer<TinputcicuForm2>(
+        sb, [](TinputcicuForm2& f) { f.boxes().Edit3->setText(QStringLiteral("东方生物")); }, false);
     w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->click();
     EXPECT_EQ(rows(QStringLiteral("select group_concat(ridanwei || jisixio) from rikau_n")).value(0, 0).toString(), before);
     EXPECT_EQ(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1"))->rowCount(), 4);
@@ -902,7 +913,7 @@ TEST_F(RihoTest, EditOfABorrowingShowsAnEmptyTypeBox)
     clickVaccine(kHepB);
     clickRow(w->findChild<DbGrid*>(QStringLiteral("yiriGridEh1")), 0);
     int index = -2;
-    answer<TinputcicuForm2>(sb, [&index](TinputcicuForm2& f) { index = f.ComboBox1->currentIndex(); }, false);
+    answer<TinputcicuForm2>(sb, [&index](TinputcicuForm2& f) { index = f.boxes().ComboBox1->currentIndex(); }, false);
     w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->click();
     EXPECT_EQ(index, -1);
 }

@@ -17,7 +17,7 @@ TEST_F(Screenshots, DISABLED_LoginAndMainWindow)
     appinit::setupLook(*static_cast<QApplication*>(QApplication::instance()));
     {
         TinputpassForm2 d;
-        d.ComboBox1->addItem(QStringLiteral("Admin"));
+        d.userBox()->addItem(QStringLiteral("Admin"));
         d.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
         EXPECT_TRUE(d.grab().save(docsPath(QStringLiteral("login.png"))));

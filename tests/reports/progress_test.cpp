@@ -92,18 +92,19 @@ protected:
 
     static void build(TjinduForm2& w, const QDate& from, const QDate& to)
     {
-        w.DateTimePicker1->setDate(from);
-        w.DateTimePicker2->setDate(to);
-        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        w.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->setDate(from);
+        w.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->setDate(to);
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
     }
 
     static QStringList rowOf(const TjinduForm2& w, const QString& cname)
     {
-        for (int i = 0; i < w.ListView1->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* it = w.ListView1->topLevelItem(i);
+        const auto* list = w.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* it = list->topLevelItem(i);
             if (it->text(0) == cname) {
                 QStringList cells;
-                for (int c = 0; c < w.ListView1->columnCount(); ++c)
+                for (int c = 0; c < list->columnCount(); ++c)
                     cells << it->text(c);
                 return cells;
             }
@@ -139,20 +140,23 @@ TEST_F(ProgressTest, OpensOnTheFirstPageWithThePreviousMonthAndTheFreeVaccines)
 {
     auto w = open();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("疫苗进度表，本单位收费疫苗："));
-    EXPECT_EQ(w->PageControl1->currentWidget(), w->TabSheet1);
-    EXPECT_FALSE(w->PageControl1->isTabVisible(w->PageControl1->indexOf(w->TabSheet3)));
-    EXPECT_TRUE(w->CheckBox3->isChecked());
-    EXPECT_TRUE(w->CheckBox2->isChecked());
-    EXPECT_EQ(w->DateTimePicker1->date(), QDate(2024, 3, 1));
-    EXPECT_EQ(w->DateTimePicker2->date(), QDate(2024, 3, 31));
-    EXPECT_EQ(w->DateTimePicker3->date(), QDate(2024, 3, 1));
-    EXPECT_EQ(w->DateTimePicker4->date(), QDate(2024, 3, 31));
+    auto* pages = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    EXPECT_EQ(pages->currentWidget(), w->findChild<QWidget*>(QStringLiteral("TabSheet1")));
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(w->findChild<QWidget*>(QStringLiteral("TabSheet3")))));
+    EXPECT_TRUE(w->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->isChecked());
+    EXPECT_TRUE(w->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->isChecked());
+    EXPECT_EQ(w->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(w->findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->date(), QDate(2024, 3, 31));
+    EXPECT_EQ(w->findChild<QDateEdit*>(QStringLiteral("DateTimePicker3"))->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(w->findChild<QDateEdit*>(QStringLiteral("DateTimePicker4"))->date(), QDate(2024, 3, 31));
+    auto* vaccines = w->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
     QStringList names;
-    for (int i = 0; i < w->ComboBox1->count(); ++i)
-        names << w->ComboBox1->itemText(i);
+    for (int i = 0; i < vaccines->count(); ++i)
+        names << vaccines->itemText(i);
     EXPECT_EQ(names, (QStringList{kHepB, kMeasles, kPolio}));
-    EXPECT_EQ(w->ComboBox1->currentIndex(), 0);
-    EXPECT_EQ(w->ListView1->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(vaccines->currentIndex(), 0);
+    EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("ListView1"))->editTriggers(),
+              QAbstractItemView::NoEditTriggers);
 }
 
 TEST_F(ProgressTest, FiguresOfAMonthMatchTheHandComputedTable)
@@ -160,7 +164,7 @@ TEST_F(ProgressTest, FiguresOfAMonthMatchTheHandComputedTable)
     journal();
     auto w = open();
     build(*w, QDate(2024, 3, 1), QDate(2024, 3, 31));
-    ASSERT_EQ(w->ListView1->topLevelItemCount(), 3);
+    ASSERT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("ListView1"))->topLevelItemCount(), 3);
     // Carried over (end of February, free kinds, every type): 100 + 50 + 2 - 30 + 7 = 129.
     // In: 40; of the year 50 + 40. Out: 25 + 5 + 2 = 32, less 3 from lower units, plus 4 to the
     // upper level and 1 scrapped = 34; of the year 30 + 25 + 5 + 4 + 1 + 2 = 67, less 2 + 3 = 62.
@@ -202,15 +206,17 @@ TEST_F(ProgressTest, ChargedVaccinesSumTheirChargedKindsOnly)
 {
     journal();
     auto w = open();
-    QTest::mouseClick(w->CheckBox3, Qt::LeftButton);
-    ASSERT_FALSE(w->CheckBox3->isChecked());
-    ASSERT_EQ(w->ComboBox1->count(), 1);
-    EXPECT_EQ(w->ComboBox1->itemText(0), kRabies);
+    auto* freeClass = w->findChild<QCheckBox*>(QStringLiteral("CheckBox3"));
+    auto* vaccines = w->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    QTest::mouseClick(freeClass, Qt::LeftButton);
+    ASSERT_FALSE(freeClass->isChecked());
+    ASSERT_EQ(vaccines->count(), 1);
+    EXPECT_EQ(vaccines->itemText(0), kRabies);
     build(*w, QDate(2024, 3, 1), QDate(2024, 3, 31));
     // The free receipt of 5 stays out of every sum but the rest.
     EXPECT_EQ(rowOf(*w, kRabies), cells("狂犬疫苗", {0, 30, 30, 12, 12, 23, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    QTest::mouseClick(w->CheckBox3, Qt::LeftButton);
-    EXPECT_EQ(w->ComboBox1->count(), 3);
+    QTest::mouseClick(freeClass, Qt::LeftButton);
+    EXPECT_EQ(vaccines->count(), 3);
 }
 
 TEST_F(ProgressTest, NamesAreBoundValues)
@@ -226,10 +232,10 @@ TEST_F(ProgressTest, AFailedStatementIsShownAndTheWindowStaysOpen)
 {
     auto w = open();
     DataModule1->exec(QStringLiteral("drop table rikau_n"));
-    QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("rikau_n")));
-    EXPECT_EQ(w->ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("ListView1"))->topLevelItemCount(), 0);
     EXPECT_TRUE(w->isVisible());
 }
 
@@ -243,13 +249,14 @@ TEST(ProgressDefaultPeriod, JanuaryOpensOnDecemberAndCarriesNovemberOver)
     TjinduForm2 w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2017, 12, 1));
-    EXPECT_EQ(w.DateTimePicker2->date(), QDate(2017, 12, 31));
-    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
-    ASSERT_EQ(w.ListView1->topLevelItemCount(), 1);
-    EXPECT_EQ(w.ListView1->topLevelItem(0)->text(1), QStringLiteral("9"));
-    EXPECT_EQ(w.ListView1->topLevelItem(0)->text(2), QStringLiteral("4"));
-    EXPECT_EQ(w.ListView1->topLevelItem(0)->text(6), QStringLiteral("13"));
+    EXPECT_EQ(w.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), QDate(2017, 12, 1));
+    EXPECT_EQ(w.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->date(), QDate(2017, 12, 31));
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+    const auto* list = w.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("9"));
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("4"));
+    EXPECT_EQ(list->topLevelItem(0)->text(6), QStringLiteral("13"));
 }
 
 // ---- the printed form -----------------------------------------------------------------------
@@ -259,8 +266,8 @@ TEST_F(ProgressTest, PrintedFormCarriesTitleHeadsRowsBorrowingAndFoot)
     journal();
     auto w = open();
     build(*w, QDate(2024, 3, 1), QDate(2024, 3, 31));
-    w->CheckBox2->setChecked(false);
-    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    w->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(false);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
     ASSERT_TRUE(QFile::exists(pdfPath()));
     const PdfInfo info = pdfInfo(pdfPath());
     EXPECT_EQ(info.pages, 1);
@@ -309,14 +316,15 @@ TEST_F(ProgressTest, TwentyThreeRowsFillAPageAndTheTwentyFourthStartsTheNext)
     for (int n : {23, 24}) {
         SCOPED_TRACE(n);
         auto w = open();
-        w->ListView1->clear();
+        auto* list = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        list->clear();
         for (int i = 0; i < n; ++i) {
             ProgressRow r;
             r.cname = QStringLiteral("疫苗%1").arg(i + 1);
-            w->ListView1->addTopLevelItem(new QTreeWidgetItem(r.cells()));
+            list->addTopLevelItem(new QTreeWidgetItem(r.cells()));
         }
         capturePreview(w->MWPrintObject1);
-        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
         ASSERT_EQ(shown.size(), 2u);
         auto count = [](const QStringList& page, const QString& what) {
             int k = 0;
@@ -355,7 +363,7 @@ TEST_F(ProgressTest, DecemberSignsForJanuaryAndTheOwnUnitsRabiesIssuesCloseTheLa
         auto w = open(caption);
         build(*w, QDate(2017, 12, 1), QDate(2017, 12, 31));
         capturePreview(w->MWPrintObject1);
-        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
         ASSERT_EQ(shown.size(), 1u);
         const QString all = shown[0].join(QLatin1Char('\n'));
         EXPECT_TRUE(all.contains(QStringLiteral("Text 0.66 9.82 填报日期：   2018 年 1 月 1 日")));
@@ -372,8 +380,8 @@ TEST_F(ProgressTest, NoPrinterPrintsNothing)
 {
     auto w = open();
     printers::Printer().RemovePdfPrinters();
-    w->CheckBox2->setChecked(false);
-    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    w->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(false);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("打印机没有安装.")});
     EXPECT_FALSE(QFile::exists(pdfPath()));
 }
@@ -382,10 +390,11 @@ TEST_F(ProgressTest, PrinterChoiceBecomesTheDefault)
 {
     printers::Printer().AddPdfPrinter(QStringLiteral("Other PDF"), dir.filePath(QStringLiteral("other.pdf")));
     auto w = open();
-    ASSERT_EQ(w->ComboBox2->count(), 2);
-    EXPECT_EQ(w->ComboBox2->currentText(), QStringLiteral("PDF file"));
-    w->ComboBox2->setCurrentIndex(1);
-    emit w->ComboBox2->activated(1);
+    auto* printerBox = w->findChild<QComboBox*>(QStringLiteral("ComboBox2"));
+    ASSERT_EQ(printerBox->count(), 2);
+    EXPECT_EQ(printerBox->currentText(), QStringLiteral("PDF file"));
+    printerBox->setCurrentIndex(1);
+    emit printerBox->activated(1);
     EXPECT_EQ(printers::Printer().DefaultIndex(), 1);
     EXPECT_EQ(printers::Printer().PrinterName(), QStringLiteral("Other PDF"));
 }
@@ -406,9 +415,10 @@ TEST_F(ProgressTest, OwnUnitListShowsChargedIssuesToTheOwnUnitAndPrintsFromTheGr
     row(QStringLiteral("孙八"), 3, -1, 5, QStringLiteral("2024-03-07"), QStringLiteral("城关镇"), 1);   // another unit
     row(QStringLiteral("周九"), 5, -1, 5, QStringLiteral("2024-03-07"), QStringLiteral("本单位"), 1);   // scrap
     auto w = open();
-    w->PageControl1->setCurrentWidget(w->TabSheet2);
-    QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
-    DbGrid& g = *w->DBGridEh1;
+    w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))
+        ->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("TabSheet2")));
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn4")), Qt::LeftButton);
+    DbGrid& g = *w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"));
     ASSERT_EQ(g.rowCount(), 2);
     QStringList titles;
     for (const auto& c : g.gridColumns())
@@ -424,8 +434,8 @@ TEST_F(ProgressTest, OwnUnitListShowsChargedIssuesToTheOwnUnitAndPrintsFromTheGr
     EXPECT_EQ(g.footerText(0), QStringLiteral("小计"));
 
     // Printed at once.
-    w->CheckBox1->setChecked(false);
-    QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
+    w->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(false);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton);
     ASSERT_TRUE(QFile::exists(pdfPath()));
     const QString text =
         (runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath(), QStringLiteral("-")})).simplified();
@@ -436,13 +446,13 @@ TEST_F(ProgressTest, OwnUnitListShowsChargedIssuesToTheOwnUnitAndPrintsFromTheGr
     EXPECT_TRUE(text.contains(QStringLiteral("小计")));
 
     // With the preview box ticked the grid goes to the print preview.
-    w->CheckBox1->setChecked(true);
+    w->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
     bool previewed = false;
     ui.onDialog([&](QDialog* d) {
         previewed = qobject_cast<QPrintPreviewDialog*>(d) != nullptr;
         return int(QDialog::Rejected);
     });
-    QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton);
     EXPECT_TRUE(previewed);
 }
 
@@ -452,10 +462,10 @@ TEST_F(ProgressTest, LongOwnUnitListRunsOverPagesEachWithItsHeaderAndTitles)
         addJournalRow(JournalRow().name(kRabies).type(3).qty(-1).price(5).kind(1)
                           .date(QStringLiteral("2024-03-10")).unit(QStringLiteral("本单位")));
     auto w = open();
-    QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
-    ASSERT_EQ(w->DBGridEh1->rowCount(), 80);
-    w->CheckBox1->setChecked(false);
-    QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn4")), Qt::LeftButton);
+    ASSERT_EQ(w->findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->rowCount(), 80);
+    w->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(false);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton);
     const PdfInfo info = pdfInfo(pdfPath());
     ASSERT_GE(info.pages, 2);
     const auto words = printedWords();
@@ -481,8 +491,8 @@ TEST_F(ProgressTest, DISABLED_Screenshots)
     build(*w, QDate(2024, 3, 1), QDate(2024, 3, 31));
     QTest::qWait(50);
     EXPECT_TRUE(w->grab().save(docsPath(QStringLiteral("jindu.png"))));
-    w->CheckBox2->setChecked(false);
-    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    w->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(false);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
     runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
                                          QStringLiteral("-singlefile"), pdfPath(),
                                          docsPath(QStringLiteral("jindu_print"))});
