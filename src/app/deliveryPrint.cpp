@@ -1,6 +1,5 @@
 #include "app/deliveryPrint.h"
 
-#include <mutex>
 
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"

@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <QVariantList>
-#include <mutex>
 
 #include "db/dataModuleUnit1.h"
 #include "db/schema.h"

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <charconv>
 #include <cmath>
-#include <mutex>
 
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"

@@ -14,12 +14,12 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
-#include <mutex>
 
 #include "common/printJob.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
+#include "platform/dateformats.h"
 #include "platform/dbgrid.h"
 #include "platform/ui.h"
 #include "print/PrintCanvas.h"
@@ -34,7 +34,6 @@ constexpr int kRowsPerPage = 23;
 QVariantList kindsOf(bool freeClass) { return freeClass ? QVariantList{0, 2} : QVariantList{1, 3}; }
 
 QString monthText(const QDate& d) { return d.toString(QStringLiteral("yyyyMM")); }
-QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 }  // namespace
 
@@ -51,12 +50,12 @@ std::vector<ProgressRow> buildProgressRows(const QStringList& names, const QDate
     // Every figure of a vaccine in one pass over its rows (the index on cname and rikaudate holds
     // all the columns read). Periods are text ranges on the stored "yyyy-mm-dd" dates.
     const QVariantList k = kindsOf(freeClass);
-    const QString m1 = dateText(QDate(S.year(), S.month(), 1));           // month M1
-    const QString m1End = dateText(QDate(S.year(), S.month(), 1).addMonths(1));
-    const QString m2End = dateText(QDate(E.year(), E.month(), 1).addMonths(1));  // after month M2
-    const QString j = dateText(QDate(S.year(), 1, 1));
-    const QString eEnd = dateText(E.addDays(1));
-    const QString s = dateText(S);
+    const QString m1 = dateformats::storedDateText(QDate(S.year(), S.month(), 1));           // month M1
+    const QString m1End = dateformats::storedDateText(QDate(S.year(), S.month(), 1).addMonths(1));
+    const QString m2End = dateformats::storedDateText(QDate(E.year(), E.month(), 1).addMonths(1));  // after month M2
+    const QString j = dateformats::storedDateText(QDate(S.year(), 1, 1));
+    const QString eEnd = dateformats::storedDateText(E.addDays(1));
+    const QString s = dateformats::storedDateText(S);
     const QString sql = QStringLiteral(
         "select "
         "sum(case when yesnomain in (:k0,:k1) and ricutype=2 and rikaudate>=:m1 and rikaudate<:m1end then su else 0 end),"
@@ -86,7 +85,7 @@ std::vector<ProgressRow> buildProgressRows(const QStringList& names, const QDate
                              {QStringLiteral("j"), j},
                              {QStringLiteral("eend"), eEnd},
                              {QStringLiteral("s"), s},
-                             {QStringLiteral("e"), dateText(E)},
+                             {QStringLiteral("e"), dateformats::storedDateText(E)},
                              {QStringLiteral("nodate"), QStringLiteral("0000-01-01")}});
         // The stock sums give ints; the figures keep their range.
         const qint64 r = num(f, 0), r2 = num(f, 1), b = num(f, 2), sc = num(f, 3);
@@ -445,7 +444,7 @@ void TjinduForm2::BitBtn4Click()
             QStringLiteral("select *, round(su*sofei*-1, 2) as xiji from rikau_n where ricutype in (3,4) "
                            "and yesnomain in (1,3) and rikaudate between ? and ? and instr(rucudawei,?)>0 "
                            "group by ID order by cuwanli"),
-            {dateText(ui->DateTimePicker3->date()), dateText(ui->DateTimePicker4->date()),
+            {dateformats::storedDateText(ui->DateTimePicker3->date()), dateformats::storedDateText(ui->DateTimePicker4->date()),
              QStringLiteral("本单位")});
         ui->DBGridEh1->setResult(r);
     } catch (const DbError& e) {
@@ -457,7 +456,7 @@ GridPrintLayout TjinduForm2::gridPrintLayout() const
 {
     GridPrintLayout l;
     l.header = QStringLiteral("本单位领苗情况");
-    l.title = dateText(ui->DateTimePicker3->date()) + QStringLiteral("  到  ") + dateText(ui->DateTimePicker4->date());
+    l.title = dateformats::storedDateText(ui->DateTimePicker3->date()) + QStringLiteral("  到  ") + dateformats::storedDateText(ui->DateTimePicker4->date());
     return l;
 }
 
