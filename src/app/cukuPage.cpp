@@ -176,12 +176,6 @@ bool TcukuPage::hasRight(quint32 right)
     return stockviews::hasRight(this, right);
 }
 
-void TcukuPage::showDbError(const QString& message)
-{
-    ui::info(this, message);
-}
-
-
 void TcukuPage::setStatus(int panel, const QString& text)
 {
     setPanelText(Fhost.StatusBar1, panel, text);
@@ -214,7 +208,7 @@ void TcukuPage::TabSheet3Show()
         fillVaccineTree();
         openStagingList();
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     // A pending note number lives on in its staged rows.
@@ -581,7 +575,7 @@ void TcukuPage::yicuTreeView1Click()
         Fjournal = std::move(j);
         showRows(zuDBGridEh1, Fjournal);
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     if (!Fjournal.rows.isEmpty())
@@ -639,7 +633,7 @@ void TcukuPage::cudanTreeView1Click()
                 enable(a, true);
         }
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -675,7 +669,7 @@ void TcukuPage::yicuLisiridEh1CellClick()
         setStatus(0, getPackText(Fstaged.value(r, QStringLiteral("cname")).toString(),
                                  Fstaged.value(r, QStringLiteral("yibinho")).toString(), double(cusu)));
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -942,7 +936,7 @@ void TcukuPage::SpeedButton10Click()
         openStagingList();
         yicuLisiridEh1->setCurrentDataRow(r);
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -957,7 +951,7 @@ void TcukuPage::SpeedButton11Click()
     try {
         deleteStagedLine(QStringLiteral("zuxianqikau"), Fstaged, r, yicuLisiridEh1, [this] { openStagingList(); });
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -1001,7 +995,7 @@ void TcukuPage::SpeedButton13Click()
     try {
         lastId = DataModule1->query(QStringLiteral("select max(ID) from rikau_n")).value(0, 0).toLongLong();
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     if (!confirmOnPage(this, note, Label4, QStringLiteral("CU"), [this] { openStagingList(); }))
@@ -1011,7 +1005,7 @@ void TcukuPage::SpeedButton13Click()
         addOutNotesAfter(lastId);
         cudanTreeView1Click();
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
     Label4->clear();
 }
@@ -1045,7 +1039,7 @@ void TcukuPage::deleteJournalRow(DbGrid* grid, Rows& rows, QAbstractButton* butt
                 DataModule1->exec(QStringLiteral("delete from rikau_n where ID = ?"), {id});
             });
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     dropRow(grid, rows, r);
@@ -1133,7 +1127,7 @@ void TcukuPage::NewSpeedButton15Click()
                               {d.Edit3->text(), d.Edit10->text(), v("yibinho"), v("cname")});
         });
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     yicuTreeView1Click();
@@ -1165,7 +1159,7 @@ void TcukuPage::MenuItem1Click()
             return;
         DataModule1->exec(QStringLiteral("update rikau_n set ricudanho = ? where ricudanho = ?"), {to, from});
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     // A note merged into itself is still there.
@@ -1202,7 +1196,7 @@ void TcukuPage::MenuItem2Click()
             DataModule1->exec(QStringLiteral("delete from rikau_n where ricudanho = ?"), {number});
         });
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     if (nodeLevel(node) == 3)
@@ -1242,7 +1236,7 @@ void TcukuPage::SpeedButton15Click()
         printTransportRecord(*Fhost.MWPrintObject1, noteRowsOfGrid(*cuGridEh1),
                              Fhost.Fyutext ? *Fhost.Fyutext : QString(), job);
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -1254,7 +1248,7 @@ void TcukuPage::NewSpeedButton19Click()
     try {
         printDeliveryRows(*Fhost.MWPrintObject1, loadStagedDeliveryRows(), job);
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -1267,6 +1261,6 @@ void TcukuPage::NewSpeedButton20Click()
         // The rows as the note tree loaded them: a note's, or a month's.
         printDeliveryRows(*Fhost.MWPrintObject1, deliveryRowsOf(noteRowsOfGrid(*cuGridEh1)), job);
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }

@@ -119,7 +119,6 @@ private:
     bool hasRight(quint32 right);
     // Deletes one journal row of a grid after the question and the paid-row guard.
     void deleteJournalRow(DbGrid* grid, Rows& rows, QAbstractButton* button);
-    void showDbError(const QString& message);
     // The page's print choices for a job with that title; sets the host's bottom margin.
     NoteJob noteJob(const QString& title);
     void setStatus(int panel, const QString& text);

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScreen>
@@ -293,7 +292,7 @@ bool TmainForm1::loginUser()
             dlg.ComboBox1->addItem(users.value(r, QStringLiteral("NAME")).toString());
     } catch (const DbError& e) {
         // Without the users nobody can log in; the program ends.
-        showDbError(e);
+        ui::error(this, e.message());
         return false;
     }
     if (!remembered.isEmpty())
@@ -312,7 +311,7 @@ bool TmainForm1::loginUser()
     try {
         user = DataModule1->query(QStringLiteral("select * from WORDPASS where NAME = ?"), {name});
     } catch (const DbError& e) {
-        showDbError(e);
+        ui::error(this, e.message());
         return false;
     }
     if (user.isEmpty())
@@ -382,7 +381,7 @@ void TmainForm1::fillHomeLists()
     try {
         FhomeLists.refresh(sudixingListView2, caosiListView1, sysclock::today(), Fyimaodate);
     } catch (const DbError& e) {
-        showDbError(e);
+        ui::error(this, e.message());
     }
 }
 
@@ -453,19 +452,12 @@ bool TmainForm1::hasRight(quint32 right) const { return (LoginRights & right) !=
 
 void TmainForm1::refuse() { ui::info(this, QStringLiteral("您没有权限，您不能操作！")); }
 
-
-void TmainForm1::showDbError(const DbError& e)
-{
-    ui::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(),
-                QMessageBox::Ok);
-}
-
 void TmainForm1::logMenuCommand(const QString& caption)
 {
     try {
         DataModule1->jiluzhozorizi(kMenuModule, caption);
     } catch (const DbError& e) {
-        showDbError(e);
+        ui::error(this, e.message());
     }
 }
 
@@ -639,7 +631,7 @@ void TmainForm1::changePassword()
     try {
         user = DataModule1->query(QStringLiteral("select * from WORDPASS where NAME = ?"), {name});
     } catch (const DbError& e) {
-        showDbError(e);
+        ui::error(this, e.message());
         return;
     }
     if (user.isEmpty()) {

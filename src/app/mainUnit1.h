@@ -26,7 +26,6 @@ class TcukuPage;
 class TdeihoPage;
 class TMWPrintObject;
 class TmyRzPanel;
-class DbError;
 class SqliteDb;
 
 namespace Ui {
@@ -173,7 +172,6 @@ private:
     void refuse();
     // The stock-in workspace, modal, freed when it closes.
     void openStockIn();
-    void showDbError(const DbError& e);
 
     void hideToTray();
     void showBalloon();
