@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/fieldevents.h"
 #include "platform/ui.h"
+#include "ui_cukuPage.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ QString numberText(const QVariant& v)
 
 }  // namespace
 
-TcukuPage::TcukuPage(QWidget* parent) : QWidget(parent)
+TcukuPage::TcukuPage(QWidget* parent) : QWidget(parent), ui(new Ui::TcukuPage)
 {
-    setupUi(this);
+    ui->setupUi(this);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -63,42 +64,42 @@ TcukuPage::TcukuPage(QWidget* parent) : QWidget(parent)
     MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
     for (QAction* a : {N40, N42, MenuItem1, MenuItem2})
         a->setEnabled(false);
-    cudanTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cudanTreeView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(cudanTreeView1->viewport()->mapToGlobal(p)); });
+    ui->cudanTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->cudanTreeView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(ui->cudanTreeView1->viewport()->mapToGlobal(p)); });
 
     // A selected note is drawn white on blue, also when the tree has no focus.
-    QPalette pal = cudanTreeView1->palette();
+    QPalette pal = ui->cudanTreeView1->palette();
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
         pal.setColor(g, QPalette::Highlight, Qt::blue);
         pal.setColor(g, QPalette::HighlightedText, Qt::white);
     }
-    cudanTreeView1->setPalette(pal);
+    ui->cudanTreeView1->setPalette(pal);
 
-    PageControl2->tabBar()->hide();
-    PageControl2->setCurrentIndex(0);
-    Splitter1->setStretchFactor(0, 3);
-    Splitter1->setStretchFactor(1, 2);
-    Splitter7->setStretchFactor(0, 1);
-    Splitter7->setStretchFactor(1, 1);
+    ui->PageControl2->tabBar()->hide();
+    ui->PageControl2->setCurrentIndex(0);
+    ui->Splitter1->setStretchFactor(0, 3);
+    ui->Splitter1->setStretchFactor(1, 2);
+    ui->Splitter7->setStretchFactor(0, 1);
+    ui->Splitter7->setStretchFactor(1, 1);
     setupGrids();
 
-    connect(yicuTreeView1, &QTreeWidget::itemClicked, this, [this] { yicuTreeView1Click(); });
-    connect(cudanTreeView1, &QTreeWidget::itemClicked, this, [this] { cudanTreeView1Click(); });
-    connect(cudanTreeView1, &QTreeWidget::itemExpanded, this, &TcukuPage::openOutNoteNode);
-    connect(zuDBGridEh1, &DbGrid::cellClick, this, [this] { zuDBGridEh1CellClick(); });
-    connect(yicuLisiridEh1, &DbGrid::cellClick, this, [this] { yicuLisiridEh1CellClick(); });
-    connect(cuGridEh1, &DbGrid::cellClick, this, [this] { cuGridEh1CellClick(); });
+    connect(ui->yicuTreeView1, &QTreeWidget::itemClicked, this, [this] { yicuTreeView1Click(); });
+    connect(ui->cudanTreeView1, &QTreeWidget::itemClicked, this, [this] { cudanTreeView1Click(); });
+    connect(ui->cudanTreeView1, &QTreeWidget::itemExpanded, this, &TcukuPage::openOutNoteNode);
+    connect(ui->zuDBGridEh1, &DbGrid::cellClick, this, [this] { zuDBGridEh1CellClick(); });
+    connect(ui->yicuLisiridEh1, &DbGrid::cellClick, this, [this] { yicuLisiridEh1CellClick(); });
+    connect(ui->cuGridEh1, &DbGrid::cellClick, this, [this] { cuGridEh1CellClick(); });
 
-    connect(SpeedButton12, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton12Click);
-    connect(SpeedButton10, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton10Click);
-    connect(SpeedButton11, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton11Click);
-    connect(SpeedButton13, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton13Click);
-    connect(NewSpeedButton1, &QAbstractButton::clicked, this, &TcukuPage::NewSpeedButton1Click);
-    connect(SpeedButton14, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton14Click);
-    connect(SpeedButton15, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton15Click);
-    connect(NewSpeedButton19, &QAbstractButton::clicked, this, &TcukuPage::NewSpeedButton19Click);
-    connect(NewSpeedButton20, &QAbstractButton::clicked, this, &TcukuPage::NewSpeedButton20Click);
+    connect(ui->SpeedButton12, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton12Click);
+    connect(ui->SpeedButton10, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton10Click);
+    connect(ui->SpeedButton11, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton11Click);
+    connect(ui->SpeedButton13, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton13Click);
+    connect(ui->NewSpeedButton1, &QAbstractButton::clicked, this, &TcukuPage::NewSpeedButton1Click);
+    connect(ui->SpeedButton14, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton14Click);
+    connect(ui->SpeedButton15, &QAbstractButton::clicked, this, &TcukuPage::SpeedButton15Click);
+    connect(ui->NewSpeedButton19, &QAbstractButton::clicked, this, &TcukuPage::NewSpeedButton19Click);
+    connect(ui->NewSpeedButton20, &QAbstractButton::clicked, this, &TcukuPage::NewSpeedButton20Click);
     connect(N40, &QAction::triggered, this, &TcukuPage::SpeedButton14Click);
     connect(N42, &QAction::triggered, this, &TcukuPage::SpeedButton15Click);
     connect(MenuItem1, &QAction::triggered, this, &TcukuPage::MenuItem1Click);
@@ -120,24 +121,34 @@ void TcukuPage::setHost(const TcukuHost& host)
         connect(Fhost.NewSpeedButton14, &QAbstractButton::clicked, this, &TcukuPage::NewSpeedButton14Click);
 }
 
+QCheckBox* TcukuPage::tableLinesBox() const { return ui->tableCheckBox; }
+
+QCheckBox* TcukuPage::previewBox() const { return ui->preewCheckBox; }
+
+QAbstractButton* TcukuPage::stockOutButton() const { return ui->SpeedButton12; }
+
+void TcukuPage::clearNoteNumber() { ui->Label4->clear(); }
+
+QTreeWidgetItem* TcukuPage::selectedVaccineNode() const { return selectedNode(ui->yicuTreeView1); }
+
 void TcukuPage::setupGrids()
 {
     using dbgrid::col;
     using dbgrid::sumCol;
     using dbgrid::textCol;
-    for (DbGrid* g : {zuDBGridEh1, yicuLisiridEh1, cuGridEh1})
+    for (DbGrid* g : {ui->zuDBGridEh1, ui->yicuLisiridEh1, ui->cuGridEh1})
         applyGridLook(g);
-    zuDBGridEh1->setFooterColor(dbgrid::fromTColor(9616124));
-    yicuLisiridEh1->setFooterColor(palette().color(QPalette::Window));
-    cuGridEh1->setFooterColor(palette().color(QPalette::Window));
+    ui->zuDBGridEh1->setFooterColor(dbgrid::fromTColor(9616124));
+    ui->yicuLisiridEh1->setFooterColor(palette().color(QPalette::Window));
+    ui->cuGridEh1->setFooterColor(palette().color(QPalette::Window));
 
-    zuDBGridEh1->setColumns({textCol("rikaudate", "日期", "小计", 84), col("yibinho", "批号", 90),
+    ui->zuDBGridEh1->setColumns({textCol("rikaudate", "日期", "小计", 84), col("yibinho", "批号", 90),
                              col("ridanwei", "生产企业", 130), col("yesnomain", "疫苗属性", 64),
                              col("ricutype", "进出库类型", 76), sumCol("su", "进出库数", 70),
                              col("lanrisu2", "出库累计", 70), col("lanrisu1", "流水账", 70),
                              col("rucudawei", "去向/来源", 110), col("cuwanli", "对方单位", 80),
                              col("wanli", "本单位", 70), col("bazu", "备注", 110), col("jisixio", "失效期", 84)});
-    useWordsOf(zuDBGridEh1, QStringLiteral("zuQuery1"));
+    useWordsOf(ui->zuDBGridEh1, QStringLiteral("zuQuery1"));
 
     // The staged and the issued rows share their first twenty columns.
     auto lineColumns = [](const QString& quantityField) {
@@ -152,11 +163,11 @@ void TcukuPage::setupGrids()
     };
     QVector<dbgrid::Column> staged = lineColumns(QStringLiteral("cusu"));
     staged << col("deisu", "下级退回", 64) << col("bijianfa", "批签发", 90);
-    yicuLisiridEh1->setColumns(staged);
+    ui->yicuLisiridEh1->setColumns(staged);
     QVector<dbgrid::Column> issued = lineColumns(QStringLiteral("su"));
     issued << col("ricudanho", "出库单", 120);
-    cuGridEh1->setColumns(issued);
-    useWordsOf(cuGridEh1, QStringLiteral("cudanhoQuery1"));
+    ui->cuGridEh1->setColumns(issued);
+    useWordsOf(ui->cuGridEh1, QStringLiteral("cudanhoQuery1"));
 }
 
 // ---- helpers ------------------------------------------------------------------------------------
@@ -175,12 +186,6 @@ bool TcukuPage::hasRight(quint32 right)
 {
     return stockviews::hasRight(this, right);
 }
-
-void TcukuPage::showDbError(const QString& message)
-{
-    ui::info(this, message);
-}
-
 
 void TcukuPage::setStatus(int panel, const QString& text)
 {
@@ -207,26 +212,26 @@ void TcukuPage::showRows(DbGrid* grid, const Rows& rows)
 
 void TcukuPage::TabSheet3Show()
 {
-    PageControl2->tabBar()->hide();
-    PageControl2->setCurrentIndex(0);
+    ui->PageControl2->tabBar()->hide();
+    ui->PageControl2->setCurrentIndex(0);
     try {
         fillOutNoteTree();
         fillVaccineTree();
         openStagingList();
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     // A pending note number lives on in its staged rows.
     const QVariant first = Fstaged.value(0, QStringLiteral("cudanho"));
-    Label4->setText(Fstaged.rows.isEmpty() ? QString() : first.toString());
+    ui->Label4->setText(Fstaged.rows.isEmpty() ? QString() : first.toString());
 }
 
 void TcukuPage::fillVaccineTree()
 {
-    stockviews::fillVaccineTree(yicuTreeView1, QStringLiteral("疫苗分类"), CategoryState::Class)->setExpanded(true);
-    yicuTreeView1->setCurrentItem(nullptr);
-    yicuTreeView1->clearSelection();
+    stockviews::fillVaccineTree(ui->yicuTreeView1, QStringLiteral("疫苗分类"), CategoryState::Class)->setExpanded(true);
+    ui->yicuTreeView1->setCurrentItem(nullptr);
+    ui->yicuTreeView1->clearSelection();
 }
 
 namespace {
@@ -317,8 +322,8 @@ QString monthText(int month)
 void TcukuPage::fillOutNoteTree()
 {
     const ResultSet notes = DataModule1->query(outNotesSql(QString()));
-    cudanTreeView1->clear();
-    auto* root = new QTreeWidgetItem(cudanTreeView1, QStringList{QStringLiteral("出库单")});
+    ui->cudanTreeView1->clear();
+    auto* root = new QTreeWidgetItem(ui->cudanTreeView1, QStringList{QStringLiteral("出库单")});
     root->setData(0, Qt::UserRole, 0);
     FoutNotes.clear();
     FoutNoteMonth.clear();
@@ -327,7 +332,7 @@ void TcukuPage::fillOutNoteTree()
 
 QTreeWidgetItem* TcukuPage::yearNode(int year, bool make)
 {
-    QTreeWidgetItem* root = cudanTreeView1->topLevelItem(0);
+    QTreeWidgetItem* root = ui->cudanTreeView1->topLevelItem(0);
     const auto y = FoutNotes.constFind(year);
     if (!root || y == FoutNotes.constEnd())
         return nullptr;
@@ -375,7 +380,7 @@ void TcukuPage::openOutNoteNode(QTreeWidgetItem* node)
 
 void TcukuPage::addOutNoteRows(const ResultSet& notes)
 {
-    QTreeWidgetItem* root = cudanTreeView1->topLevelItem(0);
+    QTreeWidgetItem* root = ui->cudanTreeView1->topLevelItem(0);
     if (!root)
         return;
     for (int r = 0; r < notes.rowCount(); ++r) {
@@ -435,7 +440,7 @@ QTreeWidgetItem* TcukuPage::outNoteNode(int year, int month, const QString& numb
 
 QTreeWidgetItem* TcukuPage::findOutNoteNode(const QString& text)
 {
-    QTreeWidgetItem* root = cudanTreeView1->topLevelItem(0);
+    QTreeWidgetItem* root = ui->cudanTreeView1->topLevelItem(0);
     if (!root)
         return nullptr;
     if (root->text(0) == text)
@@ -469,8 +474,8 @@ void TcukuPage::showLastOutNote()
                 return;
             for (QTreeWidgetItem* p = leaf->parent(); p; p = p->parent())
                 p->setExpanded(true);
-            cudanTreeView1->setCurrentItem(leaf);
-            cudanTreeView1->scrollToItem(leaf);
+            ui->cudanTreeView1->setCurrentItem(leaf);
+            ui->cudanTreeView1->scrollToItem(leaf);
             return;
         }
     }
@@ -527,14 +532,14 @@ void TcukuPage::yearSummary(const QString& name, int& rest, int& inTotal, int& o
 
 void TcukuPage::yicuTreeView1Click()
 {
-    PageControl2->setCurrentIndex(0);
-    QTreeWidgetItem* node = selectedNode(yicuTreeView1);
+    ui->PageControl2->setCurrentIndex(0);
+    QTreeWidgetItem* node = selectedNode(ui->yicuTreeView1);
     if (!node)
         return;
     if (Fhost.Label13)
         Fhost.Label13->setText(node->text(0) + QStringLiteral(" 流水帐"));
     setStatus(0, QString::number(stateIndex(node)));
-    enable(SpeedButton12, false);
+    enable(ui->SpeedButton12, false);
     enable(Fhost.NewSpeedButton6, false);
     if (nodeLevel(node) != 2)
         return;
@@ -542,7 +547,7 @@ void TcukuPage::yicuTreeView1Click()
     const QString name = node->text(0);
     const QDate today = sysclock::today();
     const QString year = QString::number(today.month() == 1 ? today.year() - 1 : today.year());
-    enable(SpeedButton12, true);
+    enable(ui->SpeedButton12, true);
     try {
         int rest, in, out, returnsRest, out2, last;
         yearSummary(name, rest, in, out, returnsRest, out2, last);
@@ -579,14 +584,14 @@ void TcukuPage::yicuTreeView1Click()
             row[yearCol + 1] = anyYearOut ? QVariant(QString::number(inYear ? yearOut : 0)) : QVariant(QString());
         }
         Fjournal = std::move(j);
-        showRows(zuDBGridEh1, Fjournal);
+        showRows(ui->zuDBGridEh1, Fjournal);
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     if (!Fjournal.rows.isEmpty())
         enable(Fhost.NewSpeedButton6, true);
-    zuDBGridEh1->last();
+    ui->zuDBGridEh1->last();
 }
 
 void TcukuPage::loadIssued(const QString& where, const QVariantList& params)
@@ -602,17 +607,17 @@ void TcukuPage::loadIssued(const QString& where, const QVariantList& params)
         params);
     Fissued.fields = r.columns();
     Fissued.rows = r.rows();
-    showRows(cuGridEh1, Fissued);
+    showRows(ui->cuGridEh1, Fissued);
 }
 
 void TcukuPage::cudanTreeView1Click()
 {
-    PageControl2->setCurrentIndex(1);
-    QTreeWidgetItem* node = selectedNode(cudanTreeView1);
+    ui->PageControl2->setCurrentIndex(1);
+    QTreeWidgetItem* node = selectedNode(ui->cudanTreeView1);
     if (!node)
         return;
-    enable(SpeedButton14, false);
-    enable(SpeedButton15, false);
+    enable(ui->SpeedButton14, false);
+    enable(ui->SpeedButton15, false);
     for (QAction* a : {N40, N42, MenuItem1, MenuItem2, Fhost.N32, Fhost.N38})
         enable(a, false);
     try {
@@ -633,20 +638,20 @@ void TcukuPage::cudanTreeView1Click()
         } else if (level == 3) {
             // "+" keeps the planner on the note index rather than on all issues in ID order.
             loadIssued(QStringLiteral("+n.ricutype = 3 and n.ricudanho = ?"), {node->text(0)});
-            enable(SpeedButton14, true);
-            enable(SpeedButton15, true);
+            enable(ui->SpeedButton14, true);
+            enable(ui->SpeedButton15, true);
             for (QAction* a : {N40, N42, MenuItem1, MenuItem2, Fhost.N32, Fhost.N38})
                 enable(a, true);
         }
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
 void TcukuPage::zuDBGridEh1CellClick()
 {
     enable(Fhost.NewSpeedButton15, true);
-    const int r = zuDBGridEh1->currentDataRow();
+    const int r = ui->zuDBGridEh1->currentDataRow();
     if (!present(Fjournal.value(r, QStringLiteral("cname")))) {
         enable(Fhost.NewSpeedButton14, false);
         return;
@@ -655,8 +660,8 @@ void TcukuPage::zuDBGridEh1CellClick()
     if (Fhost.Label13)
         Fhost.Label13->setText(QStringLiteral("单号：") + number);
     if (QTreeWidgetItem* hit = findOutNoteNode(number)) {
-        const QSignalBlocker block(cudanTreeView1);
-        cudanTreeView1->setCurrentItem(hit);
+        const QSignalBlocker block(ui->cudanTreeView1);
+        ui->cudanTreeView1->setCurrentItem(hit);
     }
     const int type = intOf(Fjournal.value(r, QStringLiteral("ricutype")));
     enable(Fhost.NewSpeedButton14, type >= 3 && type <= 6);
@@ -664,10 +669,10 @@ void TcukuPage::zuDBGridEh1CellClick()
 
 void TcukuPage::yicuLisiridEh1CellClick()
 {
-    const int r = yicuLisiridEh1->currentDataRow();
+    const int r = ui->yicuLisiridEh1->currentDataRow();
     const bool line = present(Fstaged.value(r, QStringLiteral("cname")));
-    enable(SpeedButton10, line);
-    enable(SpeedButton11, line);
+    enable(ui->SpeedButton10, line);
+    enable(ui->SpeedButton11, line);
     const qint64 cusu = Fstaged.value(r, QStringLiteral("cusu")).toLongLong();
     if (cusu <= 0)
         return;
@@ -675,13 +680,13 @@ void TcukuPage::yicuLisiridEh1CellClick()
         setStatus(0, getPackText(Fstaged.value(r, QStringLiteral("cname")).toString(),
                                  Fstaged.value(r, QStringLiteral("yibinho")).toString(), double(cusu)));
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
 void TcukuPage::cuGridEh1CellClick()
 {
-    enable(NewSpeedButton1, present(Fissued.value(cuGridEh1->currentDataRow(), QStringLiteral("yibinho"))));
+    enable(ui->NewSpeedButton1, present(Fissued.value(ui->cuGridEh1->currentDataRow(), QStringLiteral("yibinho"))));
 }
 
 void TcukuPage::openStagingList()
@@ -689,11 +694,11 @@ void TcukuPage::openStagingList()
     const ResultSet r = DataModule1->query(QStringLiteral("select * from zuxianqikau"));
     Fstaged.fields = r.columns();
     Fstaged.rows = r.rows();
-    showRows(yicuLisiridEh1, Fstaged);
+    showRows(ui->yicuLisiridEh1, Fstaged);
     // Nothing left to correct or delete in an empty list.
     if (Fstaged.rows.isEmpty()) {
-        enable(SpeedButton10, false);
-        enable(SpeedButton11, false);
+        enable(ui->SpeedButton10, false);
+        enable(ui->SpeedButton11, false);
     }
 }
 
@@ -701,9 +706,9 @@ void TcukuPage::openStagingList()
 
 void TcukuPage::makeNoteNumber()
 {
-    if (Label4->text().length() >= 3)
+    if (ui->Label4->text().length() >= 3)
         return;
-    Label4->setText(newNoteNumber(QStringLiteral("CU"), QStringLiteral("cuDanHo")));
+    ui->Label4->setText(newNoteNumber(QStringLiteral("CU"), QStringLiteral("cuDanHo")));
 }
 
 bool TcukuPage::lowerStockRow(const QString& name, int kind, int& sanyu, int& lancusu)
@@ -748,13 +753,13 @@ void TcukuPage::SpeedButton12Click()
     line.page = this;
     line.right = rights::kStockOut;
     line.makeNumber = [this] { makeNoteNumber(); };
-    line.tree = yicuTreeView1;
+    line.tree = ui->yicuTreeView1;
     line.stagingTable = QStringLiteral("zuxianqikau");
     line.takenExpr = QStringLiteral("cusu");
     line.takenOf = [](const Values& row) { return fieldOf(row, QStringLiteral("cusu")).toLongLong(); };
     line.aboveStockText = kAboveStock;
     line.reopen = [this] { openStagingList(); };
-    line.grid = yicuLisiridEh1;
+    line.grid = ui->yicuLisiridEh1;
     line.enter = [this, &today](QTreeWidgetItem* node) -> std::optional<Values> {
         const QString name = node->text(0);
         int rest = 0, in = 0, out = 0, returnsRest = 0, out2 = 0, last = 0;
@@ -796,7 +801,7 @@ void TcukuPage::SpeedButton12Click()
         if (present(lastRow.field(QStringLiteral("ridanwei"))))
             b.ridanweiEdit->setText(lastRow.field(QStringLiteral("ridanwei")).toString());
         if (!Fstaged.rows.isEmpty()) {
-            const int cur = qMax(0, yicuLisiridEh1->currentDataRow());
+            const int cur = qMax(0, ui->yicuLisiridEh1->currentDataRow());
             b.Edit13->setEditText(Fstaged.value(cur, QStringLiteral("rucudawei")).toString());
             b.Edit15->setEditText(Fstaged.value(cur, QStringLiteral("cuwanli")).toString());
         }
@@ -866,7 +871,7 @@ void TcukuPage::SpeedButton12Click()
                       {"wanli", TrimOrDash(LoginDisplayName)},
                       {"yesnomain", b.ComboBox1->currentIndex()},
                       {"bazu", TrimOrDash(b.bazuEdit10->text())},
-                      {"cudanho", TrimOrDash(Label4->text())},
+                      {"cudanho", TrimOrDash(ui->Label4->text())},
                       {"wendu", TrimOrDash(lastRow.field(QStringLiteral("wendu")).toString())},
                       {"cuyaoji", intOf(lastRow.field(QStringLiteral("cuyaoji")))},
                       {"yesshaoed", b.CheckBox1->isChecked() ? 1 : 0},
@@ -879,8 +884,8 @@ void TcukuPage::SpeedButton10Click()
 {
     if (!hasRight(rights::kStockOut))
         return;
-    enable(SpeedButton10, false);
-    const int r = yicuLisiridEh1->currentDataRow();
+    enable(ui->SpeedButton10, false);
+    const int r = ui->yicuLisiridEh1->currentDataRow();
     if (r < 0 || r >= Fstaged.rows.size())
         return;
     auto v = [this, r](const char* f) { return Fstaged.value(r, QLatin1String(f)); };
@@ -942,24 +947,24 @@ void TcukuPage::SpeedButton10Click()
                            b.Edit13->currentText(), d.Fbijianfa, b.bazuEdit10->text(), b.ComboBox1->currentIndex(),
                            b.CheckBox1->isChecked() ? 1 : 0, v("ID")});
         openStagingList();
-        yicuLisiridEh1->setCurrentDataRow(r);
+        ui->yicuLisiridEh1->setCurrentDataRow(r);
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
 void TcukuPage::SpeedButton11Click()
 {
-    const int r = yicuLisiridEh1->currentDataRow();
+    const int r = ui->yicuLisiridEh1->currentDataRow();
     if (r < 0 || r >= Fstaged.rows.size())
         return;
     if (!ui::warningYesNo(this, kDeleteQuestion))
         return;
-    enable(SpeedButton10, false);
+    enable(ui->SpeedButton10, false);
     try {
-        deleteStagedLine(QStringLiteral("zuxianqikau"), Fstaged, r, yicuLisiridEh1, [this] { openStagingList(); });
+        deleteStagedLine(QStringLiteral("zuxianqikau"), Fstaged, r, ui->yicuLisiridEh1, [this] { openStagingList(); });
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -979,7 +984,7 @@ void TcukuPage::SpeedButton13Click()
     note.quantityField = QStringLiteral("cusu");
     note.refusedText = QStringLiteral("出库表中有出库数量不大于0的疫苗（%1 %2），不能出库！");
     note.numbersTable = QStringLiteral("cuDanHo");
-    note.number = Label4->text();
+    note.number = ui->Label4->text();
     note.numberField = QStringLiteral("cudanho");
     note.belowZeroText = kAboveStock;
     note.journalRow = [&today](const ResultSet& st, int r, qint64 q) {
@@ -1003,19 +1008,19 @@ void TcukuPage::SpeedButton13Click()
     try {
         lastId = DataModule1->query(QStringLiteral("select max(ID) from rikau_n")).value(0, 0).toLongLong();
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
-    if (!confirmOnPage(this, note, Label4, QStringLiteral("CU"), [this] { openStagingList(); }))
+    if (!confirmOnPage(this, note, ui->Label4, QStringLiteral("CU"), [this] { openStagingList(); }))
         return;
     try {
         openStagingList();
         addOutNotesAfter(lastId);
         cudanTreeView1Click();
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
-    Label4->clear();
+    ui->Label4->clear();
 }
 
 // ---- issued rows ------------------------------------------------------------------------------
@@ -1047,7 +1052,7 @@ void TcukuPage::deleteJournalRow(DbGrid* grid, Rows& rows, QAbstractButton* butt
                 DataModule1->exec(QStringLiteral("delete from rikau_n where ID = ?"), {id});
             });
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     dropRow(grid, rows, r);
@@ -1055,19 +1060,19 @@ void TcukuPage::deleteJournalRow(DbGrid* grid, Rows& rows, QAbstractButton* butt
 
 void TcukuPage::NewSpeedButton14Click()
 {
-    deleteJournalRow(zuDBGridEh1, Fjournal, Fhost.NewSpeedButton14);
+    deleteJournalRow(ui->zuDBGridEh1, Fjournal, Fhost.NewSpeedButton14);
 }
 
 void TcukuPage::NewSpeedButton1Click()
 {
-    deleteJournalRow(cuGridEh1, Fissued, NewSpeedButton1);
+    deleteJournalRow(ui->cuGridEh1, Fissued, ui->NewSpeedButton1);
 }
 
 void TcukuPage::NewSpeedButton15Click()
 {
     if (!hasRight(rights::kOutEdit))
         return;
-    const int r = zuDBGridEh1->currentDataRow();
+    const int r = ui->zuDBGridEh1->currentDataRow();
     if (r < 0 || r >= Fjournal.rows.size())
         return;
     auto v = [this, r](const char* f) { return Fjournal.value(r, QLatin1String(f)); };
@@ -1136,7 +1141,7 @@ void TcukuPage::NewSpeedButton15Click()
                               {b.Edit3->text(), b.Edit10->text(), v("yibinho"), v("cname")});
         });
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     yicuTreeView1Click();
@@ -1148,7 +1153,7 @@ void TcukuPage::MenuItem1Click()
 {
     if (!hasRight(rights::kOutEdit))
         return;
-    QTreeWidgetItem* node = selectedNode(cudanTreeView1);
+    QTreeWidgetItem* node = selectedNode(ui->cudanTreeView1);
     if (!node)
         return;
     const QString from = node->text(0);
@@ -1168,7 +1173,7 @@ void TcukuPage::MenuItem1Click()
             return;
         DataModule1->exec(QStringLiteral("update rikau_n set ricudanho = ? where ricudanho = ?"), {to, from});
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     // A note merged into itself is still there.
@@ -1183,7 +1188,7 @@ void TcukuPage::MenuItem2Click()
 {
     if (!hasRight(rights::kOutEdit))
         return;
-    QTreeWidgetItem* node = selectedNode(cudanTreeView1);
+    QTreeWidgetItem* node = selectedNode(ui->cudanTreeView1);
     if (!node)
         return;
     if (!ui::warningYesNo(this, kDeleteQuestion))
@@ -1205,7 +1210,7 @@ void TcukuPage::MenuItem2Click()
             DataModule1->exec(QStringLiteral("delete from rikau_n where ricudanho = ?"), {number});
         });
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
         return;
     }
     if (nodeLevel(node) == 3)
@@ -1219,8 +1224,8 @@ NoteJob TcukuPage::noteJob(const QString& title)
 {
     NoteJob job;
     job.title = title;
-    job.ruled = tableCheckBox->isChecked();
-    job.preview = preewCheckBox->isChecked();
+    job.ruled = ui->tableCheckBox->isChecked();
+    job.preview = ui->preewCheckBox->isChecked();
     job.BottomMargin = printjob::kNoteBottomMargin;
     if (Fhost.BottomMargin)
         *Fhost.BottomMargin = job.BottomMargin;
@@ -1233,7 +1238,7 @@ void TcukuPage::SpeedButton14Click()
         return;
     // The rows as the note tree loaded them into the issued grid; none: one empty page.
     const NoteJob job = noteJob(Fhost.Fcusutext ? *Fhost.Fcusutext : QString());
-    printNoteRows(*Fhost.MWPrintObject1, noteRowsOfGrid(*cuGridEh1), false, job);
+    printNoteRows(*Fhost.MWPrintObject1, noteRowsOfGrid(*ui->cuGridEh1), false, job);
 }
 
 void TcukuPage::SpeedButton15Click()
@@ -1242,10 +1247,10 @@ void TcukuPage::SpeedButton15Click()
         return;
     const NoteJob job = noteJob(QString());
     try {
-        printTransportRecord(*Fhost.MWPrintObject1, noteRowsOfGrid(*cuGridEh1),
+        printTransportRecord(*Fhost.MWPrintObject1, noteRowsOfGrid(*ui->cuGridEh1),
                              Fhost.Fyutext ? *Fhost.Fyutext : QString(), job);
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -1257,7 +1262,7 @@ void TcukuPage::NewSpeedButton19Click()
     try {
         printDeliveryRows(*Fhost.MWPrintObject1, loadStagedDeliveryRows(), job);
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }
 
@@ -1268,8 +1273,8 @@ void TcukuPage::NewSpeedButton20Click()
     const NoteJob job = noteJob(deliveryNoteTitle());
     try {
         // The rows as the note tree loaded them: a note's, or a month's.
-        printDeliveryRows(*Fhost.MWPrintObject1, deliveryRowsOf(noteRowsOfGrid(*cuGridEh1)), job);
+        printDeliveryRows(*Fhost.MWPrintObject1, deliveryRowsOf(noteRowsOfGrid(*ui->cuGridEh1)), job);
     } catch (const DbError& e) {
-        showDbError(e.message());
+        ui::error(this, e.message());
     }
 }

@@ -10,17 +10,27 @@
 #include <QVariant>
 #include <QVector>
 #include <QWidget>
+#include <memory>
 
 #include "common/stockViews.h"
-#include "ui_cukuPage.h"
 
 class QAbstractButton;
 class QAction;
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QTreeWidgetItem;
 class TMWPrintObject;
 struct NoteJob;
+
+namespace dbgrid {
+class DbGrid;
+}
+using dbgrid::DbGrid;
+
+namespace Ui {
+class TcukuPage;
+}
 
 // What the page drives on its main window; any pointer may be null.
 struct TcukuHost {
@@ -37,7 +47,7 @@ struct TcukuHost {
     double* BottomMargin = nullptr;               // the window's bottom margin, set by each job
 };
 
-class TcukuPage : public QWidget, public Ui::TcukuPage {
+class TcukuPage : public QWidget {
     Q_OBJECT
 public:
 
@@ -48,12 +58,15 @@ public:
     void setHost(const TcukuHost& host);
     const TcukuHost& host() const { return Fhost; }
 
-    // Pop-up menu of the note tree and its items.
-    QMenu* PopupMenu1;
-    QAction* N40;        // "打印出库单"
-    QAction* N42;        // "打印运输单"
-    QAction* MenuItem1;  // "合并到单号..."
-    QAction* MenuItem2;  // "删除"
+    // The two print choices, which the main window reads from and stores to the settings file.
+    QCheckBox* tableLinesBox() const;  // "打印表格线"
+    QCheckBox* previewBox() const;     // "打印预览"
+    // "出库", which the returns page enables.
+    QAbstractButton* stockOutButton() const;
+    // Empties the pending note number.
+    void clearNoteNumber();
+    // The selected node of the vaccine tree, or null.
+    QTreeWidgetItem* selectedVaccineNode() const;
 
     // Yearly figures of a vaccine in the current calendar year; also writes status panel 4.
     void yearSummary(const QString& name, int& rest, int& inTotal, int& outTotal, int& returnsRest, int& outTotal2,
@@ -119,7 +132,6 @@ private:
     bool hasRight(quint32 right);
     // Deletes one journal row of a grid after the question and the paid-row guard.
     void deleteJournalRow(DbGrid* grid, Rows& rows, QAbstractButton* button);
-    void showDbError(const QString& message);
     // The page's print choices for a job with that title; sets the host's bottom margin.
     NoteJob noteJob(const QString& title);
     void setStatus(int panel, const QString& text);
@@ -143,6 +155,14 @@ private:
     QTreeWidgetItem* findOutNoteNode(const QString& text);
     void forgetOutNote(const QString& number);
     void showLastOutNote();
+
+    std::unique_ptr<Ui::TcukuPage> ui;
+    // Pop-up menu of the note tree and its items.
+    QMenu* PopupMenu1;
+    QAction* N40;        // "打印出库单"
+    QAction* N42;        // "打印运输单"
+    QAction* MenuItem1;  // "合并到单号..."
+    QAction* MenuItem2;  // "删除"
 
     TcukuHost Fhost;
     Rows Fjournal;  // zuQuery1

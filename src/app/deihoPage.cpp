@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/fieldevents.h"
 #include "platform/ui.h"
+#include "ui_deihoPage.h"
 
 using namespace stockviews;
 
@@ -133,33 +134,36 @@ void recordBatch(const QVariantMap& line, double jihofei)
 
 }  // namespace
 
-TdeihoPage::TdeihoPage(QWidget* parent) : QWidget(parent)
+TdeihoPage::TdeihoPage(QWidget* parent) : QWidget(parent), ui(new Ui::TdeihoPage)
 {
-    setupUi(this);
+    ui->setupUi(this);
     applyOwnFonts();
-    deihoSplitter->setStretchFactor(0, 1);
-    deihoSplitter->setStretchFactor(1, 1);
-    deihoLeftSplitter->setStretchFactor(0, 3);
-    deihoLeftSplitter->setStretchFactor(1, 1);
-    LisShoView1->setColumnWidth(0, 100);
-    LisShoView1->setColumnWidth(1, 65);
-    LisShoView1->setColumnWidth(2, 65);
+    ui->deihoSplitter->setStretchFactor(0, 1);
+    ui->deihoSplitter->setStretchFactor(1, 1);
+    ui->deihoLeftSplitter->setStretchFactor(0, 3);
+    ui->deihoLeftSplitter->setStretchFactor(1, 1);
+    ui->LisShoView1->setColumnWidth(0, 100);
+    ui->LisShoView1->setColumnWidth(1, 65);
+    ui->LisShoView1->setColumnWidth(2, 65);
     setupGrids();
 
-    connect(deihoTreeView1, &QTreeWidget::itemClicked, this, [this] { deihoTreeView1Click(); });
-    connect(deihoGridEh1, &DbGrid::cellClick, this, [this] { deihoGridEh1CellClick(); });
-    connect(deihoyesGridEh2, &DbGrid::cellClick, this, [this] { deihoyesGridEh2CellClick(); });
-    connect(NewSpeedButton16, &QAbstractButton::clicked, this, [this] { NewSpeedButton16Click(NewSpeedButton16); });
-    connect(NewSpeedButton4, &QAbstractButton::clicked, this, &TdeihoPage::NewSpeedButton4Click);
-    connect(NewSpeedButton26, &QAbstractButton::clicked, this, &TdeihoPage::NewSpeedButton26Click);
-    connect(NewSpeedButton3, &QAbstractButton::clicked, this, &TdeihoPage::NewSpeedButton3Click);
-    connect(NewSpeedButton18, &QAbstractButton::clicked, this, &TdeihoPage::NewSpeedButton18Click);
-    connect(NewSpeedButton8, &QAbstractButton::clicked, this, &TdeihoPage::NewSpeedButton8Click);
-    connect(NewSpeedButton9, &QAbstractButton::clicked, this, &TdeihoPage::NewSpeedButton9Click);
-    connect(NewSpeedButton5, &QAbstractButton::clicked, this, &TdeihoPage::NewSpeedButton5Click);
+    connect(ui->deihoTreeView1, &QTreeWidget::itemClicked, this, [this] { deihoTreeView1Click(); });
+    connect(ui->deihoGridEh1, &DbGrid::cellClick, this, [this] { deihoGridEh1CellClick(); });
+    connect(ui->deihoyesGridEh2, &DbGrid::cellClick, this, [this] { deihoyesGridEh2CellClick(); });
+    connect(ui->NewSpeedButton16, &QAbstractButton::clicked, this,
+            [this] { NewSpeedButton16Click(ui->NewSpeedButton16); });
+    connect(ui->NewSpeedButton4, &QAbstractButton::clicked, this, &TdeihoPage::NewSpeedButton4Click);
+    connect(ui->NewSpeedButton26, &QAbstractButton::clicked, this, &TdeihoPage::NewSpeedButton26Click);
+    connect(ui->NewSpeedButton3, &QAbstractButton::clicked, this, &TdeihoPage::NewSpeedButton3Click);
+    connect(ui->NewSpeedButton18, &QAbstractButton::clicked, this, &TdeihoPage::NewSpeedButton18Click);
+    connect(ui->NewSpeedButton8, &QAbstractButton::clicked, this, &TdeihoPage::NewSpeedButton8Click);
+    connect(ui->NewSpeedButton9, &QAbstractButton::clicked, this, &TdeihoPage::NewSpeedButton9Click);
+    connect(ui->NewSpeedButton5, &QAbstractButton::clicked, this, &TdeihoPage::NewSpeedButton5Click);
 }
 
 TdeihoPage::~TdeihoPage() = default;
+
+QCheckBox* TdeihoPage::tableLinesBox() const { return ui->CheckBox3; }
 
 void TdeihoPage::changeEvent(QEvent* e)
 {
@@ -172,9 +176,9 @@ void TdeihoPage::applyOwnFonts()
 {
     QFont f = font();
     f.setFamilies({QStringLiteral("宋体")});
-    Panel25->setFont(f);
+    ui->Panel25->setFont(f);
     f.setBold(true);
-    NewSpeedButton8->setFont(f);
+    ui->NewSpeedButton8->setFont(f);
 }
 
 void TdeihoPage::setupGrids()
@@ -182,25 +186,25 @@ void TdeihoPage::setupGrids()
     using dbgrid::col;
     using dbgrid::sumCol;
     using dbgrid::textCol;
-    for (DbGrid* g : {deihoGridEh1, deihoyesGridEh2}) {
+    for (DbGrid* g : {ui->deihoGridEh1, ui->deihoyesGridEh2}) {
         applyGridLook(g);
         g->setFooterColor(palette().color(QPalette::Window));
     }
-    deihoGridEh1->setColumns(
+    ui->deihoGridEh1->setColumns(
         {textCol("ID", "编号", "小计", 50), col("rikaudate", "退货时间", 84), col("cname", "疫苗名称", 110),
          col("barcode", "条形码", 90), col("yibinho", "批号", 90), col("jisixio", "失效期", 84),
          col("ricutype", "退货类型", 70), sumCol("su", "退货数量", 70), col("rucudawei", "退货单位", 110),
          col("sanyu", "剩余数量", 70), col("cuwanli", "对方管理员", 80), col("wanli", "本单位管理员", 84),
          col("sofei", "单价", 56), col("bazu", "备注", 100), sumCol("yesfei", "付款金额", 70),
          col("yindex", "排列", 50), col("su", "进库数量", 70)});
-    useWordsOf(deihoGridEh1, QStringLiteral("deihoListiQuery1"));
-    deihoyesGridEh2->setColumns(
+    useWordsOf(ui->deihoGridEh1, QStringLiteral("deihoListiQuery1"));
+    ui->deihoyesGridEh2->setColumns(
         {textCol("rikaudate", "退货时间", "小计", 84), col("ridanwei", "生产厂家", 130), col("yibinho", "批号", 90),
          col("jisixio", "失效期", 84), col("ricutype", "进出库类型", 76), col("su", "退货数量", 70),
          col("rucudawei", "退货单位", 110), col("cuwanli", "对方管理员", 80), col("wanli", "本单位管理员", 84),
          col("sofei", "单价", 56), col("bazu", "备注", 100), col("yindex", "排列", 50),
          col("yesnomain", "免费收费", 64)});
-    useWordsOf(deihoyesGridEh2, QStringLiteral("deihoUniQuery1"));
+    useWordsOf(ui->deihoyesGridEh2, QStringLiteral("deihoUniQuery1"));
 }
 
 // ---- helpers ------------------------------------------------------------------------------------
@@ -213,14 +217,14 @@ void TdeihoPage::setStatus(int panel, const QString& text)
 void TdeihoPage::openStagingList()
 {
     Fstaged = rowsOf(DataModule1->query(QStringLiteral("select * from deihoLisikau")));
-    deihoGridEh1->setRows(Fstaged.fields, Fstaged.rows);
+    ui->deihoGridEh1->setRows(Fstaged.fields, Fstaged.rows);
 }
 
 // ---- page and tree ------------------------------------------------------------------------------
 
 void TdeihoPage::TabSheet4Show()
 {
-    enable(NewSpeedButton16, false);
+    enable(ui->NewSpeedButton16, false);
     enable(Fhost.NewSpeedButton6, false);
     try {
         fillReturnTree();
@@ -230,44 +234,45 @@ void TdeihoPage::TabSheet4Show()
         return;
     }
     // A pending note number lives on in its staged rows.
-    Label7->setText(Fstaged.rows.isEmpty() ? QString() : Fstaged.value(0, QStringLiteral("ridanho")).toString());
-    enable(NewSpeedButton8, !Fstaged.rows.isEmpty());
+    ui->Label7->setText(Fstaged.rows.isEmpty() ? QString() : Fstaged.value(0, QStringLiteral("ridanho")).toString());
+    enable(ui->NewSpeedButton8, !Fstaged.rows.isEmpty());
 }
 
 void TdeihoPage::fillReturnTree()
 {
-    QTreeWidgetItem* root = fillVaccineTree(deihoTreeView1, QStringLiteral("疫苗分类"), CategoryState::Class);
+    QTreeWidgetItem* root = fillVaccineTree(ui->deihoTreeView1, QStringLiteral("疫苗分类"), CategoryState::Class);
     root->setExpanded(true);
-    deihoTreeView1->setCurrentItem(root);
+    ui->deihoTreeView1->setCurrentItem(root);
     if (root->childCount() > 0) {
         QTreeWidgetItem* last = root->child(root->childCount() - 1);
         last->setExpanded(true);
-        deihoTreeView1->setCurrentItem(last);
+        ui->deihoTreeView1->setCurrentItem(last);
     }
 }
 
 void TdeihoPage::deihoTreeView1Click()
 {
-    QTreeWidgetItem* node = selectedNode(deihoTreeView1);
+    QTreeWidgetItem* node = selectedNode(ui->deihoTreeView1);
     if (!node)
         return;
     const QString name = node->text(0);
     setStatus(0, QString::number(stateIndex(node)));
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(NewSpeedButton16), static_cast<QAbstractButton*>(NewSpeedButton4),
-                               static_cast<QAbstractButton*>(NewSpeedButton26), static_cast<QAbstractButton*>(NewSpeedButton3),
-                               Fhost.SpeedButton12})
+    for (QAbstractButton* b :
+         {static_cast<QAbstractButton*>(ui->NewSpeedButton16), static_cast<QAbstractButton*>(ui->NewSpeedButton4),
+          static_cast<QAbstractButton*>(ui->NewSpeedButton26), static_cast<QAbstractButton*>(ui->NewSpeedButton3),
+          Fhost.SpeedButton12})
         enable(b, false);
-    enable(NewSpeedButton8, !Fstaged.rows.isEmpty());
-    Panel11->setText(name + QStringLiteral(" 已退货列表"));
+    enable(ui->NewSpeedButton8, !Fstaged.rows.isEmpty());
+    ui->Panel11->setText(name + QStringLiteral(" 已退货列表"));
     if (nodeLevel(node) != 2)
         return;
 
     try {
         Fconfirmed = rowsOf(DataModule1->query(
             QStringLiteral("select * from rikau_n where cname = ? and ricutype in (2, 6, 8, 5) order by ID"), {name}));
-        deihoyesGridEh2->setRows(Fconfirmed.fields, Fconfirmed.rows);
+        ui->deihoyesGridEh2->setRows(Fconfirmed.fields, Fconfirmed.rows);
         enable(Fhost.SpeedButton12, true);
-        enable(NewSpeedButton3, true);
+        enable(ui->NewSpeedButton3, true);
         const YearFigures year = yearFigures(name, true);
         setStatus(4, yearFiguresText(year));
         int old = 0;
@@ -278,14 +283,14 @@ void TdeihoPage::deihoTreeView1Click()
                                                 {name})
                                  .value(0, 0)
                                  .toLongLong();
-        LisShoView1->setRowCount(0);
-        Panel25->setText(name + QStringLiteral(" 剩余情况"));
+        ui->LisShoView1->setRowCount(0);
+        ui->Panel25->setText(name + QStringLiteral(" 剩余情况"));
         if (stock > 0) {
-            LisShoView1->setRowCount(1);
-            LisShoView1->setItem(0, 0, new QTableWidgetItem(name));
-            LisShoView1->setItem(0, 1, new QTableWidgetItem(QString::number(stock)));
-            LisShoView1->setItem(0, 2, new QTableWidgetItem(QStringLiteral("-")));
-            for (QAbstractButton* b : {NewSpeedButton16, NewSpeedButton4, NewSpeedButton26})
+            ui->LisShoView1->setRowCount(1);
+            ui->LisShoView1->setItem(0, 0, new QTableWidgetItem(name));
+            ui->LisShoView1->setItem(0, 1, new QTableWidgetItem(QString::number(stock)));
+            ui->LisShoView1->setItem(0, 2, new QTableWidgetItem(QStringLiteral("-")));
+            for (QAbstractButton* b : {ui->NewSpeedButton16, ui->NewSpeedButton4, ui->NewSpeedButton26})
                 b->setEnabled(true);
         }
     } catch (const DbError& e) {
@@ -297,7 +302,7 @@ void TdeihoPage::deihoTreeView1Click()
 
 void TdeihoPage::makeNoteNumber()
 {
-    if (Label7->text().length() >= 3)
+    if (ui->Label7->text().length() >= 3)
         return;
     const ResultSet newest = DataModule1->query(QStringLiteral("select * from deihoDanHo order by ID desc limit 1"));
     QString number = QStringLiteral("DEI") + sysclock::today().toString(QStringLiteral("yyyyMMdd")) +
@@ -309,7 +314,7 @@ void TdeihoPage::makeNoteNumber()
                         {number, number})
                 .isEmpty())
         number += QString::number(RandomBelow(99));
-    Label7->setText(number);
+    ui->Label7->setText(number);
 }
 
 template <class Form>
@@ -320,7 +325,7 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
     line.page = this;
     line.right = rights::kStockOut;
     line.makeNumber = [this] { makeNoteNumber(); };
-    line.tree = deihoTreeView1;
+    line.tree = ui->deihoTreeView1;
     line.vaccineNodeOnly = false;
     line.stagingTable = QStringLiteral("deihoLisikau");
     // A return from below brings stock in and takes nothing.
@@ -329,9 +334,9 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
     line.aboveStockText = kAboveStock;
     line.reopen = [this] {
         openStagingList();
-        enable(NewSpeedButton8, !Fstaged.rows.isEmpty());
+        enable(ui->NewSpeedButton8, !Fstaged.rows.isEmpty());
     };
-    line.grid = deihoGridEh1;
+    line.grid = ui->deihoGridEh1;
     line.enter = [&](QTreeWidgetItem* node) -> std::optional<Values> {
         const QString name = node->text(0);
         int rest = 0;
@@ -396,7 +401,7 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
         if ((level == 2 && stateIndex(node->parent()) == 1) || level == 1)
             b.ComboBox1->setCurrentIndex(1);
         // The unit and person of a staged line carry over to the next.
-        const int staged = fromLower ? 0 : deihoGridEh1->currentDataRow();
+        const int staged = fromLower ? 0 : ui->deihoGridEh1->currentDataRow();
         if (Fstaged.has(staged)) {
             b.Edit13->setEditText(Fstaged.value(staged, QStringLiteral("rucudawei")).toString());
             b.Edit15->setEditText(Fstaged.value(staged, QStringLiteral("cuwanli")).toString());
@@ -445,7 +450,7 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
                       {"wendu", src("wendu")},
                       {"yindex", src("yindex")},
                       {"bazu", b.bazuEdit10->text()},
-                      {"ridanho", Label7->text()},
+                      {"ridanho", ui->Label7->text()},
                       {"Postdate", today}};
     };
     stageLine(line);
@@ -458,7 +463,7 @@ void TdeihoPage::NewSpeedButton16Click(QAbstractButton* sender)
         const char* caption;
     };
     static const Kind kinds[] = {{100, 6, "退回上级："}, {101, 5, "报废："}, {102, 8, "归还："}};
-    const int tag = (sender ? sender : NewSpeedButton16)->property("Tag").toInt();
+    const int tag = (sender ? sender : ui->NewSpeedButton16)->property("Tag").toInt();
     for (const Kind& k : kinds)
         if (k.tag == tag)
             stageReturnLine<TduweiForm2>(k.type, QString::fromUtf8(k.caption));
@@ -466,12 +471,12 @@ void TdeihoPage::NewSpeedButton16Click(QAbstractButton* sender)
 
 void TdeihoPage::NewSpeedButton4Click()
 {
-    NewSpeedButton16Click(NewSpeedButton4);
+    NewSpeedButton16Click(ui->NewSpeedButton4);
 }
 
 void TdeihoPage::NewSpeedButton26Click()
 {
-    NewSpeedButton16Click(NewSpeedButton26);
+    NewSpeedButton16Click(ui->NewSpeedButton26);
 }
 
 void TdeihoPage::NewSpeedButton3Click()
@@ -483,19 +488,19 @@ void TdeihoPage::NewSpeedButton3Click()
 
 void TdeihoPage::deihoGridEh1CellClick()
 {
-    const bool line = present(Fstaged.value(deihoGridEh1->currentDataRow(), QStringLiteral("cname")));
-    enable(NewSpeedButton17, line);
-    enable(NewSpeedButton18, line);
+    const bool line = present(Fstaged.value(ui->deihoGridEh1->currentDataRow(), QStringLiteral("cname")));
+    enable(ui->NewSpeedButton17, line);
+    enable(ui->NewSpeedButton18, line);
 }
 
 void TdeihoPage::NewSpeedButton18Click()
 {
-    const int r = deihoGridEh1->currentDataRow();
+    const int r = ui->deihoGridEh1->currentDataRow();
     if (!Fstaged.has(r))
         return;
-    enable(NewSpeedButton18, false);
+    enable(ui->NewSpeedButton18, false);
     try {
-        deleteStagedLine(QStringLiteral("deihoLisikau"), Fstaged, r, deihoGridEh1, [this] { openStagingList(); });
+        deleteStagedLine(QStringLiteral("deihoLisikau"), Fstaged, r, ui->deihoGridEh1, [this] { openStagingList(); });
     } catch (const DbError& e) {
         ui::error(this, e.message());
     }
@@ -511,7 +516,7 @@ void TdeihoPage::NewSpeedButton8Click()
     }
     if (!ui::warningYesNo(this, QStringLiteral("一旦确认退货，将不能更改，确定要退货吗？")))
         return;
-    const QString number = Label7->text();
+    const QString number = ui->Label7->text();
     const QString today = dateText(sysclock::today());
     // Texts as the journal's column buffers hold them; the vaccine and the batch stay whole,
     // since they tie the row to its stock.
@@ -569,7 +574,7 @@ void TdeihoPage::NewSpeedButton8Click()
         ui::error(this, e.message());
         return;
     }
-    Label7->clear();
+    ui->Label7->clear();
     try {
         openStagingList();
     } catch (const DbError& e) {
@@ -582,17 +587,17 @@ void TdeihoPage::NewSpeedButton8Click()
 
 void TdeihoPage::deihoyesGridEh2CellClick()
 {
-    Label8->setText(QStringLiteral("--"));
-    const int r = deihoyesGridEh2->currentDataRow();
+    ui->Label8->setText(QStringLiteral("--"));
+    const int r = ui->deihoyesGridEh2->currentDataRow();
     if (!present(Fconfirmed.value(r, QStringLiteral("ID"))))
         return;
-    enable(NewSpeedButton5, true);
-    Label8->setText(Fconfirmed.value(r, QStringLiteral("ricudanho")).toString());
+    enable(ui->NewSpeedButton5, true);
+    ui->Label8->setText(Fconfirmed.value(r, QStringLiteral("ricudanho")).toString());
 }
 
 void TdeihoPage::NewSpeedButton9Click()
 {
-    const int r = deihoyesGridEh2->currentDataRow();
+    const int r = ui->deihoyesGridEh2->currentDataRow();
     if (!Fconfirmed.has(r))
         return;
     if (!hasRight(this, rights::kOutEdit))
@@ -609,7 +614,7 @@ void TdeihoPage::NewSpeedButton9Click()
         ui::error(this, e.message());
         return;
     }
-    dropRow(deihoyesGridEh2, Fconfirmed, r);
+    dropRow(ui->deihoyesGridEh2, Fconfirmed, r);
 }
 
 void TdeihoPage::NewSpeedButton5Click()
@@ -618,11 +623,11 @@ void TdeihoPage::NewSpeedButton5Click()
         return;
     NoteJob job;
     job.title = Fhost.Fdeisutext ? *Fhost.Fdeisutext : settings::defDeisutext();
-    job.ruled = CheckBox3->isChecked();
+    job.ruled = ui->CheckBox3->isChecked();
     job.preview = !Fhost.preewCheckBox || Fhost.preewCheckBox->isChecked();
     job.BottomMargin = printjob::kNoteBottomMargin;
     try {
-        printReturnNote(*Fhost.MWPrintObject1, Label8->text(), job);
+        printReturnNote(*Fhost.MWPrintObject1, ui->Label8->text(), job);
     } catch (const DbError& e) {
         ui::error(this, e.message());
     }

@@ -5,13 +5,18 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "common/stockViews.h"
-#include "ui_deihoPage.h"
 
 class QAbstractButton;
+class QCheckBox;
 class QLabel;
 class TMWPrintObject;
+
+namespace Ui {
+class TdeihoPage;
+}
 
 // What the page drives on its main window; any pointer may be null.
 struct TdeihoHost {
@@ -23,7 +28,7 @@ struct TdeihoHost {
     const QString* Fdeisutext = nullptr;          // title of the printed return note
 };
 
-class TdeihoPage : public QWidget, public Ui::TdeihoPage {
+class TdeihoPage : public QWidget {
     Q_OBJECT
 public:
 
@@ -32,6 +37,9 @@ public:
 
     void setHost(const TdeihoHost& host) { Fhost = host; }
     const TdeihoHost& host() const { return Fhost; }
+
+    // "打印表格线", whose click the main window stores.
+    QCheckBox* tableLinesBox() const;
 
     // Root "疫苗分类", the categories and their vaccines; the last category is selected.
     void fillReturnTree();
@@ -71,6 +79,7 @@ private:
 
     void setStatus(int panel, const QString& text);
 
+    std::unique_ptr<Ui::TdeihoPage> ui;
     TdeihoHost Fhost;
     Rows Fstaged;     // deihoListiQuery1
     Rows Fconfirmed;  // deihoUniQuery1

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScreen>
@@ -27,7 +26,6 @@
 #include "app/rendataUnit1.h"
 #include "app/rihoUnit1.h"
 #include "app/setUnit2.h"
-#include "common/stockViews.h"
 #include "app/sysdatetimeUnit1.h"
 #include "db/backupUnit.h"
 #include "reports/yimaoyaoUnit1.h"
@@ -60,49 +58,24 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
 {
     appinit::loadWindowResources();
     ui->setupUi(this);
-    myRzPanel1 = ui->myRzPanel1;
-    SpeedButtona1 = ui->SpeedButtona1;
-    SpeedButtona2 = ui->SpeedButtona2;
-    SpeedButtona5 = ui->SpeedButtona5;
-    SpeedButtona7 = ui->SpeedButtona7;
-    SpeedButtona4 = ui->SpeedButtona4;
-    NewSpeedButton6 = ui->NewSpeedButton6;
-    Panel7 = ui->Panel7;
-    NewSpeedButton15 = ui->NewSpeedButton15;
-    NewSpeedButton14 = ui->NewSpeedButton14;
-    Label13 = ui->Label13;
-    CheckBox2 = ui->CheckBox2;
-    PageControl1 = ui->PageControl1;
-    TabSheet1 = ui->TabSheet1;
-    TabSheet3 = ui->TabSheet3;
-    TabSheet4 = ui->TabSheet4;
     cukuPage = new TcukuPage(ui->TabSheet3);
     ui->stockOutLayout->addWidget(cukuPage);
-    // The settings reader and the print commands work on the page's own controls.
-    Label4 = cukuPage->Label4;
-    tableCheckBox = cukuPage->tableCheckBox;
-    preewCheckBox = cukuPage->preewCheckBox;
     deihoPage = new TdeihoPage(ui->TabSheet4);
     ui->returnsLayout->addWidget(deihoPage);
-    sudixingListView2 = ui->sudixingListView2;
-    caosiListView1 = ui->caosiListView1;
-    StatusBar1 = ui->StatusBar1;
-    MainMenu1 = ui->MainMenu1;
-    N20 = ui->N20;
 
     // Tool bar: a flat panel in the window colour.
-    myRzPanel1->setVisualStyle(TmyRzCustomPanel::vsGradient);
-    myRzPanel1->setBorderOuter(TmyRzCustomPanel::fsNone);
+    ui->myRzPanel1->setVisualStyle(TmyRzCustomPanel::vsGradient);
+    ui->myRzPanel1->setBorderOuter(TmyRzCustomPanel::fsNone);
 
     int col = 0;
     for (int w : {200, 70, 70, 70, 110})
-        sudixingListView2->header()->resizeSection(col++, w);
+        ui->sudixingListView2->header()->resizeSection(col++, w);
     col = 0;
     for (int w : {200, 70, 100, 70, 150})
-        caosiListView1->header()->resizeSection(col++, w);
+        ui->caosiListView1->header()->resizeSection(col++, w);
 
     for (int w : {150, 150, 250, 130, 150}) {
-        auto* panel = new QLabel(StatusBar1);
+        auto* panel = new QLabel(ui->StatusBar1);
         panel->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(FstatusPanels.size()));
         // The last panel takes the rest of the bar, so that the yearly summary shows whole.
         const bool last = FstatusPanels.size() == 4;
@@ -114,7 +87,7 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
             panel->setFixedWidth(w);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        StatusBar1->addWidget(panel, last ? 1 : 0);
+        ui->StatusBar1->addWidget(panel, last ? 1 : 0);
         FstatusPanels << panel;
     }
 
@@ -132,9 +105,10 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     MWPrintObject1->ShowCancelBtn = false;
     MWPrintObject1->setMeasurement(mtInches);
     MWPrintObject1->AutoPageFeed = true;
-    cukuPage->setHost({NewSpeedButton15, NewSpeedButton14, Label13, NewSpeedButton6, FstatusPanels,
+    cukuPage->setHost({ui->NewSpeedButton15, ui->NewSpeedButton14, ui->Label13, ui->NewSpeedButton6, FstatusPanels,
                        ui->stockMenu->menuAction(), ui->N38, MWPrintObject1, &Fcusutext, &Fyutext, &BottomMargin});
-    deihoPage->setHost({FstatusPanels, NewSpeedButton6, cukuPage->SpeedButton12, preewCheckBox, MWPrintObject1, &Fdeisutext});
+    deihoPage->setHost({FstatusPanels, ui->NewSpeedButton6, cukuPage->stockOutButton(), cukuPage->previewBox(),
+                        MWPrintObject1, &Fdeisutext});
 
     // After the controls made here, so that they take it too.
     dialoglook::setPixelFont(this, QStringLiteral("Tahoma"), 14);
@@ -165,12 +139,12 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     server1 = std::make_unique<httpserver::HttpServer>(&fweb::server1CommandGet);
     batDataBase = std::make_unique<SqliteDb>();
 
-    connect(SpeedButtona1, &QToolButton::clicked, this, &TmainForm1::SpeedButtona1Click);
-    connect(SpeedButtona2, &QToolButton::clicked, this, &TmainForm1::SpeedButtona2Click);
-    connect(SpeedButtona5, &QToolButton::clicked, this, &TmainForm1::SpeedButtona5Click);
-    connect(SpeedButtona7, &QToolButton::clicked, this, &TmainForm1::SpeedButtona7Click);
-    connect(SpeedButtona4, &QToolButton::clicked, this, &TmainForm1::SpeedButtona4Click);
-    connect(NewSpeedButton6, &QToolButton::clicked, this, &TmainForm1::NewSpeedButton6Click);
+    connect(ui->SpeedButtona1, &QToolButton::clicked, this, &TmainForm1::SpeedButtona1Click);
+    connect(ui->SpeedButtona2, &QToolButton::clicked, this, &TmainForm1::SpeedButtona2Click);
+    connect(ui->SpeedButtona5, &QToolButton::clicked, this, &TmainForm1::SpeedButtona5Click);
+    connect(ui->SpeedButtona7, &QToolButton::clicked, this, &TmainForm1::SpeedButtona7Click);
+    connect(ui->SpeedButtona4, &QToolButton::clicked, this, &TmainForm1::SpeedButtona4Click);
+    connect(ui->NewSpeedButton6, &QToolButton::clicked, this, &TmainForm1::NewSpeedButton6Click);
     connect(ui->X1, &QAction::triggered, this, &TmainForm1::X1Click);
     connect(ui->N38, &QAction::triggered, this, &TmainForm1::N38Click);
     connect(ui->N52, &QAction::triggered, this, &TmainForm1::N52Click);
@@ -186,12 +160,12 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     connect(ui->N5, &QAction::triggered, this, &TmainForm1::N5Click);
     connect(ui->N37, &QAction::triggered, this, &TmainForm1::N37Click);
     connect(ui->N22, &QAction::triggered, this, &TmainForm1::N22Click);
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TmainForm1::pageChanged);
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TmainForm1::pageChanged);
 
-    connect(preewCheckBox, &QAbstractButton::clicked, this, &TmainForm1::preewCheckBoxClick);
-    connect(tableCheckBox, &QAbstractButton::clicked, this, &TmainForm1::tableCheckBoxClick);
+    connect(cukuPage->previewBox(), &QAbstractButton::clicked, this, &TmainForm1::preewCheckBoxClick);
+    connect(cukuPage->tableLinesBox(), &QAbstractButton::clicked, this, &TmainForm1::tableCheckBoxClick);
     // The returns page's box runs the same handler, which stores the stock-out page's box.
-    connect(deihoPage->CheckBox3, &QAbstractButton::clicked, this, &TmainForm1::tableCheckBoxClick);
+    connect(deihoPage->tableLinesBox(), &QAbstractButton::clicked, this, &TmainForm1::tableCheckBoxClick);
 }
 
 TmainForm1::~TmainForm1()
@@ -206,18 +180,18 @@ bool TmainForm1::FormCreate()
     setWindowState(windowState() | Qt::WindowMaximized);
     Fdatdir = ProgramDir;
     readSettings();
-    PageControl1->tabBar()->hide();
-    PageControl1->setCurrentIndex(0);
+    ui->PageControl1->tabBar()->hide();
+    ui->PageControl1->setCurrentIndex(0);
     setDateFormats();
 
     const bool developer = devmode::debuggerAttached();
-    CheckBox2->setVisible(developer);
-    N20->menuAction()->setVisible(developer);
+    ui->CheckBox2->setVisible(developer);
+    ui->N20->menuAction()->setVisible(developer);
 
     if (!loginUser())
         return false;
 
-    Label4->clear();
+    cukuPage->clearNoteNumber();
     ui->loginTimeLabel->setText(QStringLiteral("登录时间：") + sysclock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     fillHomeLists();
     setWindowTitle(Fcaption + QStringLiteral("2013-V1.379") + QStringLiteral("------管理员：") + LoginDisplayName);
@@ -245,18 +219,16 @@ bool TmainForm1::trayAvailable() const
     return FtrayOverride ? *FtrayOverride : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-QLabel* TmainForm1::statusPanel(int i) const { return FstatusPanels.value(i); }
-
 void TmainForm1::readSettings()
 {
     TMyIniFile ini(settings::filePath(), tfUnicode);
-    tableCheckBox->setChecked(settings::readXingtol(ini));
+    cukuPage->tableLinesBox()->setChecked(settings::readXingtol(ini));
     Fcusutext = settings::readCusutext(ini);
     Fdeisutext = settings::readDeisutext(ini);
     Fyutext = settings::readYutext(ini);
     Fyimaodate = settings::readYimaodate(ini);
     Fcaption = settings::readWintext(ini);
-    preewCheckBox->setChecked(settings::readCupreewCheck(ini));
+    cukuPage->previewBox()->setChecked(settings::readCupreewCheck(ini));
     Fdatdir = settings::readDatbakRoot(ini);
 }
 
@@ -293,7 +265,7 @@ bool TmainForm1::loginUser()
             dlg.userBox()->addItem(users.value(r, QStringLiteral("NAME")).toString());
     } catch (const DbError& e) {
         // Without the users nobody can log in; the program ends.
-        showDbError(e);
+        ui::error(this, e.message());
         return false;
     }
     if (!remembered.isEmpty())
@@ -312,7 +284,7 @@ bool TmainForm1::loginUser()
     try {
         user = DataModule1->query(QStringLiteral("select * from WORDPASS where NAME = ?"), {name});
     } catch (const DbError& e) {
-        showDbError(e);
+        ui::error(this, e.message());
         return false;
     }
     if (user.isEmpty())
@@ -373,16 +345,16 @@ void TmainForm1::pageChanged(int index)
 
 void TmainForm1::TabSheet1Show()
 {
-    NewSpeedButton6->setEnabled(false);
+    ui->NewSpeedButton6->setEnabled(false);
     fillHomeLists();
 }
 
 void TmainForm1::fillHomeLists()
 {
     try {
-        FhomeLists.refresh(sudixingListView2, caosiListView1, sysclock::today(), Fyimaodate);
+        FhomeLists.refresh(ui->sudixingListView2, ui->caosiListView1, sysclock::today(), Fyimaodate);
     } catch (const DbError& e) {
-        showDbError(e);
+        ui::error(this, e.message());
     }
 }
 
@@ -392,19 +364,19 @@ void TmainForm1::TabSheet4Show() { deihoPage->TabSheet4Show(); }
 
 void TmainForm1::toolBarCommand(const std::function<void()>& run)
 {
-    NewSpeedButton6->setEnabled(false);
+    ui->NewSpeedButton6->setEnabled(false);
     run();
-    Panel7->setVisible(PageControl1->currentIndex() == 1);
+    ui->Panel7->setVisible(ui->PageControl1->currentIndex() == 1);
 }
 
 void TmainForm1::SpeedButtona1Click()
 {
     toolBarCommand([this] {
         // Already on the home page no page change shows it again.
-        if (PageControl1->currentIndex() == 0)
+        if (ui->PageControl1->currentIndex() == 0)
             TabSheet1Show();
         else
-            PageControl1->setCurrentIndex(0);
+            ui->PageControl1->setCurrentIndex(0);
     });
 }
 
@@ -421,12 +393,12 @@ void TmainForm1::SpeedButtona2Click()
 
 void TmainForm1::SpeedButtona5Click()
 {
-    toolBarCommand([this] { PageControl1->setCurrentIndex(1); });
+    toolBarCommand([this] { ui->PageControl1->setCurrentIndex(1); });
 }
 
 void TmainForm1::SpeedButtona7Click()
 {
-    toolBarCommand([this] { PageControl1->setCurrentIndex(2); });
+    toolBarCommand([this] { ui->PageControl1->setCurrentIndex(2); });
 }
 
 void TmainForm1::SpeedButtona4Click()
@@ -440,7 +412,7 @@ void TmainForm1::SpeedButtona4Click()
 
 void TmainForm1::NewSpeedButton6Click()
 {
-    QTreeWidgetItem* node = stockviews::selectedNode(cukuPage->yicuTreeView1);
+    QTreeWidgetItem* node = cukuPage->selectedVaccineNode();
     if (!node)
         return;
     if (journalresort::resortYear(node->text(0), sysclock::today().year()))
@@ -453,19 +425,12 @@ bool TmainForm1::hasRight(quint32 right) const { return (LoginRights & right) !=
 
 void TmainForm1::refuse() { ui::info(this, QStringLiteral("您没有权限，您不能操作！")); }
 
-
-void TmainForm1::showDbError(const DbError& e)
-{
-    ui::message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), e.message(),
-                QMessageBox::Ok);
-}
-
 void TmainForm1::logMenuCommand(const QString& caption)
 {
     try {
         DataModule1->jiluzhozorizi(kMenuModule, caption);
     } catch (const DbError& e) {
-        showDbError(e);
+        ui::error(this, e.message());
     }
 }
 
@@ -639,7 +604,7 @@ void TmainForm1::changePassword()
     try {
         user = DataModule1->query(QStringLiteral("select * from WORDPASS where NAME = ?"), {name});
     } catch (const DbError& e) {
-        showDbError(e);
+        ui::error(this, e.message());
         return;
     }
     if (user.isEmpty()) {
@@ -716,9 +681,9 @@ bool TmainForm1::autoBackup()
 
 // ---- printing -------------------------------------------------------------------------------
 
-void TmainForm1::preewCheckBoxClick() { printjob::writePreviewChoice(preewCheckBox->isChecked()); }
+void TmainForm1::preewCheckBoxClick() { printjob::writePreviewChoice(cukuPage->previewBox()->isChecked()); }
 
-void TmainForm1::tableCheckBoxClick() { printjob::writeTableLinesChoice(tableCheckBox->isChecked()); }
+void TmainForm1::tableCheckBoxClick() { printjob::writeTableLinesChoice(cukuPage->tableLinesBox()->isChecked()); }
 
 void TmainForm1::closeEvent(QCloseEvent* e)
 {

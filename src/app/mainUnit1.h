@@ -11,22 +11,13 @@
 #include "platform/httpServer.h"
 
 class QAction;
-class QCheckBox;
-class QFrame;
 class QLabel;
 class QMenu;
-class QMenuBar;
-class QStatusBar;
 class QSystemTrayIcon;
-class QTabWidget;
 class QTimer;
-class QToolButton;
-class QTreeWidget;
 class TcukuPage;
 class TdeihoPage;
 class TMWPrintObject;
-class TmyRzPanel;
-class DbError;
 class SqliteDb;
 
 namespace Ui {
@@ -63,47 +54,10 @@ public:
     // Bottom of the printed area in inches from the top edge; each print command sets it.
     double BottomMargin = 10.5;
 
-    // ---- components --------------------------------------------------------------------
-    TmyRzPanel* myRzPanel1;
-    QToolButton* SpeedButtona1;
-    QToolButton* SpeedButtona2;
-    QToolButton* SpeedButtona5;
-    QToolButton* SpeedButtona7;
-    QToolButton* SpeedButtona4;
-    QToolButton* NewSpeedButton6;
-    QFrame* Panel7;
-    QToolButton* NewSpeedButton15;  // "修改" of a journal row of the stock-out page
-    QToolButton* NewSpeedButton14;  // "删除" of a journal row of the stock-out page
-    QLabel* Label13;                // title of the journal or the row's note number
-    QCheckBox* CheckBox2;
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;
-    QWidget* TabSheet3;
-    QWidget* TabSheet4;
-    TcukuPage* cukuPage;  // the stock-out workspace on TabSheet3
-    TdeihoPage* deihoPage;  // the returns workspace on TabSheet4
-    // Controls of the stock-out page that the window reads and stores.
-    QLabel* Label4;
-    QCheckBox* tableCheckBox;
-    QCheckBox* preewCheckBox;
-    QTreeWidget* sudixingListView2;
-    QTreeWidget* caosiListView1;
-    QStatusBar* StatusBar1;
-    QMenuBar* MainMenu1;
-    QMenu* N20;
-    QSystemTrayIcon* TrayIcon1;
-    QMenu* IcoPopupMenu2;
-    QAction* N44;
-    QAction* N24;
-    QTimer* Timer1;
-    TMWPrintObject* MWPrintObject1;  // the window's printing
     // All addresses, port 80; every request goes to fweb::server1CommandGet on its connection thread.
     std::unique_ptr<httpserver::HttpServer> server1;
     // The full backup's connection; stays open on the last backup file.
     std::unique_ptr<SqliteDb> batDataBase;
-
-    // Panel i (0 to 4) of StatusBar1.
-    QLabel* statusPanel(int i) const;
 
 signals:
     // The window was closed: the program ends.
@@ -173,12 +127,19 @@ private:
     void refuse();
     // The stock-in workspace, modal, freed when it closes.
     void openStockIn();
-    void showDbError(const DbError& e);
 
     void hideToTray();
     void showBalloon();
 
     std::unique_ptr<Ui::TmainForm1> ui;
+    TcukuPage* cukuPage;    // the stock-out workspace on TabSheet3
+    TdeihoPage* deihoPage;  // the returns workspace on TabSheet4
+    QSystemTrayIcon* TrayIcon1;
+    QMenu* IcoPopupMenu2;
+    QAction* N44;
+    QAction* N24;
+    QTimer* Timer1;
+    TMWPrintObject* MWPrintObject1;  // the window's printing
     QList<QLabel*> FstatusPanels;
     QString FserverAddress = QStringLiteral("0.0.0.0");
     int FserverPort = 80;

@@ -113,8 +113,14 @@ protected:
         page->TabSheet3Show();
     }
 
-    void clickVaccine(const QString& name) { clickNode(page->yicuTreeView1, vaccineNode(page->yicuTreeView1, name)); }
-    void clickNote(const QStringList& path) { clickNode(page->cudanTreeView1, nodeAt(page->cudanTreeView1, path)); }
+    void clickVaccine(const QString& name) {
+        clickNode(page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1")),
+                  vaccineNode(page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1")), name));
+    }
+    void clickNote(const QStringList& path) {
+        clickNode(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1")),
+                  nodeAt(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1")), path));
+    }
     QString status(int i) const { return fake.panels[i].text(); }
 
     // Answers the next dialog of type Form: shows it, lets `edit` see and change it, then OK (or cancel).
@@ -148,7 +154,7 @@ protected:
             b.Edit2->setText(QString::number(q));
             f.Edit2Exit();
         });
-        page->SpeedButton12->click();
+        page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();
     }
 
     FakeHost fake;
@@ -167,12 +173,12 @@ TEST_F(CukuTest, VaccineTreeListsCategoriesAndVaccinesInOrderWithStateIndexes)
     DataModule1->exec(QStringLiteral("insert into sanbintype (yimztye, clindex, ctype) values ('一类疫苗', 3, 0)"));
     newPage();
 
-    QTreeWidgetItem* root = page->yicuTreeView1->topLevelItem(0);
+    QTreeWidgetItem* root = page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->topLevelItem(0);
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(page->yicuTreeView1->topLevelItemCount(), 1);
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->topLevelItemCount(), 1);
     EXPECT_EQ(root->text(0), QStringLiteral("疫苗分类"));
     EXPECT_TRUE(root->isExpanded());
-    EXPECT_EQ(page->yicuTreeView1->currentItem(), nullptr);
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->currentItem(), nullptr);
     EXPECT_EQ(childTexts(root), (QStringList{"一类疫苗", "二类疫苗", "注射器", "一类疫苗"}));
     EXPECT_EQ(childTexts(root->child(0)), (QStringList{kDtp, kHepB}));
     EXPECT_EQ(childTexts(root->child(1)), QStringList{kFlu});
@@ -189,8 +195,8 @@ TEST_F(CukuTest, EmptyCategoryTableGivesTheRootAlone)
 {
     DataModule1->exec(QStringLiteral("delete from sanbintype"));
     newPage();
-    ASSERT_EQ(page->yicuTreeView1->topLevelItemCount(), 1);
-    EXPECT_EQ(page->yicuTreeView1->topLevelItem(0)->childCount(), 0);
+    ASSERT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->topLevelItemCount(), 1);
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->topLevelItem(0)->childCount(), 0);
 }
 
 TEST_F(CukuTest, CategoryClickLoadsNothingAndDisablesStockOut)
@@ -199,16 +205,17 @@ TEST_F(CukuTest, CategoryClickLoadsNothingAndDisablesStockOut)
     addJournal();
     newPage();
     clickVaccine(kHepB);
-    ASSERT_TRUE(page->SpeedButton12->isEnabled());
-    const int journalRows = page->zuDBGridEh1->rowCount();
+    ASSERT_TRUE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->isEnabled());
+    const int journalRows = page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1"))->rowCount();
 
-    clickNode(page->yicuTreeView1, page->yicuTreeView1->topLevelItem(0)->child(1));
+    clickNode(page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1")),
+              page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->topLevelItem(0)->child(1));
     EXPECT_EQ(fake.Label13.text(), QStringLiteral("二类疫苗 流水帐"));
     EXPECT_EQ(status(0), QStringLiteral("1"));
-    EXPECT_FALSE(page->SpeedButton12->isEnabled());
+    EXPECT_FALSE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->isEnabled());
     EXPECT_FALSE(fake.NewSpeedButton6.isEnabled());
-    EXPECT_EQ(page->zuDBGridEh1->rowCount(), journalRows);
-    EXPECT_EQ(page->PageControl2->currentIndex(), 0);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1"))->rowCount(), journalRows);
+    EXPECT_EQ(page->findChild<QTabWidget*>(QStringLiteral("PageControl2"))->currentIndex(), 0);
 }
 
 // ---- page layout ----------------------------------------------------------------------------
@@ -266,28 +273,36 @@ TEST_F(CukuTest, PageControlsCarryTheirCaptionsColumnsAndLook)
         EXPECT_EQ(g->selectionBehavior(), QAbstractItemView::SelectRows);
     }
 
-    EXPECT_EQ(page->Panel12->minimumWidth(), 240);
-    EXPECT_EQ(page->Panel12->maximumWidth(), 240);
-    EXPECT_EQ(page->yicuTreeView1->indentation(), 23);
-    EXPECT_EQ(page->cudanTreeView1->indentation(), 19);
-    EXPECT_EQ(page->Panel14->text(), QStringLiteral("出库单"));
-    EXPECT_FALSE(page->PageControl2->tabBar()->isVisible());
-    EXPECT_EQ(page->PageControl2->currentIndex(), 0);
-    EXPECT_EQ(page->PageControl2->tabText(0), QStringLiteral("准备出库列表"));
-    EXPECT_EQ(page->PageControl2->tabText(1), QStringLiteral("已出库"));
+    EXPECT_EQ(page->findChild<QFrame*>(QStringLiteral("Panel12"))->minimumWidth(), 240);
+    EXPECT_EQ(page->findChild<QFrame*>(QStringLiteral("Panel12"))->maximumWidth(), 240);
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->indentation(), 23);
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->indentation(), 19);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Panel14"))->text(), QStringLiteral("出库单"));
+    EXPECT_FALSE(page->findChild<QTabWidget*>(QStringLiteral("PageControl2"))->tabBar()->isVisible());
+    EXPECT_EQ(page->findChild<QTabWidget*>(QStringLiteral("PageControl2"))->currentIndex(), 0);
+    EXPECT_EQ(page->findChild<QTabWidget*>(QStringLiteral("PageControl2"))->tabText(0), QStringLiteral("准备出库列表"));
+    EXPECT_EQ(page->findChild<QTabWidget*>(QStringLiteral("PageControl2"))->tabText(1), QStringLiteral("已出库"));
 
     QStringList captions;
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{page->SpeedButton12, page->SpeedButton10,
-                               page->SpeedButton11, page->SpeedButton13, page->NewSpeedButton19, page->SpeedButton14,
-                               page->SpeedButton15, page->tableCheckBox, page->preewCheckBox, page->NewSpeedButton20,
-                               page->NewSpeedButton1})
+    for (QAbstractButton* b :
+         std::initializer_list<QAbstractButton*>{page->findChild<QToolButton*>(QStringLiteral("SpeedButton12")),
+                                                 page->findChild<QToolButton*>(QStringLiteral("SpeedButton10")),
+                                                 page->findChild<QToolButton*>(QStringLiteral("SpeedButton11")),
+                                                 page->findChild<QToolButton*>(QStringLiteral("SpeedButton13")),
+                                                 page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton19")),
+                                                 page->findChild<QToolButton*>(QStringLiteral("SpeedButton14")),
+                                                 page->findChild<QToolButton*>(QStringLiteral("SpeedButton15")),
+                                                 page->findChild<QCheckBox*>(QStringLiteral("tableCheckBox")),
+                                                 page->findChild<QCheckBox*>(QStringLiteral("preewCheckBox")),
+                                                 page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton20")),
+                                                 page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))})
         captions << b->text();
     EXPECT_EQ(captions, (QStringList{"出库", "修改", "删除", "确认出库", "打印发货单", "打印出库单", "打印运输单",
                                      "打印表格线", "打印预览", "打印发货单", "撤销出库"}));
-    EXPECT_EQ(page->Label5->text(), QStringLiteral("单号："));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label5"))->text(), QStringLiteral("单号："));
 
     QStringList items;
-    for (QAction* a : page->PopupMenu1->actions()) {
+    for (QAction* a : page->findChild<QMenu*>(QStringLiteral("PopupMenu1"))->actions()) {
         items << a->text();
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     }
@@ -295,8 +310,14 @@ TEST_F(CukuTest, PageControlsCarryTheirCaptionsColumnsAndLook)
 
     // A selected note is drawn white on blue, with or without focus.
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        EXPECT_EQ(page->cudanTreeView1->palette().color(group, QPalette::Highlight), QColor(Qt::blue));
-        EXPECT_EQ(page->cudanTreeView1->palette().color(group, QPalette::HighlightedText), QColor(Qt::white));
+        EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))
+                      ->palette()
+                      .color(group, QPalette::Highlight),
+                  QColor(Qt::blue));
+        EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))
+                      ->palette()
+                      .color(group, QPalette::HighlightedText),
+                  QColor(Qt::white));
     }
 }
 
@@ -318,7 +339,7 @@ TEST_P(CukuJournalSums, VaccineClickFillsJournalSumsAndSummary)
     newPage();
     clickVaccine(kHepB);
 
-    DbGrid* g = page->zuDBGridEh1;
+    DbGrid* g = page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1"));
     ASSERT_EQ(g->rowCount(), 8);
     EXPECT_EQ(columnTexts(g, 0), (QStringList{"2023-05-01", "2023-06-01", "2023-12-20", "2024-01-05", "2024-02-01",
                                               "2024-02-10", "2024-03-01", "2024-03-02"}));
@@ -335,7 +356,7 @@ TEST_P(CukuJournalSums, VaccineClickFillsJournalSumsAndSummary)
     EXPECT_EQ(status(1), QStringLiteral("去年剩余：65"));
     EXPECT_EQ(status(0), QString::number(hepbId));
     EXPECT_EQ(fake.Label13.text(), kHepB + QStringLiteral(" 流水帐"));
-    EXPECT_TRUE(page->SpeedButton12->isEnabled());
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->isEnabled());
     EXPECT_TRUE(fake.NewSpeedButton6.isEnabled());
 
     int rest, in, out, back, out2, last;
@@ -362,7 +383,8 @@ TEST_F(CukuTest, YearBoundaryMovesLastYearsRest)
     clickVaccine(kHepB);
     EXPECT_EQ(status(4), QStringLiteral("去年剩余：86 今年剩余：86  今年入库：0  今年出库：0 今天年总退苗：0 今年退苗剩余：0"));
     // January of 2025 sums the outgoing rows of 2024.
-    EXPECT_EQ(columnTexts(page->zuDBGridEh1, 6), (QStringList{"", "", "", "", "-20", "-20", "-30", "-33"}));
+    EXPECT_EQ(columnTexts(page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1")), 6),
+              (QStringList{"", "", "", "", "-20", "-20", "-30", "-33"}));
 }
 
 TEST_F(CukuTest, VaccineWithoutRowsShowsEmptyJournal)
@@ -372,9 +394,9 @@ TEST_F(CukuTest, VaccineWithoutRowsShowsEmptyJournal)
     newPage();
     clickVaccine(kHepB);
     clickVaccine(kFlu);
-    EXPECT_EQ(page->zuDBGridEh1->rowCount(), 0);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1"))->rowCount(), 0);
     EXPECT_FALSE(fake.NewSpeedButton6.isEnabled());
-    EXPECT_TRUE(page->SpeedButton12->isEnabled());
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->isEnabled());
     EXPECT_EQ(status(4), QStringLiteral("去年剩余：0 今年剩余：0  今年入库：0  今年出库：0 今天年总退苗：0 今年退苗剩余：0"));
 }
 
@@ -426,7 +448,7 @@ protected:
 
 TEST_F(CukuNoteTree, NotesGroupByYearAndMonth)
 {
-    QTreeWidgetItem* root = page->cudanTreeView1->topLevelItem(0);
+    QTreeWidgetItem* root = page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(0), QStringLiteral("出库单"));
     EXPECT_EQ(childTexts(root), (QStringList{"2023", "2024"}));
@@ -438,14 +460,15 @@ TEST_F(CukuNoteTree, NotesGroupByYearAndMonth)
     EXPECT_EQ(childTexts(child(y24, "3 月")), (QStringList{"CU2024031000", "SALE000001"}));
     EXPECT_EQ(child(y24, "4 月")->childCount(), 0);
     // The last note added is selected.
-    ASSERT_NE(page->cudanTreeView1->currentItem(), nullptr);
-    EXPECT_EQ(page->cudanTreeView1->currentItem()->text(0), QStringLiteral("SALE000001"));
+    ASSERT_NE(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->currentItem(), nullptr);
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->currentItem()->text(0),
+              QStringLiteral("SALE000001"));
 }
 
 TEST_F(CukuNoteTree, YearsAndMonthsGetTheirNodesWhenOpened)
 {
     // At first only the last note's year and month are open; the others can be opened.
-    QTreeWidgetItem* root = page->cudanTreeView1->topLevelItem(0);
+    QTreeWidgetItem* root = page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->topLevelItem(0);
     ASSERT_EQ(root->childCount(), 2);
     QTreeWidgetItem* y23 = root->child(0);
     EXPECT_EQ(y23->childCount(), 0);
@@ -458,7 +481,7 @@ TEST_F(CukuNoteTree, YearsAndMonthsGetTheirNodesWhenOpened)
     EXPECT_EQ(y24->child(2)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
 
     // Opened, the nodes are those of the whole tree.
-    EXPECT_EQ(treeDump(page->cudanTreeView1),
+    EXPECT_EQ(treeDump(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))),
               (QStringList{"出库单", "  2023", "    11 月", "      CU2023110100", "  2024", "    2 月",
                            "      CU2024020500", "    3 月", "      CU2024031000", "      SALE000001 *", "    4 月"}));
 }
@@ -485,53 +508,67 @@ TEST_F(CukuNoteTree, NotesAddedLaterLandAsARebuiltTreeHoldsThem)
         addJournalRow(JournalRow().date(QLatin1String(c.date)).type(c.type).qty(-1).note(QLatin1String(c.note)));
         page->addOutNotesAfter(last);
         if (QLatin1String(c.date).startsWith(QLatin1String("2023"))) {
-            EXPECT_EQ(page->cudanTreeView1->topLevelItem(0)->child(0)->childCount(), 0) << c.what;
+            EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))
+                          ->topLevelItem(0)
+                          ->child(0)
+                          ->childCount(),
+                      0)
+                << c.what;
         }
-        const QStringList added = treeDump(page->cudanTreeView1);
+        const QStringList added = treeDump(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1")));
         page->fillOutNoteTree();
-        EXPECT_EQ(added, treeDump(page->cudanTreeView1)) << c.what;
+        EXPECT_EQ(added, treeDump(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1")))) << c.what;
     }
 }
 
 TEST_F(CukuNoteTree, MonthAndNoteClicksShowIssuedRowsAndSetItemStates)
 {
     clickNote({"2024", "3 月", "CU2024031000"});
-    EXPECT_EQ(page->PageControl2->currentIndex(), 1);
-    EXPECT_EQ(page->cuGridEh1->rowCount(), 1);
-    EXPECT_EQ(page->cuGridEh1->cellText(0, 20), QStringLiteral("CU2024031000"));
-    EXPECT_EQ(page->cuGridEh1->cellText(0, 17), QStringLiteral("下发"));
-    EXPECT_EQ(page->cuGridEh1->cellText(0, 15), QStringLiteral("支"));  // from the batch row
-    for (QAction* a : {page->N40, page->N42, page->MenuItem1, page->MenuItem2, &fake.N32, &fake.N38})
+    EXPECT_EQ(page->findChild<QTabWidget*>(QStringLiteral("PageControl2"))->currentIndex(), 1);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("cuGridEh1"))->rowCount(), 1);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("cuGridEh1"))->cellText(0, 20), QStringLiteral("CU2024031000"));
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("cuGridEh1"))->cellText(0, 17), QStringLiteral("下发"));
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("cuGridEh1"))->cellText(0, 15),
+              QStringLiteral("支"));  // from the batch row
+    for (QAction* a :
+         {page->findChild<QAction*>(QStringLiteral("N40")), page->findChild<QAction*>(QStringLiteral("N42")),
+          page->findChild<QAction*>(QStringLiteral("MenuItem1")),
+          page->findChild<QAction*>(QStringLiteral("MenuItem2")), &fake.N32, &fake.N38})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-    EXPECT_TRUE(page->SpeedButton14->isEnabled());
-    EXPECT_TRUE(page->SpeedButton15->isEnabled());
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton14"))->isEnabled());
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton15"))->isEnabled());
 
     clickNote({"2024", "2 月"});
-    EXPECT_EQ(page->cuGridEh1->rowCount(), 2);
-    for (QAction* a : {page->N40, page->N42, page->MenuItem1, page->MenuItem2, &fake.N32, &fake.N38})
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("cuGridEh1"))->rowCount(), 2);
+    for (QAction* a :
+         {page->findChild<QAction*>(QStringLiteral("N40")), page->findChild<QAction*>(QStringLiteral("N42")),
+          page->findChild<QAction*>(QStringLiteral("MenuItem1")),
+          page->findChild<QAction*>(QStringLiteral("MenuItem2")), &fake.N32, &fake.N38})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    EXPECT_FALSE(page->SpeedButton14->isEnabled());
+    EXPECT_FALSE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton14"))->isEnabled());
 
     // A sale's note shows no issued rows; a year node keeps what the grid held.
     clickNote({"2024", "3 月", "SALE000001"});
-    EXPECT_EQ(page->cuGridEh1->rowCount(), 0);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("cuGridEh1"))->rowCount(), 0);
     clickNote({"2024", "2 月"});
     clickNote({"2024"});
-    EXPECT_EQ(page->cuGridEh1->rowCount(), 2);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("cuGridEh1"))->rowCount(), 2);
     EXPECT_FALSE(fake.N32.isEnabled());
 
-    clickRow(page->cuGridEh1, 0);
-    EXPECT_TRUE(page->NewSpeedButton1->isEnabled());
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("cuGridEh1")), 0);
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton1"))->isEnabled());
 }
 
 TEST_F(CukuNoteTree, JournalRowClickShowsNoteNumberAndSelectsItsNode)
 {
     clickVaccine(kHepB);
-    DbGrid* g = page->zuDBGridEh1;
+    DbGrid* g = page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1"));
     clickRow(g, rowOfId(g, feb2));
     EXPECT_EQ(fake.Label13.text(), QStringLiteral("单号：CU2024020500"));
-    EXPECT_EQ(page->cudanTreeView1->currentItem()->text(0), QStringLiteral("CU2024020500"));
-    EXPECT_EQ(page->PageControl2->currentIndex(), 0);  // selecting the node loads nothing
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->currentItem()->text(0),
+              QStringLiteral("CU2024020500"));
+    EXPECT_EQ(page->findChild<QTabWidget*>(QStringLiteral("PageControl2"))->currentIndex(),
+              0);  // selecting the node loads nothing
     EXPECT_TRUE(fake.NewSpeedButton14.isEnabled());
     EXPECT_TRUE(fake.NewSpeedButton15.isEnabled());
 
@@ -539,7 +576,8 @@ TEST_F(CukuNoteTree, JournalRowClickShowsNoteNumberAndSelectsItsNode)
     clickRow(g, 0);
     EXPECT_FALSE(fake.NewSpeedButton14.isEnabled());
     EXPECT_EQ(fake.Label13.text(), QStringLiteral("单号：-"));
-    EXPECT_EQ(page->cudanTreeView1->currentItem()->text(0), QStringLiteral("CU2024020500"));
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->currentItem()->text(0),
+              QStringLiteral("CU2024020500"));
 }
 
 // ---- note numbers ---------------------------------------------------------------------------
@@ -553,26 +591,26 @@ TEST_F(CukuTest, NoteNumberRules)
     newPage();
     // Without a selected vaccine "出库" still makes the number, and stops there.
     page->SpeedButton12Click();
-    EXPECT_EQ(page->Label4->text(), QStringLiteral("CU2024031500"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label4"))->text(), QStringLiteral("CU2024031500"));
     EXPECT_TRUE(sb.dialogTitles.isEmpty());
 
     // A pending number is kept.
     page->SpeedButton12Click();
-    EXPECT_EQ(page->Label4->text(), QStringLiteral("CU2024031500"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label4"))->text(), QStringLiteral("CU2024031500"));
 
     // After twelve confirmed notes this year N is 12.
-    page->Label4->clear();
+    page->findChild<QLabel*>(QStringLiteral("Label4"))->clear();
     for (int i = 0; i < 12; ++i)
         danHo(QStringLiteral("CU202403010%1").arg(i));
     page->SpeedButton12Click();
-    EXPECT_EQ(page->Label4->text(), QStringLiteral("CU20240315012"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label4"))->text(), QStringLiteral("CU20240315012"));
     EXPECT_EQ(count("select count(*) from cuDanHo"), 12);
 
     // A newest number of another year empties the table and restarts the sequence.
-    page->Label4->clear();
+    page->findChild<QLabel*>(QStringLiteral("Label4"))->clear();
     danHo(QStringLiteral("CU20231231012"));
     page->SpeedButton12Click();
-    EXPECT_EQ(page->Label4->text(), QStringLiteral("CU2024031500"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label4"))->text(), QStringLiteral("CU2024031500"));
     EXPECT_EQ(count("select count(*) from cuDanHo"), 0);
 }
 
@@ -583,16 +621,16 @@ TEST_F(CukuTest, NewNoteNumberIsUnusedInJournalAndConfirmedNumbers)
     // Taken in the journal.
     addJournalRow(JournalRow().type(3).qty(-1).note(QStringLiteral("CU2024031500")));
     page->SpeedButton12Click();
-    const QString a = page->Label4->text();
+    const QString a = page->findChild<QLabel*>(QStringLiteral("Label4"))->text();
     EXPECT_TRUE(a.startsWith(QStringLiteral("CU2024031500")));
     EXPECT_GT(a.length(), 12);
 
     // Taken only among the confirmed numbers (its note was merged away): newest ID 1, number ...01.
     DataModule1->exec(QStringLiteral("delete from rikau_n"));
     DataModule1->exec(QStringLiteral("insert into cuDanHo (ID, DanHo) values (1, 'CU2024031501')"));
-    page->Label4->clear();
+    page->findChild<QLabel*>(QStringLiteral("Label4"))->clear();
     page->SpeedButton12Click();
-    const QString b = page->Label4->text();
+    const QString b = page->findChild<QLabel*>(QStringLiteral("Label4"))->text();
     EXPECT_TRUE(b.startsWith(QStringLiteral("CU2024031501")));
     EXPECT_NE(b, QStringLiteral("CU2024031501"));
     EXPECT_EQ(count("select count(*) from cuDanHo where DanHo = ?", {b}), 0);
@@ -604,12 +642,12 @@ TEST_F(CukuTest, PendingNumberReturnsFromStagedRowsWhenThePageIsShown)
     DataModule1->exec(QStringLiteral("insert into zuxianqikau (cname, cusu, cudanho) values (?, 5, 'CU2024031007')"),
                       {kHepB});
     newPage();
-    EXPECT_EQ(page->Label4->text(), QStringLiteral("CU2024031007"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label4"))->text(), QStringLiteral("CU2024031007"));
     page->SpeedButton12Click();
-    EXPECT_EQ(page->Label4->text(), QStringLiteral("CU2024031007"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label4"))->text(), QStringLiteral("CU2024031007"));
     DataModule1->exec(QStringLiteral("delete from zuxianqikau"));
     page->TabSheet3Show();
-    EXPECT_EQ(page->Label4->text(), QString());
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label4"))->text(), QString());
 }
 
 // ---- staging ---------------------------------------------------------------------------------
@@ -659,7 +697,7 @@ TEST_F(CukuStaging, StockOutPresetsTheDialogAndStagesTheLine)
         f.Edit2Exit();
         quantity = b.Edit2->text();
     });
-    page->SpeedButton12->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(name, kHepB);
     EXPECT_EQ(rest, QStringLiteral("85"));
@@ -671,7 +709,7 @@ TEST_F(CukuStaging, StockOutPresetsTheDialogAndStagesTheLine)
 
     const ResultSet s = staged();
     ASSERT_EQ(s.rowCount(), 1);
-    const QString number = page->Label4->text();
+    const QString number = page->findChild<QLabel*>(QStringLiteral("Label4"))->text();
     EXPECT_EQ(number, QStringLiteral("CU2024031500"));
     const QVariantMap expect{
         {"ricuyes", 1}, {"rikaudate", "2024-03-15"}, {"cname", kHepB}, {"barcode", "6901"}, {"ridanwei", "北方生物"},
@@ -682,8 +720,8 @@ TEST_F(CukuStaging, StockOutPresetsTheDialogAndStagesTheLine)
         {"cuyaoji", 7}, {"yesshaoed", 0}, {"Postdate", "2024-03-15"}, {"bazu", "-"}};
     for (auto it = expect.begin(); it != expect.end(); ++it)
         EXPECT_EQ(s.value(0, it.key()).toString(), it.value().toString()) << it.key().toStdString();
-    EXPECT_EQ(page->yicuLisiridEh1->rowCount(), 1);
-    EXPECT_EQ(page->yicuLisiridEh1->cellText(0, 6), QStringLiteral("30"));
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("yicuLisiridEh1"))->rowCount(), 1);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("yicuLisiridEh1"))->cellText(0, 6), QStringLiteral("30"));
 
     // A second line of the same vaccine and kind chains on the first; the dialog proposes its unit.
     QString proposedUnit;
@@ -693,7 +731,7 @@ TEST_F(CukuStaging, StockOutPresetsTheDialogAndStagesTheLine)
         b.Edit2->setText(QStringLiteral("10"));
         f.Edit2Exit();
     });
-    page->SpeedButton12->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();
     const ResultSet s2 = staged();
     ASSERT_EQ(s2.rowCount(), 2);
     EXPECT_EQ(proposedUnit, QStringLiteral("城关镇"));
@@ -716,7 +754,7 @@ TEST_F(CukuStaging, ChargedVaccineStagesWithItsCashFlag)
         b.Edit2->setText(QStringLiteral("4"));
         f.Edit2Exit();
     });
-    page->SpeedButton12->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();
     EXPECT_EQ(kind, 1);
     EXPECT_EQ(mainfei, 1);
     const ResultSet s = staged();
@@ -736,7 +774,7 @@ TEST_F(CukuStaging, StockOutRefusals)
     // A vaccine without rows this year or last.
     DataModule1->exec(QStringLiteral("update rikau_n set rikaudate = '2021-05-05' where cname = ?"), {kDtp});
     clickVaccine(kDtp);
-    page->SpeedButton12->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();
     EXPECT_EQ(sb.texts(), QStringList{"失效期为：2024的疫苗仓库中没有货物了，怎么出库？"});
     EXPECT_TRUE(sb.dialogTitles.isEmpty());
 
@@ -744,15 +782,15 @@ TEST_F(CukuStaging, StockOutRefusals)
     sb.messages.clear();
     clickVaccine(kHepB);
     answerLine(nullptr, false);
-    page->SpeedButton12->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();
     EXPECT_EQ(staged().rowCount(), 0);
 
     // No right: nothing, not even a number.
-    page->Label4->clear();
+    page->findChild<QLabel*>(QStringLiteral("Label4"))->clear();
     LoginRights = 0x1ffffbf & ~0x200u;
-    page->SpeedButton12->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();
     EXPECT_EQ(sb.texts(), QStringList{kNoRight});
-    EXPECT_EQ(page->Label4->text(), QString());
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label4"))->text(), QString());
     EXPECT_EQ(staged().rowCount(), 0);
 }
 
@@ -766,11 +804,11 @@ TEST_F(CukuStaging, EditingAStagedLineKeepsItsCashFlagAndChangesItsQuantity)
         b.Edit2->setText(QStringLiteral("4"));
         f.Edit2Exit();
     });
-    page->SpeedButton12->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();
     ASSERT_EQ(staged().rowCount(), 1);
 
-    clickRow(page->yicuLisiridEh1, 0);
-    ASSERT_TRUE(page->SpeedButton10->isEnabled());
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("yicuLisiridEh1")), 0);
+    ASSERT_TRUE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton10"))->isEnabled());
     bool cashChecked = false, cashEnabled = false, nameEnabled = true;
     QString quantity, rest, remark;
     answerLine([&](TyicuForm2& f) {
@@ -784,14 +822,14 @@ TEST_F(CukuStaging, EditingAStagedLineKeepsItsCashFlagAndChangesItsQuantity)
         b.Edit2->setText(QStringLiteral("6"));
         f.Edit2Exit();
     });
-    page->SpeedButton10->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton10"))->click();
     EXPECT_TRUE(cashChecked);
     EXPECT_TRUE(cashEnabled);
     EXPECT_FALSE(nameEnabled);
     EXPECT_EQ(quantity, QStringLiteral("4"));
     EXPECT_EQ(rest, QStringLiteral("36"));
     EXPECT_EQ(remark, QStringLiteral("已交费"));
-    EXPECT_FALSE(page->SpeedButton10->isEnabled());
+    EXPECT_FALSE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton10"))->isEnabled());
 
     const ResultSet s = staged();
     EXPECT_EQ(s.value(0, "cusu").toInt(), 6);
@@ -802,7 +840,7 @@ TEST_F(CukuStaging, EditingAStagedLineKeepsItsCashFlagAndChangesItsQuantity)
 
     // The corrected quantity reaches the journal.
     sb.answer(QMessageBox::Yes);
-    page->SpeedButton13->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
     EXPECT_EQ(count("select su from rikau_n where cname = ? and ricutype = 3", {kFlu}), -6);
 }
 
@@ -811,20 +849,20 @@ TEST_F(CukuStaging, DeletingAStagedLineAsksAndLogsNothing)
     stage(kHepB, 5);
     stage(kHepB, 7);
     ASSERT_EQ(staged().rowCount(), 2);
-    clickRow(page->yicuLisiridEh1, 0);
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("yicuLisiridEh1")), 0);
     sb.answer(QMessageBox::No);
-    page->SpeedButton11->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton11"))->click();
     EXPECT_EQ(staged().rowCount(), 2);
 
     sb.answer(QMessageBox::Yes);
-    page->SpeedButton11->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton11"))->click();
     const ResultSet s = staged();
     ASSERT_EQ(s.rowCount(), 1);
     EXPECT_EQ(s.value(0, "cusu").toInt(), 7);
     EXPECT_EQ(sb.messages.back().title, QStringLiteral("警告："));
     EXPECT_EQ(sb.messages.back().text, kDelete);
     EXPECT_EQ(count("select count(*) from zhozorizi"), 0);
-    EXPECT_EQ(page->yicuLisiridEh1->rowCount(), 1);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("yicuLisiridEh1"))->rowCount(), 1);
 }
 
 // ---- confirmation ----------------------------------------------------------------------------
@@ -841,14 +879,14 @@ TEST_F(CukuStaging, ConfirmationAddsTheNoteAsARebuiltTreeHoldsIt)
             page->fillOutNoteTree();
         }
         stage(kHepB, 2);
-        const QString number = page->Label4->text();
+        const QString number = page->findChild<QLabel*>(QStringLiteral("Label4"))->text();
         sb.answer(QMessageBox::Yes);
-        page->SpeedButton13->click();
-        const QStringList added = treeDump(page->cudanTreeView1);
+        page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
+        const QStringList added = treeDump(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1")));
         EXPECT_TRUE(added.contains(QStringLiteral("      ") + number) || added.contains(QStringLiteral("      ") + number + " *"))
             << c.what;
         page->fillOutNoteTree();
-        EXPECT_EQ(added, treeDump(page->cudanTreeView1)) << c.what;
+        EXPECT_EQ(added, treeDump(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1")))) << c.what;
     }
 }
 
@@ -868,17 +906,17 @@ TEST_F(CukuStaging, ConfirmationWritesJournalBatchAndNumberInOneGo)
             b.Edit2->setText(QString::number(q));
             f.Edit2Exit();
         });
-        page->SpeedButton12->click();
+        page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();
     };
     stageBatch(QStringLiteral("B001"), 5);
     stageBatch(QStringLiteral("B777"), 3);
     stageBatch(QStringLiteral("B777"), 2);
     ASSERT_EQ(staged().rowCount(), 3);
-    const QString number = page->Label4->text();
+    const QString number = page->findChild<QLabel*>(QStringLiteral("Label4"))->text();
     const int journalBefore = count("select count(*) from rikau_n");
 
     sb.answer(QMessageBox::Yes);
-    page->SpeedButton13->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
     EXPECT_EQ(sb.messages.back().text, kConfirm);
     EXPECT_EQ(sb.messages.back().title, QStringLiteral("警告："));
 
@@ -908,46 +946,46 @@ TEST_F(CukuStaging, ConfirmationWritesJournalBatchAndNumberInOneGo)
     EXPECT_EQ(rows(QStringLiteral("select DanHo from cuDanHo")).value(0, 0).toString(), number);
 
     // The page shows the new note.
-    EXPECT_EQ(page->Label4->text(), QString());
-    EXPECT_EQ(page->yicuLisiridEh1->rowCount(), 0);
-    ASSERT_NE(page->cudanTreeView1->currentItem(), nullptr);
-    EXPECT_EQ(page->cudanTreeView1->currentItem()->text(0), number);
-    EXPECT_EQ(page->PageControl2->currentIndex(), 1);
-    EXPECT_EQ(page->cuGridEh1->rowCount(), 3);
-    EXPECT_TRUE(page->MenuItem1->isEnabled());
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label4"))->text(), QString());
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("yicuLisiridEh1"))->rowCount(), 0);
+    ASSERT_NE(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->currentItem(), nullptr);
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->currentItem()->text(0), number);
+    EXPECT_EQ(page->findChild<QTabWidget*>(QStringLiteral("PageControl2"))->currentIndex(), 1);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("cuGridEh1"))->rowCount(), 3);
+    EXPECT_TRUE(page->findChild<QAction*>(QStringLiteral("MenuItem1"))->isEnabled());
 
     // The next number counts the confirmed note.
     page->SpeedButton12Click();
-    EXPECT_EQ(page->Label4->text(), QStringLiteral("CU2024031501"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label4"))->text(), QStringLiteral("CU2024031501"));
 }
 
 TEST_F(CukuStaging, ConfirmationRefusalsWriteNothing)
 {
     // Empty list.
-    page->SpeedButton13->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
     EXPECT_EQ(sb.texts(), QStringList{"出库表中没有数据，如何出库？"});
 
     stage(kHepB, 5);
     stage(kHepB, 4);
-    const QString number = page->Label4->text();
+    const QString number = page->findChild<QLabel*>(QStringLiteral("Label4"))->text();
     const int journalBefore = count("select count(*) from rikau_n");
     auto unchanged = [&] {
         EXPECT_EQ(count("select count(*) from rikau_n"), journalBefore);
         EXPECT_EQ(count("select count(*) from zuxianqikau"), 2);
         EXPECT_EQ(count("select count(*) from cuDanHo"), 0);
         EXPECT_EQ(count("select count(*) from rikau_ci"), 1);
-        EXPECT_EQ(page->Label4->text(), number);
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label4"))->text(), number);
     };
 
     // Answered No.
     sb.messages.clear();
     sb.answer(QMessageBox::No);
-    page->SpeedButton13->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
     unchanged();
 
     // No right.
     LoginRights = 0x200u ^ 0x1ffffbf;
-    page->SpeedButton13->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
     EXPECT_EQ(sb.texts().last(), kNoRight);
     unchanged();
     LoginRights = 0x1ffffbf;
@@ -958,7 +996,7 @@ TEST_F(CukuStaging, ConfirmationRefusalsWriteNothing)
                                      "begin select raise(abort, 'disk full'); end"));
     page->TabSheet3Show();
     sb.answer(QMessageBox::Yes);
-    page->SpeedButton13->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
     EXPECT_TRUE(sb.texts().last().contains(QStringLiteral("disk full")));
     unchanged();
     DataModule1->exec(QStringLiteral("drop trigger fail_ci"));
@@ -966,7 +1004,7 @@ TEST_F(CukuStaging, ConfirmationRefusalsWriteNothing)
     // A line without a positive quantity stops the whole note.
     DataModule1->exec(QStringLiteral("update zuxianqikau set cusu = 0 where ID = (select max(ID) from zuxianqikau)"));
     sb.answer(QMessageBox::Yes);
-    page->SpeedButton13->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
     EXPECT_TRUE(sb.texts().last().contains(QStringLiteral("不能出库")));
     unchanged();
     EXPECT_EQ(count("select count(*) from rikau_n where su > 0 and ricutype = 3"), 0);
@@ -978,7 +1016,7 @@ TEST_F(CukuStaging, ConfirmationOfANumberLeftInConfirmedNumbersSucceeds)
     DataModule1->exec(QStringLiteral("insert into cuDanHo (ID, DanHo) values (1, 'CU2024031501')"));
     stage(kHepB, 5);
     sb.answer(QMessageBox::Yes);
-    page->SpeedButton13->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
     EXPECT_EQ(count("select count(*) from cuDanHo"), 2);
     EXPECT_EQ(count("select count(*) from zuxianqikau"), 0);
 }
@@ -998,7 +1036,7 @@ TEST_F(CukuStaging, StagedLinesOfOneBatchShareItsRest)
         b.Edit2->setText(QStringLiteral("50"));
         clamped = b.Edit2->text();
     });
-    page->SpeedButton12->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();
     EXPECT_EQ(offered, QStringLiteral("26"));
     EXPECT_EQ(proposed, QStringLiteral("26"));
     EXPECT_EQ(clamped, QStringLiteral("26"));
@@ -1008,7 +1046,7 @@ TEST_F(CukuStaging, StagedLinesOfOneBatchShareItsRest)
     // Correcting the first line: the other line's 26 does not count for it, so 60 stays, 61 is
     // refused by the dialog.
     const QStringList before = sb.texts();
-    clickRow(page->yicuLisiridEh1, 0);
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("yicuLisiridEh1")), 0);
     answerLine([&](TyicuForm2& f) {
         const auto b = f.boxes();
         f.ComboBox3Exit();
@@ -1016,25 +1054,25 @@ TEST_F(CukuStaging, StagedLinesOfOneBatchShareItsRest)
         b.Edit2->setText(QStringLiteral("61"));
         clamped = b.Edit2->text();
     });
-    page->SpeedButton10->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton10"))->click();
     EXPECT_EQ(offered, QStringLiteral("60"));
     EXPECT_EQ(clamped, QStringLiteral("60"));
     EXPECT_EQ(staged().value(0, "cusu").toInt(), 60);
 
     // Without the batch fill the clamp does not run; the dialog's OK check refuses then.
-    clickRow(page->yicuLisiridEh1, 0);
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("yicuLisiridEh1")), 0);
     answerLine([&](TyicuForm2& f) {
         f.boxes().Edit2->setText(QStringLiteral("61"));
         f.BitBtn1Click();
     }, false);
-    page->SpeedButton10->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton10"))->click();
     EXPECT_EQ(sb.texts().mid(before.size()), QStringList{QStringLiteral("好象仓库中没有这么多疫苗了!!")});
     EXPECT_EQ(staged().value(0, "cusu").toInt(), 60);
 
     // A third line finds nothing left of the batch.
     answerLine([&](TyicuForm2& f) { offered = f.findChild<QLineEdit*>(QStringLiteral("benbihaozhonsuEdit3"))->text(); },
                false);
-    page->SpeedButton12->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();
     EXPECT_EQ(offered, QStringLiteral("0"));
     EXPECT_EQ(staged().rowCount(), 2);
 }
@@ -1046,21 +1084,21 @@ TEST_F(CukuStaging, NoteThatWouldTakeABatchBelowZeroIsRefusedWhole)
     // Meanwhile another issue took 10 of the batch: 76 are left for the 80 staged.
     addJournalRow(JournalRow().date(QStringLiteral("2024-03-14")).type(3).qty(-10).note(QStringLiteral("CU9")));
     const int journalBefore = count("select count(*) from rikau_n");
-    const QString number = page->Label4->text();
+    const QString number = page->findChild<QLabel*>(QStringLiteral("Label4"))->text();
     sb.messages.clear();
     sb.answer(QMessageBox::Yes);
-    page->SpeedButton13->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
     EXPECT_EQ(sb.texts().last(), QStringLiteral("乙肝疫苗 批号B001 的剩余数量只有76，出库数量不能大于剩余数量！"));
     EXPECT_EQ(count("select count(*) from rikau_n"), journalBefore);
     EXPECT_EQ(count("select count(*) from zuxianqikau"), 2);
     EXPECT_EQ(count("select count(*) from cuDanHo"), 0);
-    EXPECT_EQ(page->Label4->text(), number);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label4"))->text(), number);
 
     // With the second line lowered to what is left, the note goes out.
     DataModule1->exec(QStringLiteral("update zuxianqikau set cusu = 16 where ID = (select max(ID) from zuxianqikau)"));
     page->TabSheet3Show();
     sb.answer(QMessageBox::Yes);
-    page->SpeedButton13->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
     EXPECT_EQ(count("select coalesce(sum(su), 0) from rikau_n where cname = ? and yibinho = 'B001'", {kHepB}), 0);
     EXPECT_EQ(count("select count(*) from zuxianqikau"), 0);
 }
@@ -1068,23 +1106,23 @@ TEST_F(CukuStaging, NoteThatWouldTakeABatchBelowZeroIsRefusedWhole)
 TEST_F(CukuStaging, StagedLineButtonsFollowTheList)
 {
     stage(kHepB, 5);
-    clickRow(page->yicuLisiridEh1, 0);
-    EXPECT_TRUE(page->SpeedButton10->isEnabled());
-    EXPECT_TRUE(page->SpeedButton11->isEnabled());
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("yicuLisiridEh1")), 0);
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton10"))->isEnabled());
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton11"))->isEnabled());
     sb.answer(QMessageBox::Yes);
-    page->SpeedButton13->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
     ASSERT_EQ(count("select count(*) from zuxianqikau"), 0);
-    EXPECT_FALSE(page->SpeedButton10->isEnabled());
-    EXPECT_FALSE(page->SpeedButton11->isEnabled());
+    EXPECT_FALSE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton10"))->isEnabled());
+    EXPECT_FALSE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton11"))->isEnabled());
 
     // The same when the last line is deleted.
     stage(kHepB, 5);
-    clickRow(page->yicuLisiridEh1, 0);
-    ASSERT_TRUE(page->SpeedButton11->isEnabled());
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("yicuLisiridEh1")), 0);
+    ASSERT_TRUE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton11"))->isEnabled());
     sb.answer(QMessageBox::Yes);
-    page->SpeedButton11->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton11"))->click();
     ASSERT_EQ(count("select count(*) from zuxianqikau"), 0);
-    EXPECT_FALSE(page->SpeedButton11->isEnabled());
+    EXPECT_FALSE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton11"))->isEnabled());
 }
 
 // Another note recorded the pending number meanwhile: the note takes a fresh one and confirms then.
@@ -1092,26 +1130,26 @@ TEST_F(CukuStaging, TakenNumberIsReplacedAndTheNoteConfirmsAgain)
 {
     stage(kHepB, 5);
     stage(kHepB, 4);
-    const QString taken = page->Label4->text();
+    const QString taken = page->findChild<QLabel*>(QStringLiteral("Label4"))->text();
     ASSERT_EQ(taken, QStringLiteral("CU2024031500"));
     DataModule1->exec(QStringLiteral("insert into cuDanHo (DanHo) values (?)"), {taken});
     const int journalBefore = count("select count(*) from rikau_n");
     const QString fresh = QStringLiteral("CU2024031501");
     sb.messages.clear();
     sb.answer(QMessageBox::Yes);
-    page->SpeedButton13->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
     EXPECT_EQ(sb.texts().last(), QStringLiteral("单号%1已被使用，已换成新单号%2，请再确认一次。").arg(taken, fresh));
     EXPECT_EQ(count("select count(*) from rikau_n"), journalBefore);
     EXPECT_EQ(count("select count(*) from cuDanHo"), 1);
-    EXPECT_EQ(page->Label4->text(), fresh);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label4"))->text(), fresh);
     EXPECT_EQ(count("select count(*) from zuxianqikau where cudanho = ?", {fresh}), 2);
 
     sb.answer(QMessageBox::Yes);
-    page->SpeedButton13->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
     EXPECT_EQ(count("select count(*) from rikau_n where ricudanho = ?", {fresh}), 2);
     EXPECT_EQ(count("select count(*) from cuDanHo where DanHo = ?", {fresh}), 1);
     EXPECT_EQ(count("select count(*) from zuxianqikau"), 0);
-    EXPECT_EQ(page->Label4->text(), QString());
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label4"))->text(), QString());
 }
 
 // ---- issued rows: delete, cancel, correct -------------------------------------------------
@@ -1131,9 +1169,15 @@ protected:
         issued = ids[4];  // 2024-02-01, type 3, note CU2024020100
         newPage();
     }
-    DbGrid* grid() { return GetParam().fromIssuedGrid ? page->cuGridEh1 : page->zuDBGridEh1; }
-    QAbstractButton* button() { return GetParam().fromIssuedGrid ? static_cast<QAbstractButton*>(page->NewSpeedButton1)
-                                                                 : &fake.NewSpeedButton14; }
+    DbGrid* grid() {
+        return GetParam().fromIssuedGrid ? page->findChild<DbGrid*>(QStringLiteral("cuGridEh1"))
+                                         : page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1"));
+    }
+    QAbstractButton* button() {
+        return GetParam().fromIssuedGrid
+                   ? static_cast<QAbstractButton*>(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton1")))
+                   : &fake.NewSpeedButton14;
+    }
     void pick()
     {
         if (GetParam().fromIssuedGrid)
@@ -1190,6 +1234,7 @@ TEST_P(CukuDeleteRow, FailedDeleteKeepsRowAndWritesNoLog)
     sb.answer(QMessageBox::Yes);
     button()->click();
     EXPECT_TRUE(sb.texts().last().contains(QStringLiteral("locked")));
+    EXPECT_EQ(sb.messages.back().title, QApplication::applicationDisplayName());  // the error box
     EXPECT_EQ(rowsOfIssued(), 1);
     EXPECT_EQ(count("select count(*) from zhozorizi"), 0);
     EXPECT_NE(rowOfId(grid(), issued), -1);
@@ -1217,13 +1262,13 @@ protected:
 
 TEST_F(CukuEditRow, OnlyIssuesAndSalesCanBeEdited)
 {
-    clickRow(page->zuDBGridEh1, 0);  // a purchase
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1")), 0);  // a purchase
     fake.NewSpeedButton15.click();
     EXPECT_EQ(sb.texts(), QStringList{"只能修改下发和售出的疫苗！"});
     EXPECT_TRUE(sb.dialogTitles.isEmpty());
 
     LoginRights = 0x1ffffbf & ~0x10000u;
-    clickRow(page->zuDBGridEh1, 4);
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1")), 4);
     fake.NewSpeedButton15.click();
     EXPECT_EQ(sb.texts().last(), kNoRight);
     EXPECT_TRUE(sb.dialogTitles.isEmpty());
@@ -1231,7 +1276,7 @@ TEST_F(CukuEditRow, OnlyIssuesAndSalesCanBeEdited)
 
 TEST_F(CukuEditRow, EditWritesQuantityPriceAmountAndBatchTexts)
 {
-    clickRow(page->zuDBGridEh1, 4);
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1")), 4);
     QString quantity, caption, okText, qtyLabel, unit, person, temp;
     QStringList types;
     int type = -1;
@@ -1281,10 +1326,10 @@ TEST_F(CukuEditRow, EditWritesQuantityPriceAmountAndBatchTexts)
     EXPECT_EQ(ci.field("ridanwei").toString(), QStringLiteral("南方生物"));
     EXPECT_EQ(ci.field("bazu").toString(), QStringLiteral("改"));
     // The journal is shown again with the new balance.
-    EXPECT_EQ(page->zuDBGridEh1->cellText(7, 7), QStringLiteral("81"));
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1"))->cellText(7, 7), QStringLiteral("81"));
 
     // Cancel changes nothing.
-    clickRow(page->zuDBGridEh1, 4);
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1")), 4);
     answerRow([](TinputcicuForm2& f) { f.boxes().Edit9->setText(QStringLiteral("1")); }, false);
     fake.NewSpeedButton15.click();
     EXPECT_EQ(count("select su from rikau_n where ID = ?", {ids[4]}), -25);
@@ -1318,33 +1363,36 @@ protected:
             ok);
     }
     int ofNote(const char* no) { return count("select count(*) from rikau_n where ricudanho = ?", {QLatin1String(no)}); }
-    QStringList marchNotes() { return childTexts(child(child(page->cudanTreeView1->topLevelItem(0), "2024"), "3 月")); }
+    QStringList marchNotes() {
+        return childTexts(child(
+            child(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->topLevelItem(0), "2024"), "3 月"));
+    }
     QString mergeLabel, mergeProposal;
 };
 
 TEST_F(CukuWholeNote, MergeMovesRowsIntoAnExistingNote)
 {
     answerMerge(QStringLiteral("CU2024039999"));
-    page->MenuItem1->trigger();
+    page->findChild<QAction*>(QStringLiteral("MenuItem1"))->trigger();
     EXPECT_EQ(mergeLabel, QStringLiteral("把单号:CU2024030100 合并到："));
     EXPECT_EQ(mergeProposal, QStringLiteral("CU2024030100"));
     EXPECT_EQ(sb.texts(), QStringList{"没有这个：CU2024039999单号,怎么合并？"});
     EXPECT_EQ(ofNote("CU2024030100"), 2);
 
     answerMerge(QStringLiteral("CU2024030500"), false);
-    page->MenuItem1->trigger();
+    page->findChild<QAction*>(QStringLiteral("MenuItem1"))->trigger();
     EXPECT_EQ(ofNote("CU2024030100"), 2);
 
     answerMerge(QStringLiteral("CU2024030500"));
     sb.answer(QMessageBox::No);
-    page->MenuItem1->trigger();
+    page->findChild<QAction*>(QStringLiteral("MenuItem1"))->trigger();
     EXPECT_EQ(sb.messages.back().text, QStringLiteral("真的要把：单号CU2024030100合并到这个：CU2024030500单号吗？"));
     EXPECT_EQ(sb.messages.back().title, QStringLiteral("提示："));
     EXPECT_EQ(ofNote("CU2024030100"), 2);
 
     answerMerge(QStringLiteral("CU2024030500"));
     sb.answer(QMessageBox::Yes);
-    page->MenuItem1->trigger();
+    page->findChild<QAction*>(QStringLiteral("MenuItem1"))->trigger();
     EXPECT_EQ(ofNote("CU2024030100"), 0);
     EXPECT_EQ(ofNote("CU2024030500"), 3);
     EXPECT_EQ(marchNotes(), QStringList{"CU2024030500"});
@@ -1353,7 +1401,7 @@ TEST_F(CukuWholeNote, MergeMovesRowsIntoAnExistingNote)
 
     LoginRights = 0;
     clickNote({"2024", "3 月", "CU2024030500"});
-    page->MenuItem1->trigger();
+    page->findChild<QAction*>(QStringLiteral("MenuItem1"))->trigger();
     EXPECT_EQ(sb.texts().last(), kNoRight);
 }
 
@@ -1361,27 +1409,27 @@ TEST_F(CukuWholeNote, AfterDeletingTheLastNoteTheNextNewOneLandsAsARebuiltTreeHo
 {
     clickNote({"2024", "3 月", "CU2024030500"});
     sb.answer(QMessageBox::Yes);
-    page->MenuItem2->trigger();
+    page->findChild<QAction*>(QStringLiteral("MenuItem2"))->trigger();
     ASSERT_EQ(ofNote("CU2024030500"), 0);
     const qint64 last = count("select max(ID) from rikau_n");
     addJournalRow(JournalRow().date(QStringLiteral("2024-02-01")).type(3).qty(-1).note(QStringLiteral("CU2024020100")));
     page->addOutNotesAfter(last);
-    const QStringList added = treeDump(page->cudanTreeView1);
+    const QStringList added = treeDump(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1")));
     EXPECT_TRUE(added.contains(QStringLiteral("      CU2024030100 *")));
     page->fillOutNoteTree();
-    EXPECT_EQ(added, treeDump(page->cudanTreeView1));
+    EXPECT_EQ(added, treeDump(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))));
 }
 
 TEST_F(CukuWholeNote, DeleteGuardsPaidRowsLogsAndRemovesTheNote)
 {
     sb.answer(QMessageBox::No);
-    page->MenuItem2->trigger();
+    page->findChild<QAction*>(QStringLiteral("MenuItem2"))->trigger();
     EXPECT_EQ(ofNote("CU2024030100"), 2);
 
     DataModule1->exec(QStringLiteral("update rikau_n set yesshaoed = 1 where ID = (select max(ID) from rikau_n "
                                      "where ricudanho = 'CU2024030100')"));
     sb.answer(QMessageBox::Yes);
-    page->MenuItem2->trigger();
+    page->findChild<QAction*>(QStringLiteral("MenuItem2"))->trigger();
     EXPECT_EQ(sb.texts().last(), QStringLiteral("已收费的疫苗不能删除！"));
     EXPECT_EQ(ofNote("CU2024030100"), 2);
     EXPECT_EQ(marchNotes(), (QStringList{"CU2024030100", "CU2024030500"}));
@@ -1389,7 +1437,7 @@ TEST_F(CukuWholeNote, DeleteGuardsPaidRowsLogsAndRemovesTheNote)
     DataModule1->exec(QStringLiteral("update rikau_n set yesshaoed = 0"));
     const ResultSet doomed = rows(QStringLiteral("select ID from rikau_n where ricudanho = 'CU2024030100' order by ID"));
     sb.answer(QMessageBox::Yes);
-    page->MenuItem2->trigger();
+    page->findChild<QAction*>(QStringLiteral("MenuItem2"))->trigger();
     EXPECT_EQ(sb.messages.back().text, kDelete);
     EXPECT_EQ(ofNote("CU2024030100"), 0);
     EXPECT_EQ(ofNote("CU2024030500"), 1);
@@ -1409,14 +1457,15 @@ TEST_F(CukuWholeNote, FailedNoteDeleteIsReportedAndChangesNothing)
                                      "when old.ID = (select max(ID) from rikau_n where ricudanho = 'CU2024030100') "
                                      "begin select raise(abort, 'locked'); end"));
     sb.answer(QMessageBox::Yes);
-    page->MenuItem2->trigger();
+    page->findChild<QAction*>(QStringLiteral("MenuItem2"))->trigger();
     EXPECT_TRUE(sb.texts().last().contains(QStringLiteral("locked")));
+    EXPECT_EQ(sb.messages.back().title, QApplication::applicationDisplayName());  // the error box
     EXPECT_EQ(ofNote("CU2024030100"), 2);
     EXPECT_EQ(count("select count(*) from zhozorizi"), 0);
     EXPECT_EQ(marchNotes(), (QStringList{"CU2024030100", "CU2024030500"}));
 
     LoginRights = 0x1ffffbf & ~0x10000u;
-    page->MenuItem2->trigger();
+    page->findChild<QAction*>(QStringLiteral("MenuItem2"))->trigger();
     EXPECT_EQ(sb.texts().last(), kNoRight);
 }
 
@@ -1428,7 +1477,7 @@ TEST_F(CukuStaging, DISABLED_Screenshot)
     stage(kHepB, 5);
     stage(kHepB, 3);
     clickVaccine(kHepB);
-    clickRow(page->zuDBGridEh1, 4);
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1")), 4);
 
     // The page between the main window's tool bar panel and status bar, as the main window holds it.
     QWidget frame;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -144,12 +145,14 @@ protected:
 
     QTreeWidgetItem* node(const QString& category, const QString& name = {})
     {
-        QTreeWidgetItem* c = child(page->deihoTreeView1->topLevelItem(0), category);
+        QTreeWidgetItem* c =
+            child(page->findChild<QTreeWidget*>(QStringLiteral("deihoTreeView1"))->topLevelItem(0), category);
         return name.isEmpty() ? c : child(c, name);
     }
     void clickVaccine(const QString& name)
     {
-        clickNode(page->deihoTreeView1, node(name == kFlu ? QStringLiteral("二类疫苗") : QStringLiteral("一类疫苗"), name));
+        clickNode(page->findChild<QTreeWidget*>(QStringLiteral("deihoTreeView1")),
+                  node(name == kFlu ? QStringLiteral("二类疫苗") : QStringLiteral("一类疫苗"), name));
     }
     QString status(int i) const { return fake.panels[i].text(); }
 
@@ -182,7 +185,8 @@ protected:
     }
     void stageOut(int q, const QString& batch = QStringLiteral("B001"))
     {
-        stage<TduweiForm2>(page->NewSpeedButton16, QString::number(q), batch);
+        stage<TduweiForm2>(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton16")), QString::number(q),
+                           batch);
     }
     ResultSet staged() { return rows(QStringLiteral("select * from deihoLisikau order by ID")); }
     int journalRows() { return count(QStringLiteral("select count(*) from rikau_n")); }
@@ -198,7 +202,7 @@ protected:
 
 TEST_F(DeihoTest, ShowingThePageBuildsTheTreeAndSetsTheButtons)
 {
-    QTreeWidgetItem* root = page->deihoTreeView1->topLevelItem(0);
+    QTreeWidgetItem* root = page->findChild<QTreeWidget*>(QStringLiteral("deihoTreeView1"))->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(0), QStringLiteral("疫苗分类"));
     ASSERT_EQ(root->childCount(), 2);
@@ -209,20 +213,26 @@ TEST_F(DeihoTest, ShowingThePageBuildsTheTreeAndSetsTheButtons)
     // Root and last category open, the last category chosen.
     EXPECT_TRUE(root->isExpanded());
     EXPECT_TRUE(root->child(1)->isExpanded());
-    EXPECT_EQ(page->deihoTreeView1->currentItem(), root->child(1));
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("deihoTreeView1"))->currentItem(), root->child(1));
 
-    EXPECT_EQ(page->Label7->text(), QString());
-    EXPECT_EQ(page->Label8->text(), QStringLiteral("--"));
-    EXPECT_TRUE(page->NewSpeedButton9->isEnabled());
-    EXPECT_TRUE(page->CheckBox3->isEnabled());
-    EXPECT_TRUE(page->CheckBox3->isChecked());
-    for (QToolButton* b : {page->NewSpeedButton3, page->NewSpeedButton16, page->NewSpeedButton4, page->NewSpeedButton26,
-                           page->NewSpeedButton17, page->NewSpeedButton18, page->NewSpeedButton8, page->NewSpeedButton5})
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label7"))->text(), QString());
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("--"));
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton9"))->isEnabled());
+    EXPECT_TRUE(page->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->isEnabled());
+    EXPECT_TRUE(page->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->isChecked());
+    for (QToolButton* b : {page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton3")),
+                           page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton16")),
+                           page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton4")),
+                           page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton26")),
+                           page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton17")),
+                           page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton18")),
+                           page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton8")),
+                           page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_EQ(page->deihoGridEh1->footerText(0), QStringLiteral("小计"));
-    EXPECT_EQ(page->deihoyesGridEh2->footerText(0), QStringLiteral("小计"));
-    EXPECT_EQ(page->deihoGridEh1->gridColumns().size(), 17);
-    EXPECT_EQ(page->deihoyesGridEh2->gridColumns().size(), 13);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("deihoGridEh1"))->footerText(0), QStringLiteral("小计"));
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("deihoyesGridEh2"))->footerText(0), QStringLiteral("小计"));
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("deihoGridEh1"))->gridColumns().size(), 17);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("deihoyesGridEh2"))->gridColumns().size(), 13);
 }
 
 TEST_F(DeihoTest, VaccineClickListsItsReturnsItsStockAndItsYear)
@@ -232,11 +242,11 @@ TEST_F(DeihoTest, VaccineClickListsItsReturnsItsStockAndItsYear)
     EXPECT_EQ(status(0), QString::number(hepbId));
     EXPECT_EQ(status(1), QStringLiteral("去年剩余：5"));
     EXPECT_EQ(status(4), QStringLiteral("去年剩余：5 今年剩余：75  今年入库：120  今年出库：50 今天年总退苗：4 今年退苗剩余：0"));
-    EXPECT_EQ(page->Panel11->text(), kHepB + QStringLiteral(" 已退货列表"));
-    EXPECT_EQ(page->Panel25->text(), kHepB + QStringLiteral(" 剩余情况"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Panel11"))->text(), kHepB + QStringLiteral(" 已退货列表"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Panel25"))->text(), kHepB + QStringLiteral(" 剩余情况"));
 
     // Its return movements of the four types, in ID order, with the words of the types.
-    DbGrid* g = page->deihoyesGridEh2;
+    DbGrid* g = page->findChild<DbGrid*>(QStringLiteral("deihoyesGridEh2"));
     ASSERT_EQ(g->rowCount(), 3);
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(g->value(r, QStringLiteral("ID")).toLongLong(), ids[5 + r]);
@@ -246,36 +256,40 @@ TEST_F(DeihoTest, VaccineClickListsItsReturnsItsStockAndItsYear)
     EXPECT_EQ(g->cellText(0, 12), QStringLiteral("0"));
 
     // Stock 100 - 30 + 20 - 20 + 5 + 4 - 3 - 1 = 75.
-    ASSERT_EQ(page->LisShoView1->rowCount(), 1);
-    EXPECT_EQ(page->LisShoView1->item(0, 0)->text(), kHepB);
-    EXPECT_EQ(page->LisShoView1->item(0, 1)->text(), QStringLiteral("75"));
-    EXPECT_EQ(page->LisShoView1->item(0, 2)->text(), QStringLiteral("-"));
-    for (QToolButton* b : {page->NewSpeedButton3, page->NewSpeedButton16, page->NewSpeedButton4, page->NewSpeedButton26,
-                           &fake.SpeedButton12})
+    ASSERT_EQ(page->findChild<QTableWidget*>(QStringLiteral("LisShoView1"))->rowCount(), 1);
+    EXPECT_EQ(page->findChild<QTableWidget*>(QStringLiteral("LisShoView1"))->item(0, 0)->text(), kHepB);
+    EXPECT_EQ(page->findChild<QTableWidget*>(QStringLiteral("LisShoView1"))->item(0, 1)->text(), QStringLiteral("75"));
+    EXPECT_EQ(page->findChild<QTableWidget*>(QStringLiteral("LisShoView1"))->item(0, 2)->text(), QStringLiteral("-"));
+    for (QToolButton* b : {page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton3")),
+                           page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton16")),
+                           page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton4")),
+                           page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton26")), &fake.SpeedButton12})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 
     // A vaccine without stock: no item, only "下级退回".
     clickVaccine(kMeasles);
-    EXPECT_EQ(page->LisShoView1->rowCount(), 0);
-    EXPECT_EQ(page->deihoyesGridEh2->rowCount(), 0);
-    EXPECT_TRUE(page->NewSpeedButton3->isEnabled());
-    for (QToolButton* b : {page->NewSpeedButton16, page->NewSpeedButton4, page->NewSpeedButton26})
+    EXPECT_EQ(page->findChild<QTableWidget*>(QStringLiteral("LisShoView1"))->rowCount(), 0);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("deihoyesGridEh2"))->rowCount(), 0);
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton3"))->isEnabled());
+    for (QToolButton* b : {page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton16")),
+                           page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton4")),
+                           page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton26"))})
         EXPECT_FALSE(b->isEnabled());
 
     // A category: its title, and every command off.
-    clickNode(page->deihoTreeView1, node(QStringLiteral("二类疫苗")));
-    EXPECT_EQ(page->Panel11->text(), QStringLiteral("二类疫苗 已退货列表"));
+    clickNode(page->findChild<QTreeWidget*>(QStringLiteral("deihoTreeView1")), node(QStringLiteral("二类疫苗")));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Panel11"))->text(), QStringLiteral("二类疫苗 已退货列表"));
     EXPECT_EQ(status(0), QStringLiteral("1"));
-    EXPECT_FALSE(page->NewSpeedButton3->isEnabled());
+    EXPECT_FALSE(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton3"))->isEnabled());
     EXPECT_FALSE(fake.SpeedButton12.isEnabled());
 }
 
 TEST_F(DeihoTest, ConfirmedRowClickChoosesItsNote)
 {
     clickVaccine(kHepB);
-    clickRow(page->deihoyesGridEh2, 1);
-    EXPECT_EQ(page->Label8->text(), QStringLiteral("DEI202402111"));
-    EXPECT_TRUE(page->NewSpeedButton5->isEnabled());
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("deihoyesGridEh2")), 1);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("DEI202402111"));
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->isEnabled());
 }
 
 // ---- staging -----------------------------------------------------------------------------------
@@ -342,9 +356,9 @@ TEST_P(DeihoStagingTypes, EachReturnTypeStagesItsLine)
     EXPECT_EQ(v("xainzhenyindex").toInt(), 9);
     EXPECT_DOUBLE_EQ(v("sofei").toDouble(), 2.5);
     EXPECT_DOUBLE_EQ(v("jihofei").toDouble(), 1.5);
-    EXPECT_EQ(page->Label7->text(), kFirstNumber);
-    EXPECT_EQ(page->deihoGridEh1->rowCount(), 1);
-    EXPECT_TRUE(page->NewSpeedButton8->isEnabled());
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label7"))->text(), kFirstNumber);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("deihoGridEh1"))->rowCount(), 1);
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton8"))->isEnabled());
     EXPECT_EQ(journalRows(), 12);
 }
 
@@ -378,7 +392,7 @@ TEST_F(DeihoTest, OutgoingDialogOffersTheBatchesWithStockAndPresetsTheFirst)
             kind = f.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentIndex();
         },
         false);
-    page->NewSpeedButton4->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton4"))->click();
     // B002 holds nothing; B003 expired long ago but still holds 5.
     EXPECT_EQ(batches, (QStringList{"B001", "B003"}));
     EXPECT_EQ(entry.batch, QStringLiteral("B003"));
@@ -396,13 +410,13 @@ TEST_F(DeihoTest, OutgoingDialogOffersTheBatchesWithStockAndPresetsTheFirst)
     EXPECT_EQ(kind, 0);
     EXPECT_EQ(staged().rowCount(), 0);  // cancelled
     // The number was made all the same and stays pending.
-    EXPECT_EQ(page->Label7->text(), kFirstNumber);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label7"))->text(), kFirstNumber);
 
     // A charged vaccine proposes the charged kind.
     clickVaccine(kFlu);
     answer<TduweiForm2>(
         [&](TduweiForm2& f) { kind = f.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentIndex(); }, false);
-    page->NewSpeedButton16->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton16"))->click();
     EXPECT_EQ(kind, 1);
 }
 
@@ -420,7 +434,7 @@ TEST_F(DeihoTest, ReturnFromBelowPresetsTheYearsRestAndTheFirstBatch)
             person = f.findChild<QComboBox*>(QStringLiteral("Edit15"))->currentText();
         },
         false);
-    page->NewSpeedButton3->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton3"))->click();
     EXPECT_EQ(name, kHepB);
     EXPECT_EQ(total, QStringLiteral("75"));    // this year's rest
     EXPECT_EQ(quantity, QStringLiteral("70"));  // the first batch's stock
@@ -436,7 +450,7 @@ TEST_F(DeihoTest, ReturnFromBelowPresetsTheYearsRestAndTheFirstBatch)
             items = f.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->count();
         },
         false);
-    page->NewSpeedButton3->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton3"))->click();
     EXPECT_EQ(name, kMeasles);
     EXPECT_EQ(items, 0);
 }
@@ -444,8 +458,10 @@ TEST_F(DeihoTest, ReturnFromBelowPresetsTheYearsRestAndTheFirstBatch)
 TEST_F(DeihoTest, TwoCharacterVaccineNamesAreStaged)
 {
     clickVaccine(kVaricella);
-    stage<TduweiForm2>(page->NewSpeedButton16, QStringLiteral("2"), QStringLiteral("V01"));
-    stage<TxianweiiForm2>(page->NewSpeedButton3, QStringLiteral("1"), QStringLiteral("V01"));
+    stage<TduweiForm2>(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton16")), QStringLiteral("2"),
+                       QStringLiteral("V01"));
+    stage<TxianweiiForm2>(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton3")), QStringLiteral("1"),
+                          QStringLiteral("V01"));
     EXPECT_EQ(staged().rowCount(), 2);
 }
 
@@ -471,7 +487,7 @@ TEST_P(DeihoStagingRefused, NothingIsStaged)
             f.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QString::fromUtf8(c.quantity));
         },
         c.ok);
-    page->NewSpeedButton16->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton16"))->click();
     EXPECT_EQ(staged().rowCount(), 1);
     EXPECT_EQ(sb.texts(), c.message[0] ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
 }
@@ -495,7 +511,7 @@ TEST_F(DeihoTest, OutgoingReturnsNeedJournalRowsAndAnUnexpiredName)
 {
     // No journal rows at all: the message, and no dialog.
     clickVaccine(kMeasles);
-    page->NewSpeedButton16Click(page->NewSpeedButton16);
+    page->NewSpeedButton16Click(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton16")));
     EXPECT_EQ(sb.texts(), QStringList{kMeasles + QStringLiteral(" 剩余数为零!您拿什么退货、报废、归还？")});
     EXPECT_TRUE(sb.dialogTitles.isEmpty());
 
@@ -507,7 +523,7 @@ TEST_F(DeihoTest, OutgoingReturnsNeedJournalRowsAndAnUnexpiredName)
         name = f.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
         f.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("1"));
     });
-    page->NewSpeedButton26->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton26"))->click();
     EXPECT_EQ(name, QString());
     EXPECT_EQ(staged().rowCount(), 0);
     EXPECT_TRUE(sb.texts().isEmpty());
@@ -520,22 +536,22 @@ TEST_F(DeihoTest, DeletingAStagedLineAsksNothingAndLogsNothing)
     stageOut(3);
     const int logs = count(QStringLiteral("select count(*) from zhozorizi"));
     sb.messages.clear();
-    clickRow(page->deihoGridEh1, 0);
-    EXPECT_TRUE(page->NewSpeedButton17->isEnabled());
-    ASSERT_TRUE(page->NewSpeedButton18->isEnabled());
-    page->NewSpeedButton18->click();
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("deihoGridEh1")), 0);
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton17"))->isEnabled());
+    ASSERT_TRUE(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton18"))->isEnabled());
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton18"))->click();
     EXPECT_TRUE(sb.messages.empty());
-    EXPECT_FALSE(page->NewSpeedButton18->isEnabled());
+    EXPECT_FALSE(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton18"))->isEnabled());
     const ResultSet s = staged();
     ASSERT_EQ(s.rowCount(), 1);
     EXPECT_EQ(s.value(0, QStringLiteral("su")).toInt(), -3);
     EXPECT_EQ(count(QStringLiteral("select count(*) from zhozorizi")), logs);
 
     // The last one too: the number stays pending.
-    clickRow(page->deihoGridEh1, 0);
-    page->NewSpeedButton18->click();
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("deihoGridEh1")), 0);
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton18"))->click();
     EXPECT_EQ(staged().rowCount(), 0);
-    EXPECT_EQ(page->Label7->text(), kFirstNumber);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label7"))->text(), kFirstNumber);
 }
 
 // ---- note numbers ------------------------------------------------------------------------------
@@ -544,27 +560,27 @@ TEST_F(DeihoTest, NoteNumberRules)
 {
     clickVaccine(kHepB);
     stageOut(2);
-    EXPECT_EQ(page->Label7->text(), kFirstNumber);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label7"))->text(), kFirstNumber);
     // Kept while it is pending.
     clock.setNow(QDateTime(QDate(2024, 3, 16), QTime(9, 0)), nullptr);
     stageOut(1);
-    EXPECT_EQ(page->Label7->text(), kFirstNumber);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label7"))->text(), kFirstNumber);
 
     // Two lines under one number survive a restart, and confirm under it once.
     newPage();
-    EXPECT_EQ(page->Label7->text(), kFirstNumber);
-    EXPECT_TRUE(page->NewSpeedButton8->isEnabled());
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label7"))->text(), kFirstNumber);
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton8"))->isEnabled());
     sb.answer(QMessageBox::Yes);
-    page->NewSpeedButton8->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton8"))->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n where ricudanho = ?"), {kFirstNumber}), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from deihoDanHo where DanHo = ?"), {kFirstNumber}), 1);
-    EXPECT_EQ(page->Label7->text(), QString());
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label7"))->text(), QString());
 
     // The next number counts the confirmed one; deihoDanHo is never emptied, even in a new year.
     clock.setNow(QDateTime(QDate(2025, 1, 2), QTime(9, 0)), nullptr);
     clickVaccine(kHepB);
     stageOut(1);
-    EXPECT_EQ(page->Label7->text(), QStringLiteral("DEI202501021"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label7"))->text(), QStringLiteral("DEI202501021"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from deihoDanHo")), 1);
 }
 
@@ -580,13 +596,13 @@ TEST_F(DeihoTest, NewNumberIsUnusedInJournalAndConfirmedNumbers)
     addJournalRow(JournalRow().type(6).qty(-1).note(kFirstNumber).date("2024-03-01"));
     clickVaccine(kHepB);
     stageOut(1);
-    expectFree(page->Label7->text(), kFirstNumber);
+    expectFree(page->findChild<QLabel*>(QStringLiteral("Label7"))->text(), kFirstNumber);
 
     // Taken among the confirmed numbers.
-    page->Label7->clear();
+    page->findChild<QLabel*>(QStringLiteral("Label7"))->clear();
     DataModule1->exec(QStringLiteral("insert into deihoDanHo (ID, DanHo) values (1, 'DEI202403151')"));
     stageOut(1);
-    expectFree(page->Label7->text(), QStringLiteral("DEI202403151"));
+    expectFree(page->findChild<QLabel*>(QStringLiteral("Label7"))->text(), QStringLiteral("DEI202403151"));
 }
 
 // ---- confirmation ------------------------------------------------------------------------------
@@ -594,16 +610,18 @@ TEST_F(DeihoTest, NewNumberIsUnusedInJournalAndConfirmedNumbers)
 TEST_F(DeihoTest, ConfirmationWritesTheStagedLinesWithTheirSignsAndTheNumber)
 {
     clickVaccine(kHepB);
-    stage<TduweiForm2>(page->NewSpeedButton16, QStringLiteral("5"));
-    stage<TduweiForm2>(page->NewSpeedButton4, QStringLiteral("2"), QStringLiteral("B003"));
-    stage<TduweiForm2>(page->NewSpeedButton26, QStringLiteral("1"));
+    stage<TduweiForm2>(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton16")), QStringLiteral("5"));
+    stage<TduweiForm2>(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton4")), QStringLiteral("2"),
+                       QStringLiteral("B003"));
+    stage<TduweiForm2>(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton26")), QStringLiteral("1"));
     // A batch from below that the master table does not know.
-    stage<TxianweiiForm2>(page->NewSpeedButton3, QStringLiteral("7"), QStringLiteral("B900"));
+    stage<TxianweiiForm2>(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton3")), QStringLiteral("7"),
+                          QStringLiteral("B900"));
     ASSERT_EQ(staged().rowCount(), 4);
     const int before = journalRows();
     sb.messages.clear();
     sb.answer(QMessageBox::Yes);
-    page->NewSpeedButton8->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton8"))->click();
     ASSERT_FALSE(sb.messages.empty());
     EXPECT_EQ(sb.messages.front().text, kConfirm);
     EXPECT_EQ(sb.messages.front().title, QStringLiteral("警告："));
@@ -656,17 +674,19 @@ TEST_F(DeihoTest, ConfirmationWritesTheStagedLinesWithTheirSignsAndTheNumber)
     EXPECT_EQ(rec.value(2, 1).toInt(), 7);
 
     // The page shows the outcome.
-    EXPECT_EQ(page->Label7->text(), QString());
-    EXPECT_EQ(page->deihoGridEh1->rowCount(), 0);
-    EXPECT_EQ(page->deihoyesGridEh2->rowCount(), 7);
-    EXPECT_EQ(page->LisShoView1->item(0, 1)->text(), QStringLiteral("74"));  // 75 - 5 - 2 - 1 + 7
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label7"))->text(), QString());
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("deihoGridEh1"))->rowCount(), 0);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("deihoyesGridEh2"))->rowCount(), 7);
+    EXPECT_EQ(page->findChild<QTableWidget*>(QStringLiteral("LisShoView1"))->item(0, 1)->text(),
+              QStringLiteral("74"));  // 75 - 5 - 2 - 1 + 7
 }
 
 TEST_F(DeihoTest, FailureInTheMiddleLeavesNothing)
 {
     clickVaccine(kHepB);
     stageOut(5);
-    stage<TxianweiiForm2>(page->NewSpeedButton3, QStringLiteral("7"), QStringLiteral("B900"));
+    stage<TxianweiiForm2>(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton3")), QStringLiteral("7"),
+                          QStringLiteral("B900"));
     stageOut(1);
     const int before = journalRows();
     const int logs = count(QStringLiteral("select count(*) from zhozorizi"));
@@ -677,8 +697,8 @@ TEST_F(DeihoTest, FailureInTheMiddleLeavesNothing)
         EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_ci")), 1);
         EXPECT_EQ(count(QStringLiteral("select count(*) from sanyuoutkau")), 0);
         EXPECT_EQ(count(QStringLiteral("select count(*) from zhozorizi")), logs);
-        EXPECT_EQ(page->Label7->text(), kFirstNumber);
-        EXPECT_EQ(page->deihoGridEh1->rowCount(), 3);
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label7"))->text(), kFirstNumber);
+        EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("deihoGridEh1"))->rowCount(), 3);
     };
     struct Fault {
         const char* table;
@@ -693,7 +713,7 @@ TEST_F(DeihoTest, FailureInTheMiddleLeavesNothing)
                               .arg(QLatin1String(f.table), QLatin1String(f.when)));
         sb.messages.clear();
         sb.answer(QMessageBox::Yes);
-        page->NewSpeedButton8->click();
+        page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton8"))->click();
         ASSERT_EQ(sb.messages.size(), 2u);
         EXPECT_TRUE(sb.messages.back().text.contains(QStringLiteral("disk full")));
         unchanged();
@@ -701,7 +721,7 @@ TEST_F(DeihoTest, FailureInTheMiddleLeavesNothing)
     }
     // Then it goes through.
     sb.answer(QMessageBox::Yes);
-    page->NewSpeedButton8->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton8"))->click();
     EXPECT_EQ(journalRows(), before + 3);
 }
 
@@ -719,11 +739,11 @@ TEST_F(DeihoTest, UnsoundLinesStopTheWholeNote)
         EXPECT_EQ(journalRows(), before);
         EXPECT_EQ(staged().rowCount(), 2);
         EXPECT_EQ(count(QStringLiteral("select count(*) from deihoDanHo")), 0);
-        EXPECT_EQ(page->Label7->text(), kFirstNumber);
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label7"))->text(), kFirstNumber);
     };
     // Answered No.
     sb.answer(QMessageBox::No);
-    page->NewSpeedButton8->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton8"))->click();
     unchanged();
 
     const QString wrong = QStringLiteral("退货表中有退货数量不对的疫苗（乙肝疫苗 B001），不能退货！");
@@ -749,7 +769,7 @@ TEST_F(DeihoTest, UnsoundLinesStopTheWholeNote)
         page->TabSheet4Show();
         const int now = journalRows();
         sb.answer(QMessageBox::Yes);
-        page->NewSpeedButton8->click();
+        page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton8"))->click();
         EXPECT_EQ(sb.texts().last(), c.message);
         EXPECT_EQ(journalRows(), now);
         EXPECT_EQ(staged().rowCount(), 2);
@@ -771,7 +791,7 @@ TEST_F(DeihoTest, TextsAreCutToTheirColumnWidthsInCodePageBytes)
                       {remark, person, QStringLiteral("城关镇卫生院")});
     page->TabSheet4Show();
     sb.answer(QMessageBox::Yes);
-    page->NewSpeedButton8->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton8"))->click();
     const ResultSet j = rows(QStringLiteral("select bazu, cuwanli, rucudawei, cname from rikau_n where ricudanho = ?"),
                              {kFirstNumber});
     ASSERT_EQ(j.rowCount(), 1);
@@ -794,7 +814,7 @@ TEST_P(DeihoRights, MissingRightIsRefusedAndChangesNothing)
 {
     clickVaccine(kHepB);
     stageOut(2);
-    clickRow(page->deihoyesGridEh2, 0);
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("deihoyesGridEh2")), 0);
     const int before = journalRows();
     sb.messages.clear();
     sb.dialogTitles.clear();
@@ -821,20 +841,20 @@ INSTANTIATE_TEST_SUITE_P(Commands, DeihoRights,
 TEST_F(DeihoTest, DeletingAConfirmedReturnAsksLogsAndDeletes)
 {
     clickVaccine(kHepB);
-    clickRow(page->deihoyesGridEh2, 1);
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("deihoyesGridEh2")), 1);
     const int logs = count(QStringLiteral("select count(*) from zhozorizi"));
     sb.messages.clear();
     sb.answer(QMessageBox::No);
-    page->NewSpeedButton9->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton9"))->click();
     EXPECT_EQ(sb.texts(), QStringList{kDelete});
     EXPECT_EQ(sb.messages.front().title, QStringLiteral("警告："));
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n where ID = ?"), {ids[6]}), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from zhozorizi")), logs);
 
     sb.answer(QMessageBox::Yes);
-    page->NewSpeedButton9->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton9"))->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n where ID = ?"), {ids[6]}), 0);
-    EXPECT_EQ(page->deihoyesGridEh2->rowCount(), 2);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("deihoyesGridEh2"))->rowCount(), 2);
     const ResultSet log = rows(QStringLiteral("select zoname, bazu from zhozorizi order by ID desc limit 1"));
     EXPECT_EQ(log.value(0, 0).toString(), QStringLiteral("退货管理"));
     EXPECT_EQ(log.value(0, 1).toString(), QStringLiteral("删除：") + kHepB);
@@ -842,7 +862,7 @@ TEST_F(DeihoTest, DeletingAConfirmedReturnAsksLogsAndDeletes)
     // With no row nothing happens.
     clickVaccine(kMeasles);
     sb.messages.clear();
-    page->NewSpeedButton9->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton9"))->click();
     EXPECT_TRUE(sb.messages.empty());
 }
 
@@ -856,9 +876,9 @@ TEST_F(DeihoTest, ChosenReturnNotePrintsToPdfInTheChosenLayout)
     };
     const QString note = QStringLiteral("DEI202402111");
     clickVaccine(kHepB);
-    clickRow(page->deihoyesGridEh2, 2);
-    ASSERT_EQ(page->Label8->text(), note);
-    page->NewSpeedButton5->click();
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("deihoyesGridEh2")), 2);
+    ASSERT_EQ(page->findChild<QLabel*>(QStringLiteral("Label8"))->text(), note);
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->click();
     EXPECT_TRUE(sb.texts().isEmpty()) << sb.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(QFile::exists(pdfPath()));
     QString text = printedText();
@@ -868,8 +888,8 @@ TEST_F(DeihoTest, ChosenReturnNotePrintsToPdfInTheChosenLayout)
 
     // Unticked: the plain layout for the pre-printed form.
     QFile::remove(pdfPath());
-    page->CheckBox3->click();
-    page->NewSpeedButton5->click();
+    page->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton5"))->click();
     text = printedText();
     EXPECT_TRUE(text.contains(QStringLiteral("出库单号：") + note)) << text.toStdString();
     EXPECT_FALSE(text.contains(fake.Fdeisutext)) << text.toStdString();
@@ -1012,34 +1032,35 @@ TEST_F(MainDeihoTest, ToolBarShowsThePageWhoseBoxStoresTheStockOutChoice)
     auto w = loggedIn();
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    TdeihoPage* page = w->deihoPage;
+    TdeihoPage* page = w->findChild<TdeihoPage*>();
     ASSERT_NE(page, nullptr);
-    w->NewSpeedButton6->setEnabled(true);
-    w->SpeedButtona7->click();
-    EXPECT_EQ(w->PageControl1->currentIndex(), 2);
-    EXPECT_EQ(page->parentWidget(), w->TabSheet4);
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->setEnabled(true);
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona7"))->click();
+    EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentIndex(), 2);
+    EXPECT_EQ(page->parentWidget(), w->findChild<QWidget*>(QStringLiteral("TabSheet4")));
     EXPECT_TRUE(page->isVisible());
-    EXPECT_FALSE(w->NewSpeedButton6->isEnabled());
-    EXPECT_EQ(page->host().MWPrintObject1, w->MWPrintObject1);
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->isEnabled());
+    EXPECT_EQ(page->host().MWPrintObject1, w->findChild<TMWPrintObject*>(QStringLiteral("MWPrintObject1")));
     EXPECT_EQ(page->host().Fdeisutext, &w->Fdeisutext);
-    ASSERT_NE(page->deihoTreeView1->topLevelItem(0), nullptr);
-    EXPECT_EQ(page->deihoTreeView1->topLevelItem(0)->text(0), QStringLiteral("疫苗分类"));
+    ASSERT_NE(page->findChild<QTreeWidget*>(QStringLiteral("deihoTreeView1"))->topLevelItem(0), nullptr);
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("deihoTreeView1"))->topLevelItem(0)->text(0),
+              QStringLiteral("疫苗分类"));
     // Its 宋体 titles at the window's size.
-    EXPECT_EQ(page->NewSpeedButton8->font().family(), QStringLiteral("宋体"));
-    EXPECT_TRUE(page->NewSpeedButton8->font().bold());
-    EXPECT_EQ(page->Panel25->font().family(), QStringLiteral("宋体"));
-    EXPECT_EQ(page->Panel25->font().pixelSize(), w->font().pixelSize());
+    EXPECT_EQ(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton8"))->font().family(), QStringLiteral("宋体"));
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton8"))->font().bold());
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Panel25"))->font().family(), QStringLiteral("宋体"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Panel25"))->font().pixelSize(), w->font().pixelSize());
 
     // "打印表格线" of this page stores the stock-out page's box, not its own.
-    w->tableCheckBox->setChecked(false);
-    page->CheckBox3->click();
-    EXPECT_FALSE(page->CheckBox3->isChecked());
+    w->findChild<QCheckBox*>(QStringLiteral("tableCheckBox"))->setChecked(false);
+    page->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->click();
+    EXPECT_FALSE(page->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->isChecked());
     {
         TMyIniFile ini(settings::filePath(), tfUnicode);
         EXPECT_FALSE(settings::readXingtol(ini));
     }
-    w->tableCheckBox->setChecked(true);
-    page->CheckBox3->click();
+    w->findChild<QCheckBox*>(QStringLiteral("tableCheckBox"))->setChecked(true);
+    page->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->click();
     TMyIniFile ini(settings::filePath(), tfUnicode);
     EXPECT_TRUE(settings::readXingtol(ini));
 }
@@ -1050,11 +1071,12 @@ TEST_F(DeihoTest, DISABLED_Screenshot)
 {
     appinit::setupLook(*static_cast<QApplication*>(QApplication::instance()));
     clickVaccine(kHepB);
-    stage<TduweiForm2>(page->NewSpeedButton16, QStringLiteral("5"));
-    stage<TduweiForm2>(page->NewSpeedButton4, QStringLiteral("2"), QStringLiteral("B003"));
-    stage<TxianweiiForm2>(page->NewSpeedButton3, QStringLiteral("7"));
+    stage<TduweiForm2>(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton16")), QStringLiteral("5"));
+    stage<TduweiForm2>(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton4")), QStringLiteral("2"),
+                       QStringLiteral("B003"));
+    stage<TxianweiiForm2>(page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton3")), QStringLiteral("7"));
     clickVaccine(kHepB);
-    clickRow(page->deihoyesGridEh2, 1);
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("deihoyesGridEh2")), 1);
 
     QWidget frame;
     auto* v = new QVBoxLayout(&frame);

@@ -582,66 +582,78 @@ protected:
     // The note node (or, with month, its month node) of the out-bound note tree.
     void clickNoteTree(const QString& note, bool month = false)
     {
-        QTreeWidgetItem* m = pageclicks::child(pageclicks::child(page->cudanTreeView1->topLevelItem(0), QStringLiteral("2024")),
-                                               QStringLiteral("3 月"));
-        pageclicks::clickNode(page->cudanTreeView1, month ? m : pageclicks::child(m, note));
+        QTreeWidgetItem* m = pageclicks::child(
+            pageclicks::child(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->topLevelItem(0),
+                              QStringLiteral("2024")),
+            QStringLiteral("3 月"));
+        pageclicks::clickNode(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1")),
+                              month ? m : pageclicks::child(m, note));
     }
 };
 
 TEST_F(MainDeliveryTest, CommandsPrintStraightAwayInTheChosenLayout)
 {
     openStockOut();
-    QTest::mouseClick(w->preewCheckBox, Qt::LeftButton);  // preview off
-    ASSERT_FALSE(w->preewCheckBox->isChecked());
+    QTest::mouseClick(w->findChild<QCheckBox*>(QStringLiteral("preewCheckBox")), Qt::LeftButton);  // preview off
+    ASSERT_FALSE(w->findChild<QCheckBox*>(QStringLiteral("preewCheckBox"))->isChecked());
     const struct {
         const char* name;
         std::function<void()> run;
         bool ruled;
         QStringList printed, notPrinted;
     } cases[] = {
-        {"staged list", [this] { page->NewSpeedButton19->click(); }, true,
+        {"staged list",
+         [this] { page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton19"))->click(); },
+         true,
          {deliveryListTitle(), QStringLiteral("出库单号：") + kStagedNote, QStringLiteral("共盒数：2中盒"),
           QStringLiteral("100")},
          {deliveryNoteTitle()}},
-        {"staged list, plain", [this] { page->NewSpeedButton19->click(); }, false,
+        {"staged list, plain",
+         [this] { page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton19"))->click(); },
+         false,
          {QStringLiteral("出库单号：") + kStagedNote, QStringLiteral("共盒数：2盒")},
          {deliveryListTitle()}},
         {"confirmed note",
          [this] {
              clickNoteTree(kNote);
-             page->NewSpeedButton20->click();
+             page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton20"))->click();
          },
-         true, {deliveryNoteTitle(), QStringLiteral("出库单号：") + kNote, QStringLiteral("25 支"), QStringLiteral("共盒数：2盒")},
+         true,
+         {deliveryNoteTitle(), QStringLiteral("出库单号：") + kNote, QStringLiteral("25 支"),
+          QStringLiteral("共盒数：2盒")},
          {QStringLiteral("大桥乡卫生院"), QStringLiteral("-25")}},
         // A month node: that month's rows as loaded, the first row's note in the heading.
         {"month of notes",
          [this] {
              clickNoteTree(kNote, true);
-             page->NewSpeedButton20->click();
+             page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton20"))->click();
          },
-         true, {deliveryNoteTitle(), QStringLiteral("出库单号：") + kNote, QStringLiteral("25 支"), QStringLiteral("4 支")},
+         true,
+         {deliveryNoteTitle(), QStringLiteral("出库单号：") + kNote, QStringLiteral("25 支"), QStringLiteral("4 支")},
          {QStringLiteral("-4")}},
         {"transport record",
          [this] {
              clickNoteTree(kNote);
-             page->SpeedButton15->click();
+             page->findChild<QToolButton*>(QStringLiteral("SpeedButton15"))->click();
          },
-         true, {QStringLiteral("疫苗运输记录单"), QStringLiteral("出入库单号：") + kNote, QStringLiteral("县疾控中心"),
-                QStringLiteral("Admin")},
+         true,
+         {QStringLiteral("疫苗运输记录单"), QStringLiteral("出入库单号：") + kNote, QStringLiteral("县疾控中心"),
+          QStringLiteral("Admin")},
          {QStringLiteral("大桥乡卫生院")}},
         {"transport record, pop-up, plain",
          [this] {
              clickNoteTree(kNote);
-             page->N42->trigger();
+             page->findChild<QAction*>(QStringLiteral("N42"))->trigger();
          },
-         false, {QStringLiteral("出入库单号：") + kNote, QStringLiteral("县疾控中心"), kTown},
+         false,
+         {QStringLiteral("出入库单号：") + kNote, QStringLiteral("县疾控中心"), kTown},
          {QStringLiteral("疫苗运输记录单")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(pdfPath());
         sb.messages.clear();
-        w->tableCheckBox->setChecked(c.ruled);
+        w->findChild<QCheckBox*>(QStringLiteral("tableCheckBox"))->setChecked(c.ruled);
         w->BottomMargin = 0;
         c.run();
         EXPECT_TRUE(sb.texts().isEmpty()) << sb.texts().join(QLatin1Char('|')).toStdString();
@@ -660,12 +672,12 @@ TEST_F(MainDeliveryTest, CommandsPrintStraightAwayInTheChosenLayout)
 TEST_F(MainDeliveryTest, WithPreviewEveryCommandOpensThePreviewWindow)
 {
     openStockOut();
-    ASSERT_TRUE(w->preewCheckBox->isChecked());
+    ASSERT_TRUE(w->findChild<QCheckBox*>(QStringLiteral("preewCheckBox"))->isChecked());
     const std::function<void()> commands[] = {
-        [&] { page->NewSpeedButton19->click(); },
-        [&] { page->NewSpeedButton20->click(); },
-        [&] { page->SpeedButton15->click(); },
-        [&] { page->N42->trigger(); },
+        [&] { page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton19"))->click(); },
+        [&] { page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton20"))->click(); },
+        [&] { page->findChild<QToolButton*>(QStringLiteral("SpeedButton15"))->click(); },
+        [&] { page->findChild<QAction*>(QStringLiteral("N42"))->trigger(); },
     };
     clickNoteTree(kNote);
     for (const auto& command : commands) {
@@ -686,9 +698,9 @@ TEST_F(MainDeliveryTest, NoPrinterShowsTheEnginesMessageFromTheWindow)
     openStockOut();
     printers::Printer().RemovePdfPrinters();
     clickNoteTree(kNote);
-    page->NewSpeedButton19->click();
-    page->NewSpeedButton20->click();
-    page->SpeedButton15->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton19"))->click();
+    page->findChild<QToolButton*>(QStringLiteral("NewSpeedButton20"))->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton15"))->click();
     EXPECT_EQ(sb.texts(), QStringList(3, QStringLiteral("打印机没有安装.")));
     EXPECT_EQ(TMWPrintObject::Running(), nullptr);
 }
@@ -697,7 +709,7 @@ TEST_F(MainDeliveryTest, StagedLineClickShowsItsPackingTextInStatusPanelZero)
 {
     stage(kMeasles, QStringLiteral("M01"), 0);
     openStockOut();
-    QLabel* panel = w->statusPanel(0);
+    QLabel* panel = w->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"));
     panel->setText(QStringLiteral("before"));
     const struct {
         int row;
@@ -709,10 +721,10 @@ TEST_F(MainDeliveryTest, StagedLineClickShowsItsPackingTextInStatusPanelZero)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
-        pageclicks::clickRow(page->yicuLisiridEh1, c.row);
+        pageclicks::clickRow(page->findChild<DbGrid*>(QStringLiteral("yicuLisiridEh1")), c.row);
         EXPECT_EQ(panel->text(), QString::fromUtf8(c.text));
     }
-    EXPECT_TRUE(page->SpeedButton11->isEnabled());
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton11"))->isEnabled());
 }
 
 }  // namespace

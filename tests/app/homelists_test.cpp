@@ -85,8 +85,8 @@ protected:
 TEST_F(HomeListsTest, FilledAtLoginWithTheLoginTime)
 {
     auto w = loggedIn();
-    EXPECT_EQ(rowsOf(w->sudixingListView2), lowAtStart);
-    EXPECT_EQ(rowsOf(w->caosiListView1), soonAtStart);
+    EXPECT_EQ(rowsOf(w->findChild<QTreeWidget*>(QStringLiteral("sudixingListView2"))), lowAtStart);
+    EXPECT_EQ(rowsOf(w->findChild<QTreeWidget*>(QStringLiteral("caosiListView1"))), soonAtStart);
     ASSERT_NE(loginTime(w.get()), nullptr);
     EXPECT_EQ(loginTime(w.get())->text(), QStringLiteral("登录时间：2024-03-15 10:20:30"));
     EXPECT_TRUE(sb.messages.empty());
@@ -98,39 +98,40 @@ TEST_F(HomeListsTest, ShowingTheHomePageRefillsBoth)
     // Today 麻疹疫苗 falls to 10 of 20, and its batch M01 is scrapped to nothing.
     add(QStringLiteral("麻疹疫苗"), QStringLiteral("M01"), QStringLiteral("2024-03-25"), -50, QStringLiteral("2024-03-15"));
     add(QStringLiteral("麻疹疫苗"), QStringLiteral("M02"), QStringLiteral("2024-04-24"), -20, QStringLiteral("2024-03-15"));
-    w->SpeedButtona5->click();
-    EXPECT_EQ(rowsOf(w->sudixingListView2), lowAtStart);  // not shown meanwhile
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona5"))->click();
+    EXPECT_EQ(rowsOf(w->findChild<QTreeWidget*>(QStringLiteral("sudixingListView2"))),
+              lowAtStart);  // not shown meanwhile
 
     clock.advance(3600 * 1000);
-    w->SpeedButtona1->click();
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona1"))->click();
     QList<QStringList> low = lowAtStart;
     low.insert(1, {QStringLiteral("麻疹疫苗"), QStringLiteral("一类疫苗"), QStringLiteral("20"), QStringLiteral("10"),
                    QStringLiteral("2024-03-15")});
-    EXPECT_EQ(rowsOf(w->sudixingListView2), low);
+    EXPECT_EQ(rowsOf(w->findChild<QTreeWidget*>(QStringLiteral("sudixingListView2"))), low);
     QList<QStringList> soon = soonAtStart;
     soon.removeAt(2);
-    EXPECT_EQ(rowsOf(w->caosiListView1), soon);
-    EXPECT_FALSE(w->NewSpeedButton6->isEnabled());
+    EXPECT_EQ(rowsOf(w->findChild<QTreeWidget*>(QStringLiteral("caosiListView1"))), soon);
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->isEnabled());
     EXPECT_EQ(loginTime(w.get())->text(), QStringLiteral("登录时间：2024-03-15 10:20:30"));  // stays the login's
 }
 
 TEST_F(HomeListsTest, HomeOnTheHomePageRefillsOnlyAfterAChange)
 {
     auto w = loggedIn();
-    ASSERT_EQ(w->PageControl1->currentIndex(), 0);
-    QTreeWidgetItem* first = w->sudixingListView2->topLevelItem(0);
+    ASSERT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentIndex(), 0);
+    QTreeWidgetItem* first = w->findChild<QTreeWidget*>(QStringLiteral("sudixingListView2"))->topLevelItem(0);
 
     // Nothing changed: the lists stand as they are.
-    w->SpeedButtona1->click();
-    EXPECT_EQ(w->sudixingListView2->topLevelItem(0), first);
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona1"))->click();
+    EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("sudixingListView2"))->topLevelItem(0), first);
 
     // A receipt of 60 for 流感疫苗 while the home page stays shown.
     add(QStringLiteral("流感疫苗"), QStringLiteral("F02"), QStringLiteral("2026-12-31"), 60, QStringLiteral("2024-03-15"));
-    w->SpeedButtona1->click();
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona1"))->click();
     QList<QStringList> low = lowAtStart;
     low[1][3] = QStringLiteral("60");
-    EXPECT_EQ(rowsOf(w->sudixingListView2), low);
-    EXPECT_EQ(rowsOf(w->caosiListView1), soonAtStart);
+    EXPECT_EQ(rowsOf(w->findChild<QTreeWidget*>(QStringLiteral("sudixingListView2"))), low);
+    EXPECT_EQ(rowsOf(w->findChild<QTreeWidget*>(QStringLiteral("caosiListView1"))), soonAtStart);
     EXPECT_TRUE(sb.messages.empty());
 }
 
@@ -153,7 +154,7 @@ TEST_F(HomeListsTest, WarningDaysComeFromTheSettings)
         }
         auto w = loggedIn();
         QStringList listed;
-        for (const QStringList& r : rowsOf(w->caosiListView1))
+        for (const QStringList& r : rowsOf(w->findChild<QTreeWidget*>(QStringLiteral("caosiListView1"))))
             listed << r.at(2);
         EXPECT_EQ(listed, c.batches) << c.setting;
     }
@@ -209,12 +210,12 @@ TEST_F(HomeListsTest, BatchStockSumsEveryRowOfABatch)
 TEST_F(HomeListsTest, ADatabaseFailureIsShownAndLeavesTheListsEmpty)
 {
     auto w = loggedIn();
-    ASSERT_FALSE(rowsOf(w->caosiListView1).isEmpty());
+    ASSERT_FALSE(rowsOf(w->findChild<QTreeWidget*>(QStringLiteral("caosiListView1"))).isEmpty());
     DataModule1->exec(QStringLiteral("drop table rikau_n"));
-    w->SpeedButtona7->click();
-    w->SpeedButtona1->click();
-    EXPECT_TRUE(rowsOf(w->sudixingListView2).isEmpty());
-    EXPECT_TRUE(rowsOf(w->caosiListView1).isEmpty());
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona7"))->click();
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona1"))->click();
+    EXPECT_TRUE(rowsOf(w->findChild<QTreeWidget*>(QStringLiteral("sudixingListView2"))).isEmpty());
+    EXPECT_TRUE(rowsOf(w->findChild<QTreeWidget*>(QStringLiteral("caosiListView1"))).isEmpty());
     ASSERT_EQ(sb.messages.size(), 1u);
     EXPECT_TRUE(sb.messages[0].text.contains(QStringLiteral("rikau_n"))) << sb.messages[0].text.toStdString();
 }

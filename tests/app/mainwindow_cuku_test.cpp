@@ -69,17 +69,19 @@ protected:
     }
     void clickVaccine()
     {
-        QTreeWidgetItem* root = page->yicuTreeView1->topLevelItem(0);
-        clickNode(page->yicuTreeView1, child(child(root, QStringLiteral("一类疫苗")), kVaccine));
+        QTreeWidgetItem* root = page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->topLevelItem(0);
+        clickNode(page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1")),
+                  child(child(root, QStringLiteral("一类疫苗")), kVaccine));
     }
     void clickNote(const QString& note)
     {
-        QTreeWidgetItem* root = page->cudanTreeView1->topLevelItem(0);
-        clickNode(page->cudanTreeView1, child(child(child(root, note.mid(2, 4)), QString::number(note.mid(6, 2).toInt()) +
-                                                                                    QStringLiteral(" 月")),
-                                              note));
+        QTreeWidgetItem* root = page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->topLevelItem(0);
+        clickNode(
+            page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1")),
+            child(child(child(root, note.mid(2, 4)), QString::number(note.mid(6, 2).toInt()) + QStringLiteral(" 月")),
+                  note));
     }
-    QString status(int i) const { return w->statusPanel(i)->text(); }
+    QString status(int i) const { return w->findChild<QLabel*>(QStringLiteral("StatusBar1Panel%1").arg(i))->text(); }
 
     qint64 vaccineId = 0;
 };
@@ -89,15 +91,17 @@ protected:
 TEST_F(MainCukuTest, ToolBarShowsThePageWhichDrivesPanel7AndTheStatusBar)
 {
     openStockOut();
-    EXPECT_EQ(w->PageControl1->currentIndex(), 1);
-    EXPECT_TRUE(w->Panel7->isVisible());
-    EXPECT_EQ(page->parentWidget(), w->TabSheet3);
+    EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentIndex(), 1);
+    EXPECT_TRUE(w->findChild<QFrame*>(QStringLiteral("Panel7"))->isVisible());
+    EXPECT_EQ(page->parentWidget(), w->findChild<QWidget*>(QStringLiteral("TabSheet3")));
     EXPECT_TRUE(page->isVisible());
-    EXPECT_EQ(page->size(), w->TabSheet3->size());
+    EXPECT_EQ(page->size(), w->findChild<QWidget*>(QStringLiteral("TabSheet3"))->size());
     // The window's controls are the page's own; the placeholders are gone.
-    EXPECT_EQ(w->Label4, page->Label4);
-    EXPECT_EQ(w->tableCheckBox, page->tableCheckBox);
-    EXPECT_EQ(w->preewCheckBox, page->preewCheckBox);
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label4")), page->findChild<QLabel*>(QStringLiteral("Label4")));
+    EXPECT_EQ(w->findChild<QCheckBox*>(QStringLiteral("tableCheckBox")),
+              page->findChild<QCheckBox*>(QStringLiteral("tableCheckBox")));
+    EXPECT_EQ(w->findChild<QCheckBox*>(QStringLiteral("preewCheckBox")),
+              page->findChild<QCheckBox*>(QStringLiteral("preewCheckBox")));
     for (const char* name : {"Panel4", "Panel15", "Label4", "tableCheckBox", "preewCheckBox"}) {
         const QList<QWidget*> found = w->findChildren<QWidget*>(QLatin1String(name));
         EXPECT_EQ(found.size(), 1) << name;
@@ -105,44 +109,48 @@ TEST_F(MainCukuTest, ToolBarShowsThePageWhichDrivesPanel7AndTheStatusBar)
             EXPECT_TRUE(page->isAncestorOf(c)) << name;
     }
     // The journal row buttons and the title sit in Panel7, disabled until a row is clicked.
-    EXPECT_EQ(w->NewSpeedButton15->parentWidget(), w->Panel7);
-    EXPECT_EQ(w->NewSpeedButton14->parentWidget(), w->Panel7);
-    EXPECT_EQ(w->Label13->parentWidget(), w->Panel7);
-    EXPECT_EQ(w->NewSpeedButton15->text(), QStringLiteral("修改"));
-    EXPECT_EQ(w->NewSpeedButton14->text(), QStringLiteral("删除"));
-    EXPECT_FALSE(w->NewSpeedButton15->isEnabled());
-    EXPECT_FALSE(w->NewSpeedButton14->isEnabled());
+    EXPECT_EQ(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton15"))->parentWidget(),
+              w->findChild<QFrame*>(QStringLiteral("Panel7")));
+    EXPECT_EQ(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton14"))->parentWidget(),
+              w->findChild<QFrame*>(QStringLiteral("Panel7")));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label13"))->parentWidget(),
+              w->findChild<QFrame*>(QStringLiteral("Panel7")));
+    EXPECT_EQ(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton15"))->text(), QStringLiteral("修改"));
+    EXPECT_EQ(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton14"))->text(), QStringLiteral("删除"));
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton15"))->isEnabled());
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton14"))->isEnabled());
 
     // Showing the page filled its trees.
-    ASSERT_EQ(page->yicuTreeView1->topLevelItemCount(), 1);
-    EXPECT_EQ(page->yicuTreeView1->topLevelItem(0)->text(0), QStringLiteral("疫苗分类"));
-    EXPECT_EQ(page->cudanTreeView1->currentItem()->text(0), kNote);
+    ASSERT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->topLevelItemCount(), 1);
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->topLevelItem(0)->text(0),
+              QStringLiteral("疫苗分类"));
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->currentItem()->text(0), kNote);
 
     clickVaccine();
-    EXPECT_EQ(page->zuDBGridEh1->rowCount(), 3);
-    EXPECT_EQ(w->Label13->text(), kVaccine + QStringLiteral(" 流水帐"));
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1"))->rowCount(), 3);
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label13"))->text(), kVaccine + QStringLiteral(" 流水帐"));
     EXPECT_EQ(status(0), QString::number(vaccineId));
     EXPECT_EQ(status(1), QStringLiteral("去年剩余：100"));
     EXPECT_EQ(status(4), QStringLiteral("去年剩余：100 今年剩余：120  今年入库：50  今年出库：30 今天年总退苗：0 今年退苗剩余：0"));
-    EXPECT_TRUE(w->NewSpeedButton6->isEnabled());
+    EXPECT_TRUE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->isEnabled());
 
     // A journal row of the note names it in Panel7 and arms the row buttons there.
-    clickRow(page->zuDBGridEh1, 2);
-    EXPECT_EQ(w->Label13->text(), QStringLiteral("单号：") + kNote);
-    EXPECT_TRUE(w->NewSpeedButton15->isEnabled());
-    EXPECT_TRUE(w->NewSpeedButton14->isEnabled());
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1")), 2);
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label13"))->text(), QStringLiteral("单号：") + kNote);
+    EXPECT_TRUE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton15"))->isEnabled());
+    EXPECT_TRUE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton14"))->isEnabled());
     sb.answer(QMessageBox::No);
-    w->NewSpeedButton14->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton14"))->click();
     EXPECT_EQ(sb.texts(), QStringList{QStringLiteral("真的要删除吗？删除后不能恢复！小心！！！！")});
     EXPECT_EQ(DataModule1->query(QStringLiteral("select count(*) from rikau_n where cname = ?"), {kVaccine}).value(0, 0),
               3);
 
     // Leaving the page hides Panel7; coming back rebuilds the trees.
-    w->SpeedButtona1->click();
-    EXPECT_FALSE(w->Panel7->isVisible());
-    page->yicuTreeView1->clear();
-    w->SpeedButtona5->click();
-    EXPECT_EQ(page->yicuTreeView1->topLevelItemCount(), 1);
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona1"))->click();
+    EXPECT_FALSE(w->findChild<QFrame*>(QStringLiteral("Panel7"))->isVisible());
+    page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->clear();
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona5"))->click();
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"))->topLevelItemCount(), 1);
 }
 
 TEST_F(MainCukuTest, YearlySummaryShowsWholeInTheLastStatusPanel)
@@ -150,7 +158,7 @@ TEST_F(MainCukuTest, YearlySummaryShowsWholeInTheLastStatusPanel)
     appinit::setupLook(*static_cast<QApplication*>(QApplication::instance()));
     openStockOut();
     clickVaccine();
-    QLabel* last = w->statusPanel(4);
+    QLabel* last = w->findChild<QLabel*>(QStringLiteral("StatusBar1Panel4"));
     const QString text = status(4);
     ASSERT_TRUE(text.endsWith(QStringLiteral("今年退苗剩余：0")));
     // At 1024 pixels the text wraps in its panel, at 1600 it fits on one line.
@@ -164,7 +172,7 @@ TEST_F(MainCukuTest, YearlySummaryShowsWholeInTheLastStatusPanel)
         // The other panels keep their widths.
         int i = 0;
         for (int fixed : {150, 150, 250, 130})
-            EXPECT_EQ(w->statusPanel(i++)->width(), fixed);
+            EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("StatusBar1Panel%1").arg(i++))->width(), fixed);
         const QRect need = last->fontMetrics().boundingRect(last->contentsRect(), Qt::TextWordWrap, text);
         EXPECT_GE(last->contentsRect().width(), need.width());
         EXPECT_GE(last->contentsRect().height(), need.height());
@@ -198,15 +206,15 @@ TEST_F(MainCukuTest, StagingAndConfirmationThroughTheWindow)
         f->hide();
         return f->result();
     });
-    page->SpeedButton12->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();
     EXPECT_EQ(proposedUnit, QStringLiteral("城东乡"));
     EXPECT_EQ(proposedPerson, QStringLiteral("王五"));
     const QString number = QStringLiteral("CU2024031500");
-    EXPECT_EQ(w->Label4->text(), number);
-    EXPECT_EQ(page->yicuLisiridEh1->rowCount(), 1);
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label4"))->text(), number);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("yicuLisiridEh1"))->rowCount(), 1);
 
     sb.answer(QMessageBox::Yes);
-    page->SpeedButton13->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
     EXPECT_EQ(sb.texts(), QStringList{QStringLiteral("一旦确认出库，将不能更改，确定要出库吗？")});
     const ResultSet issued =
         DataModule1->query(QStringLiteral("select * from rikau_n where ricudanho = ?"), {number});
@@ -217,14 +225,14 @@ TEST_F(MainCukuTest, StagingAndConfirmationThroughTheWindow)
     EXPECT_EQ(issued.field(QStringLiteral("cuwanli")).toString(), QStringLiteral("王五"));
     EXPECT_EQ(DataModule1->query(QStringLiteral("select count(*) from zuxianqikau")).value(0, 0), 0);
     EXPECT_EQ(DataModule1->query(QStringLiteral("select DanHo from cuDanHo")).value(0, 0).toString(), number);
-    EXPECT_TRUE(w->Label4->text().isEmpty());
+    EXPECT_TRUE(w->findChild<QLabel*>(QStringLiteral("Label4"))->text().isEmpty());
     // The new note is selected and loaded, ready to print.
-    ASSERT_NE(page->cudanTreeView1->currentItem(), nullptr);
-    EXPECT_EQ(page->cudanTreeView1->currentItem()->text(0), number);
-    EXPECT_EQ(page->PageControl2->currentIndex(), 1);
-    EXPECT_EQ(page->cuGridEh1->rowCount(), 1);
-    EXPECT_TRUE(page->SpeedButton14->isEnabled());
-    EXPECT_TRUE(page->N40->isEnabled());
+    ASSERT_NE(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->currentItem(), nullptr);
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->currentItem()->text(0), number);
+    EXPECT_EQ(page->findChild<QTabWidget*>(QStringLiteral("PageControl2"))->currentIndex(), 1);
+    EXPECT_EQ(page->findChild<DbGrid*>(QStringLiteral("cuGridEh1"))->rowCount(), 1);
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton14"))->isEnabled());
+    EXPECT_TRUE(page->findChild<QAction*>(QStringLiteral("N40"))->isEnabled());
 }
 
 // ---- printing the out-bound note ------------------------------------------------------------
@@ -242,19 +250,19 @@ TEST_F(MainCukuTest, ConfirmedNotePrintsToThePrinterInTheChosenLayout)
         {"button, plain", false, false, {QStringLiteral("出库单号：") + kNote}, {settings::defCusutext(), QStringLiteral("单据编号")}},
     };
     openStockOut();
-    QTest::mouseClick(w->preewCheckBox, Qt::LeftButton);  // preview off
-    ASSERT_FALSE(w->preewCheckBox->isChecked());
+    QTest::mouseClick(w->findChild<QCheckBox*>(QStringLiteral("preewCheckBox")), Qt::LeftButton);  // preview off
+    ASSERT_FALSE(w->findChild<QCheckBox*>(QStringLiteral("preewCheckBox"))->isChecked());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(pdfPath());
         sb.messages.clear();
-        w->tableCheckBox->setChecked(c.ruled);
+        w->findChild<QCheckBox*>(QStringLiteral("tableCheckBox"))->setChecked(c.ruled);
         clickNote(kNote);
-        ASSERT_TRUE(page->SpeedButton14->isEnabled());
+        ASSERT_TRUE(page->findChild<QToolButton*>(QStringLiteral("SpeedButton14"))->isEnabled());
         if (c.popup)
-            page->N40->trigger();
+            page->findChild<QAction*>(QStringLiteral("N40"))->trigger();
         else
-            page->SpeedButton14->click();
+            page->findChild<QToolButton*>(QStringLiteral("SpeedButton14"))->click();
         EXPECT_TRUE(sb.texts().isEmpty()) << sb.texts().join(QLatin1Char('|')).toStdString();
         ASSERT_TRUE(QFile::exists(pdfPath()));
         EXPECT_EQ(pdfInfo(pdfPath()).pages, 1);
@@ -270,12 +278,12 @@ TEST_F(MainCukuTest, ConfirmedNotePrintsToThePrinterInTheChosenLayout)
 
     // A note of sales only shows no issued rows: its job holds one empty page.
     addJournalRow(JournalRow().name(kVaccine).date(QStringLiteral("2024-02-20")).type(4).qty(-1).note(kSaleNote));
-    w->SpeedButtona1->click();
-    w->SpeedButtona5->click();
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona1"))->click();
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona5"))->click();
     QFile::remove(pdfPath());
     clickNote(kSaleNote);
-    ASSERT_EQ(page->cuGridEh1->rowCount(), 0);
-    page->SpeedButton14->click();
+    ASSERT_EQ(page->findChild<DbGrid*>(QStringLiteral("cuGridEh1"))->rowCount(), 0);
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton14"))->click();
     EXPECT_EQ(pdfInfo(pdfPath()).pages, 1);
     EXPECT_TRUE(pdfText().isEmpty()) << pdfText().toStdString();
 }
@@ -283,11 +291,11 @@ TEST_F(MainCukuTest, ConfirmedNotePrintsToThePrinterInTheChosenLayout)
 TEST_F(MainCukuTest, WithPreviewTheNoteOpensInThePreviewWindow)
 {
     openStockOut();
-    ASSERT_TRUE(w->preewCheckBox->isChecked());
+    ASSERT_TRUE(w->findChild<QCheckBox*>(QStringLiteral("preewCheckBox"))->isChecked());
     clickNote(kNote);
     int pages = 0;
     closePreviewWhenShown(&pages);
-    page->SpeedButton14->click();
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton14"))->click();
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("打印上机卡预览：")});
     EXPECT_FALSE(QFile::exists(pdfPath())) << "closing the preview prints nothing";
@@ -304,7 +312,8 @@ TEST_F(MainCukuTest, PrintChoicesAreStoredOnClickAndReadAtTheNextStart)
         QCheckBox* box;
         const char* section;
         const char* key;
-    } boxes[] = {{w->preewCheckBox, "cuku", "cupreewCheck"}, {w->tableCheckBox, "prins", "xingtol"}};
+    } boxes[] = {{w->findChild<QCheckBox*>(QStringLiteral("preewCheckBox")), "cuku", "cupreewCheck"},
+                 {w->findChild<QCheckBox*>(QStringLiteral("tableCheckBox")), "prins", "xingtol"}};
     auto stored = [](const char* section, const char* key) {
         TMyIniFile ini(settings::filePath(), tfUnicode);
         return ini.ReadBool(QLatin1String(section), QLatin1String(key), true);
@@ -320,10 +329,10 @@ TEST_F(MainCukuTest, PrintChoicesAreStoredOnClickAndReadAtTheNextStart)
     }
     w.reset();
     auto again = loggedIn();
-    EXPECT_FALSE(again->preewCheckBox->isChecked());
-    EXPECT_FALSE(again->tableCheckBox->isChecked());
+    EXPECT_FALSE(again->findChild<QCheckBox*>(QStringLiteral("preewCheckBox"))->isChecked());
+    EXPECT_FALSE(again->findChild<QCheckBox*>(QStringLiteral("tableCheckBox"))->isChecked());
     // The returns page's box is not stored: ticked again.
-    EXPECT_TRUE(again->deihoPage->CheckBox3->isChecked());
+    EXPECT_TRUE(again->findChild<TdeihoPage*>()->findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->isChecked());
 }
 
 // ---- picture for the documentation; run on demand:
@@ -346,10 +355,10 @@ TEST_F(MainCukuTest, DISABLED_Screenshot)
     w->resize(1280, 760);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    w->SpeedButtona5->click();
-    page = w->cukuPage;
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona5"))->click();
+    page = w->findChild<TcukuPage*>();
     clickVaccine();
-    clickRow(page->zuDBGridEh1, 2);
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1")), 2);
     QTest::qWait(50);
     QDir().mkpath(QStringLiteral(QM_SOURCE_DIR "/docs"));
     EXPECT_TRUE(w->grab().save(QStringLiteral(QM_SOURCE_DIR "/docs/mainwindow_cuku.png")));

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -45,31 +46,35 @@ TEST_F(MainWindowTest, LayoutOfTheWindow)
     EXPECT_EQ(w->font().family(), QStringLiteral("Tahoma"));
     EXPECT_EQ(w->font().pixelSize(), 14);
 
-    EXPECT_EQ(w->myRzPanel1->height(), 58);
+    EXPECT_EQ(w->findChild<TmyRzPanel*>(QStringLiteral("myRzPanel1"))->height(), 58);
     const QList<std::pair<const char*, QString>> buttons{
         {"SpeedButtona1", QStringLiteral("首页")},     {"SpeedButtona2", QStringLiteral("进货管理")},
         {"SpeedButtona5", QStringLiteral("出货管理")}, {"SpeedButtona7", QStringLiteral("退货管理")},
         {"SpeedButtona4", QStringLiteral("隐藏窗口")}, {"NewSpeedButton6", QStringLiteral("整理时间")}};
     for (const auto& [name, caption] : buttons) {
-        auto* b = w->myRzPanel1->findChild<QToolButton*>(QLatin1String(name));
+        auto* b = w->findChild<TmyRzPanel*>(QStringLiteral("myRzPanel1"))->findChild<QToolButton*>(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_EQ(b->text(), caption);
         EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         EXPECT_FALSE(b->icon().isNull()) << name;
     }
-    EXPECT_FALSE(w->NewSpeedButton6->isEnabled());
-    EXPECT_EQ(w->NewSpeedButton6->toolTip(), QStringLiteral("每一次只能移动一条记录，且是本月的。"));
-    EXPECT_TRUE(w->Panel7->isHidden());
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->isEnabled());
+    EXPECT_EQ(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->toolTip(),
+              QStringLiteral("每一次只能移动一条记录，且是本月的。"));
+    EXPECT_TRUE(w->findChild<QFrame*>(QStringLiteral("Panel7"))->isHidden());
 
-    EXPECT_TRUE(w->PageControl1->tabBar()->isHidden());
-    ASSERT_EQ(w->PageControl1->count(), 3);
-    EXPECT_EQ(w->PageControl1->currentIndex(), 0);
-    EXPECT_EQ(w->PageControl1->widget(0), w->TabSheet1);
-    EXPECT_EQ(w->PageControl1->widget(1), w->TabSheet3);
-    EXPECT_EQ(w->PageControl1->widget(2), w->TabSheet4);
-    EXPECT_EQ(w->PageControl1->tabText(0), QStringLiteral("首页"));
-    EXPECT_EQ(w->PageControl1->tabText(1), QStringLiteral("出货管理"));
-    EXPECT_EQ(w->PageControl1->tabText(2), QStringLiteral("退货管理"));
+    EXPECT_TRUE(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar()->isHidden());
+    ASSERT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->count(), 3);
+    EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentIndex(), 0);
+    EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->widget(0),
+              w->findChild<QWidget*>(QStringLiteral("TabSheet1")));
+    EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->widget(1),
+              w->findChild<QWidget*>(QStringLiteral("TabSheet3")));
+    EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->widget(2),
+              w->findChild<QWidget*>(QStringLiteral("TabSheet4")));
+    EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabText(0), QStringLiteral("首页"));
+    EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabText(1), QStringLiteral("出货管理"));
+    EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabText(2), QStringLiteral("退货管理"));
 
     auto headers = [](QTreeWidget* t) {
         QStringList out;
@@ -77,14 +82,14 @@ TEST_F(MainWindowTest, LayoutOfTheWindow)
             out << QStringLiteral("%1 %2").arg(t->headerItem()->text(i)).arg(t->header()->sectionSize(i));
         return out;
     };
-    EXPECT_EQ(headers(w->sudixingListView2),
+    EXPECT_EQ(headers(w->findChild<QTreeWidget*>(QStringLiteral("sudixingListView2"))),
               (QStringList{QStringLiteral("疫苗名称 200"), QStringLiteral("疫苗类别 70"), QStringLiteral("提醒数量 70"),
                            QStringLiteral("剩余数量 70"), QStringLiteral("开始提醒时间 110")}));
-    EXPECT_EQ(headers(w->caosiListView1),
+    EXPECT_EQ(headers(w->findChild<QTreeWidget*>(QStringLiteral("caosiListView1"))),
               (QStringList{QStringLiteral("疫苗名称 200"), QStringLiteral("疫苗类别 70"), QStringLiteral("失效期 100"),
                            QStringLiteral("剩余数量 70"), QStringLiteral("备注 150")}));
     QStringList labels;
-    for (QLabel* l : w->TabSheet1->findChildren<QLabel*>())
+    for (QLabel* l : w->findChild<QWidget*>(QStringLiteral("TabSheet1"))->findChildren<QLabel*>())
         labels << l->text();
     EXPECT_TRUE(labels.contains(QStringLiteral("低于规定库存数的疫苗")));
     EXPECT_TRUE(labels.contains(QStringLiteral("即将过期的疫苗")));
@@ -92,27 +97,28 @@ TEST_F(MainWindowTest, LayoutOfTheWindow)
 
     QList<int> widths;
     for (int i = 0; i < 5; ++i)
-        widths << w->statusPanel(i)->width();
+        widths << w->findChild<QLabel*>(QStringLiteral("StatusBar1Panel%1").arg(i))->width();
     EXPECT_EQ(widths, (QList<int>{150, 150, 250, 130, 150}));
-    EXPECT_EQ(w->statusPanel(5), nullptr);
+    EXPECT_EQ(w->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^StatusBar1Panel"))).size(), 5);
 
-    EXPECT_EQ(w->Timer1->interval(), 1000);
-    EXPECT_TRUE(w->Timer1->isActive());
-    EXPECT_EQ(w->TrayIcon1->toolTip(), QStringLiteral("疫苗管理程序"));
-    EXPECT_FALSE(w->TrayIcon1->icon().isNull());
+    EXPECT_EQ(w->findChild<QTimer*>(QStringLiteral("Timer1"))->interval(), 1000);
+    EXPECT_TRUE(w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    EXPECT_EQ(w->findChild<QSystemTrayIcon*>(QStringLiteral("TrayIcon1"))->toolTip(), QStringLiteral("疫苗管理程序"));
+    EXPECT_FALSE(w->findChild<QSystemTrayIcon*>(QStringLiteral("TrayIcon1"))->icon().isNull());
     EXPECT_FALSE(w->windowIcon().isNull());
-    EXPECT_EQ(entries(w->IcoPopupMenu2), (QStringList{QStringLiteral("隐藏主窗口"), QStringLiteral("退出")}));
+    EXPECT_EQ(entries(w->findChild<QMenu*>(QStringLiteral("IcoPopupMenu2"))),
+              (QStringList{QStringLiteral("隐藏主窗口"), QStringLiteral("退出")}));
 }
 
 TEST_F(MainWindowTest, MenusHoldEveryItemAndSeparator)
 {
     auto w = loggedIn();
     QStringList bar;
-    for (QAction* a : w->MainMenu1->actions())
+    for (QAction* a : w->findChild<QMenuBar*>(QStringLiteral("MainMenu1"))->actions())
         bar << a->text();
     EXPECT_EQ(bar, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("进出货管理"), QStringLiteral("设置(&S)"),
                                 QStringLiteral("测试")}));
-    const QList<QAction*> top = w->MainMenu1->actions();
+    const QList<QAction*> top = w->findChild<QMenuBar*>(QStringLiteral("MainMenu1"))->actions();
     EXPECT_EQ(entries(top[0]->menu()), QStringList{QStringLiteral("退出(&X)")});
     EXPECT_EQ(entries(top[1]->menu()),
               (QStringList{QStringLiteral("进货管理"), QStringLiteral("-"), QStringLiteral("疫苗各批号情况"),
@@ -124,8 +130,8 @@ TEST_F(MainWindowTest, MenusHoldEveryItemAndSeparator)
                            QStringLiteral("备份数据库"), QStringLiteral("恢复数据库"), QStringLiteral("单位人员往来(&R)")}));
     EXPECT_EQ(entries(top[2]->menu()->actions().last()->menu()),
               (QStringList{QStringLiteral("单位人员"), QStringLiteral("-"), QStringLiteral("修改用户名密码")}));
-    EXPECT_EQ(top[3]->menu(), w->N20);
-    EXPECT_EQ(entries(w->N20), QStringList{QStringLiteral("临时")});
+    EXPECT_EQ(top[3]->menu(), w->findChild<QMenu*>(QStringLiteral("N20")));
+    EXPECT_EQ(entries(w->findChild<QMenu*>(QStringLiteral("N20"))), QStringList{QStringLiteral("临时")});
 }
 
 // ---- rights and operation log of the menu table ---------------------------------------------
@@ -213,11 +219,11 @@ TEST_F(MainWindowTest, StockInButtonNeedsItsRightAndIsNotLogged)
 {
     auto w = loggedIn();
     LoginRights = rights::kAll & ~0x100u;
-    w->SpeedButtona2->click();
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona2"))->click();
     EXPECT_EQ(sb.texts(), QStringList{kRefused});
     EXPECT_TRUE(sb.dialogTitles.isEmpty());
     LoginRights = 0x100;
-    w->SpeedButtona2->click();
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona2"))->click();
     EXPECT_EQ(sb.texts(), QStringList{kRefused});
     EXPECT_EQ(sb.dialogTitles, QStringList{QStringLiteral("进出货流水账：")});
     EXPECT_EQ(logRows(), 0);
@@ -243,15 +249,17 @@ TEST_F(MainWindowTest, PagesChangeThroughTheToolBarAndPanel7FollowsTheStockOutPa
 {
     auto w = loggedIn();
     w->show();
-    const QList<std::tuple<QToolButton*, int>> steps{
-        {w->SpeedButtona5, 1}, {w->SpeedButtona7, 2}, {w->SpeedButtona5, 1}, {w->SpeedButtona1, 0}};
+    const QList<std::tuple<QToolButton*, int>> steps{{w->findChild<QToolButton*>(QStringLiteral("SpeedButtona5")), 1},
+                                                     {w->findChild<QToolButton*>(QStringLiteral("SpeedButtona7")), 2},
+                                                     {w->findChild<QToolButton*>(QStringLiteral("SpeedButtona5")), 1},
+                                                     {w->findChild<QToolButton*>(QStringLiteral("SpeedButtona1")), 0}};
     for (const auto& [button, page] : steps) {
         SCOPED_TRACE(button->text().toStdString());
-        w->NewSpeedButton6->setEnabled(true);
+        w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->setEnabled(true);
         button->click();
-        EXPECT_EQ(w->PageControl1->currentIndex(), page);
-        EXPECT_EQ(w->Panel7->isVisible(), page == 1);
-        EXPECT_FALSE(w->NewSpeedButton6->isEnabled());
+        EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentIndex(), page);
+        EXPECT_EQ(w->findChild<QFrame*>(QStringLiteral("Panel7"))->isVisible(), page == 1);
+        EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->isEnabled());
     }
     EXPECT_TRUE(sb.messages.empty());
 }
@@ -271,16 +279,16 @@ TEST_F(MainWindowTest, TrayItemTogglesBetweenShowAndHide)
         for (bool byToolBar : {false, true, false}) {
             w->move(300, 200);
             if (byToolBar)
-                w->SpeedButtona4->click();
+                w->findChild<QToolButton*>(QStringLiteral("SpeedButtona4"))->click();
             else
-                w->N44->trigger();
+                w->findChild<QAction*>(QStringLiteral("N44"))->trigger();
             EXPECT_TRUE(put());
-            EXPECT_EQ(w->N44->text(), QStringLiteral("显示管理窗口"));
+            EXPECT_EQ(w->findChild<QAction*>(QStringLiteral("N44"))->text(), QStringLiteral("显示管理窗口"));
 
-            w->N44->trigger();
+            w->findChild<QAction*>(QStringLiteral("N44"))->trigger();
             EXPECT_TRUE(w->isVisible());
             EXPECT_FALSE(w->isMinimized());
-            EXPECT_EQ(w->N44->text(), QStringLiteral("隐藏管理窗口"));
+            EXPECT_EQ(w->findChild<QAction*>(QStringLiteral("N44"))->text(), QStringLiteral("隐藏管理窗口"));
             EXPECT_EQ(w->pos(), w->screen()->availableGeometry().topLeft());
         }
         EXPECT_TRUE(sb.messages.empty());
@@ -293,8 +301,8 @@ TEST_F(MainWindowTest, SettingsAreReadAtStart)
 {
     {
         auto w = loggedIn();
-        EXPECT_TRUE(w->tableCheckBox->isChecked());
-        EXPECT_TRUE(w->preewCheckBox->isChecked());
+        EXPECT_TRUE(w->findChild<QCheckBox*>(QStringLiteral("tableCheckBox"))->isChecked());
+        EXPECT_TRUE(w->findChild<QCheckBox*>(QStringLiteral("preewCheckBox"))->isChecked());
         EXPECT_EQ(w->Fyimaodate, 30);
         EXPECT_EQ(w->Fcaption, QStringLiteral("疾控中心疫苗管理"));
         EXPECT_EQ(w->Fcusutext, QStringLiteral("澄岭瑶族自治县疾病预防控制中心生物制品出库单"));
@@ -302,7 +310,7 @@ TEST_F(MainWindowTest, SettingsAreReadAtStart)
         EXPECT_EQ(w->Fyutext, QStringLiteral("澄岭疾病控制中心"));
         EXPECT_EQ(w->Fdatdir, prog->dir() + QStringLiteral("datbak/"));
         EXPECT_EQ(w->FHTMLDir, prog->dir() + QStringLiteral("qmROOT"));
-        EXPECT_TRUE(w->Label4->text().isEmpty());
+        EXPECT_TRUE(w->findChild<QLabel*>(QStringLiteral("Label4"))->text().isEmpty());
     }
     {
         TMyIniFile ini(settings::filePath(), tfUnicode);
@@ -313,8 +321,8 @@ TEST_F(MainWindowTest, SettingsAreReadAtStart)
         settings::writeDatbakpath(ini, prog->dir() + QStringLiteral("bak"));
     }
     auto w = loggedIn();
-    EXPECT_FALSE(w->tableCheckBox->isChecked());
-    EXPECT_FALSE(w->preewCheckBox->isChecked());
+    EXPECT_FALSE(w->findChild<QCheckBox*>(QStringLiteral("tableCheckBox"))->isChecked());
+    EXPECT_FALSE(w->findChild<QCheckBox*>(QStringLiteral("preewCheckBox"))->isChecked());
     EXPECT_EQ(w->Fyimaodate, 12);
     EXPECT_EQ(w->Fcusutext, QStringLiteral("出库单T"));
     EXPECT_EQ(w->Fdatdir, prog->dir() + QStringLiteral("bak/"));
@@ -344,8 +352,8 @@ TEST_F(MainWindowTest, DeveloperModeShowsTheTestMenuAndTheWholeYearBox)
         SCOPED_TRACE(dev);
         developer = dev;
         auto w = loggedIn();
-        EXPECT_EQ(w->N20->menuAction()->isVisible(), dev);
-        EXPECT_EQ(!w->CheckBox2->isHidden(), dev);
+        EXPECT_EQ(w->findChild<QMenu*>(QStringLiteral("N20"))->menuAction()->isVisible(), dev);
+        EXPECT_EQ(!w->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->isHidden(), dev);
         EXPECT_EQ(LoginRights, rights::kAll);
     }
 }
@@ -395,8 +403,8 @@ TEST_F(MainWindowTest, TakenPortIsReportedAndTheWindowStaysUsable)
     EXPECT_TRUE(sb.messages[0].text.contains(QString::number(other.port())));
 
     sb.messages.clear();
-    w->SpeedButtona5->click();
-    EXPECT_EQ(w->PageControl1->currentIndex(), 1);
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona5"))->click();
+    EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentIndex(), 1);
     w->findChild<QAction*>(QStringLiteral("N7"))->trigger();
     EXPECT_EQ(sb.dialogTitles.back(), QStringLiteral("二类苗分乡统计"));
     EXPECT_EQ(logRows(), 1);

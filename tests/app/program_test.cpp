@@ -53,10 +53,10 @@ TEST_F(ProgramTest, FirstStartShowsTheMainWindowAndEndsWhenItCloses)
         page = rawhttp::request(port, "GET", "/index.htm");
         // Hidden to the notification area the program keeps running.
         mainForm1->setTrayAvailable(true);
-        mainForm1->SpeedButtona4->click();
+        mainForm1->findChild<QToolButton*>(QStringLiteral("SpeedButtona4"))->click();
         QTimer::singleShot(20, [&] {
             stillRunningWhenHidden = mainForm1 && !mainForm1->isVisible();
-            mainForm1->N24->trigger();
+            mainForm1->findChild<QAction*>(QStringLiteral("N24"))->trigger();
         });
     });
     EXPECT_EQ(run(), 0);

@@ -139,12 +139,13 @@ TEST_F(ResortTest, ButtonRewritesTheYearsRowsInDateOrderKeepingEveryValue)
     auto w = loggedIn();
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    w->SpeedButtona5->click();
-    TcukuPage* page = w->cukuPage;
-    clickNode(page->yicuTreeView1, child(child(page->yicuTreeView1->topLevelItem(0), QStringLiteral("一类疫苗")), kVaccine));
-    ASSERT_TRUE(w->NewSpeedButton6->isEnabled());
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona5"))->click();
+    TcukuPage* page = w->findChild<TcukuPage*>();
+    auto* tree = page->findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"));
+    clickNode(tree, child(child(tree->topLevelItem(0), QStringLiteral("一类疫苗")), kVaccine));
+    ASSERT_TRUE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->isEnabled());
 
-    w->NewSpeedButton6->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->click();
 
     EXPECT_EQ(rowsWithoutIds(), before);
     EXPECT_EQ(otherVaccineRows(), others);
@@ -166,7 +167,7 @@ TEST_F(ResortTest, ButtonRewritesTheYearsRowsInDateOrderKeepingEveryValue)
     EXPECT_GT(rows[1].id, otherMax);
 
     // The journal shows again, its running balance now in date order.
-    DbGrid* g = page->zuDBGridEh1;
+    DbGrid* g = page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1"));
     ASSERT_EQ(g->rowCount(), 5);
     QStringList balances, ids;
     for (int r = 0; r < g->rowCount(); ++r) {
@@ -178,7 +179,7 @@ TEST_F(ResortTest, ButtonRewritesTheYearsRowsInDateOrderKeepingEveryValue)
     for (const Moved& m : rows)
         expectedIds << QString::number(m.id);
     EXPECT_EQ(ids, expectedIds);
-    EXPECT_TRUE(w->NewSpeedButton6->isEnabled());
+    EXPECT_TRUE(w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->isEnabled());
 }
 
 TEST_F(ResortTest, ButtonWithoutASelectedVaccineDoesNothing)
@@ -186,9 +187,9 @@ TEST_F(ResortTest, ButtonWithoutASelectedVaccineDoesNothing)
     const QStringList before = rowsWithIds();
     auto w = loggedIn();
     prog->removeErrorLog();
-    w->SpeedButtona5->click();
-    w->NewSpeedButton6->setEnabled(true);
-    w->NewSpeedButton6->click();
+    w->findChild<QToolButton*>(QStringLiteral("SpeedButtona5"))->click();
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->setEnabled(true);
+    w->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->click();
     EXPECT_EQ(rowsWithIds(), before);
     EXPECT_TRUE(prog->errorLogMessages().isEmpty());
 }

@@ -54,8 +54,8 @@ protected:
         w = loggedIn();
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        w->SpeedButtona5->click();
-        page = w->cukuPage;
+        w->findChild<QToolButton*>(QStringLiteral("SpeedButtona5"))->click();
+        page = w->findChild<TcukuPage*>();
     }
 
     // Answers the next modal dialog as the preview window: shows it, checks its zoom, keeps its

@@ -17,6 +17,7 @@
 #include "common/stockViews.h"
 #include "db/dataModuleUnit1.h"
 #include "platform/clock.h"
+#include "platform/dbgrid.h"
 #include "support/fakeclock.h"
 #include "reports/jinduUnit2.h"
 #include "store1m.h"
@@ -161,8 +162,9 @@ void BM_YearVaccineClick(benchmark::State& state)
     {
         Page p;
         p.page.TabSheet3Show();
-        QTreeWidgetItem* node = Page::find(p.page.yicuTreeView1->topLevelItem(0), QStringLiteral("疫苗03"));
-        p.select(p.page.yicuTreeView1, node);
+        auto* tree = p.page.findChild<QTreeWidget*>(QStringLiteral("yicuTreeView1"));
+        QTreeWidgetItem* node = Page::find(tree->topLevelItem(0), QStringLiteral("疫苗03"));
+        p.select(tree, node);
         ms = timeMs([&] { p.page.yicuTreeView1Click(); });
         after = rssMb();
     }
@@ -212,7 +214,7 @@ void noteClick(benchmark::State& state, bool month)
     env();
     Page p;
     p.page.TabSheet3Show();
-    QTreeWidgetItem* root = p.page.cudanTreeView1->topLevelItem(0);
+    QTreeWidgetItem* root = p.page.findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->topLevelItem(0);
     QTreeWidgetItem* year = Page::find(root, QStringLiteral("2025"));
     if (!year) {
         state.SkipWithError("no year 2025");
@@ -236,9 +238,10 @@ void noteClick(benchmark::State& state, bool month)
         state.SkipWithError("no node");
         return;
     }
-    p.select(p.page.cudanTreeView1, target);
+    p.select(p.page.findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1")), target);
     const double ms = timeMs([&] { p.page.cudanTreeView1Click(); });
-    state.counters["rows"] = p.page.cuGridEh1->model() ? p.page.cuGridEh1->model()->rowCount() : 0;
+    auto* grid = p.page.findChild<DbGrid*>(QStringLiteral("cuGridEh1"));
+    state.counters["rows"] = grid->model() ? grid->model()->rowCount() : 0;
     report(state, ms, 100);
 }
 
