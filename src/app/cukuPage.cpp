@@ -20,6 +20,7 @@
 #include "db/myinifiles.h"
 #include "db/rights.h"
 #include "platform/clock.h"
+#include "platform/dateformats.h"
 #include "platform/fieldevents.h"
 #include "platform/ui.h"
 #include "ui_cukuPage.h"
@@ -793,7 +794,7 @@ void TcukuPage::SpeedButton12Click()
             b.ComboBox1->setCurrentIndex(1);
         d.Fyibinho = lastRow.field(QStringLiteral("yibinho")).toString();
         b.ComboBox3->setEditText(d.Fyibinho);
-        const QDate expiry = dateOf(lastRow.field(QStringLiteral("jisixio")));
+        const QDate expiry = dateformats::storedDate(lastRow.field(QStringLiteral("jisixio")));
         if (expiry.isValid())
             b.DateTimePicker1->setDate(expiry);
         b.Edit4->setText(numberText(lastRow.field(QStringLiteral("sofei"))));
@@ -837,14 +838,14 @@ void TcukuPage::SpeedButton12Click()
         const QString unit = TrimOrDash(b.Edit13->currentText());
         const QString person = TrimOrDash(b.Edit15->currentText());
         return Values{{"ricuyes", 1},
-                      {"rikaudate", dateText(b.DateTimePicker3->date())},
+                      {"rikaudate", dateformats::storedDateText(b.DateTimePicker3->date())},
                       {"cname", name},
                       {"barcode", TrimOrDash(lastRow.field(QStringLiteral("barcode")).toString())},
                       {"ridanwei", ciText("ridanwei")},
                       {"yiji", ciInt("yiji")},
                       {"weigei", ciText("weigei")},
                       {"yibinho", batch},
-                      {"jisixio", dateText(b.DateTimePicker1->date())},
+                      {"jisixio", dateformats::storedDateText(b.DateTimePicker1->date())},
                       {"biweiho", ciText("biweiho")},
                       {"bijianfa", ciText("bijianfa")},
                       {"danwei", ciText("danwei")},
@@ -875,7 +876,7 @@ void TcukuPage::SpeedButton12Click()
                       {"wendu", TrimOrDash(lastRow.field(QStringLiteral("wendu")).toString())},
                       {"cuyaoji", intOf(lastRow.field(QStringLiteral("cuyaoji")))},
                       {"yesshaoed", b.CheckBox1->isChecked() ? 1 : 0},
-                      {"Postdate", dateText(today)}};
+                      {"Postdate", dateformats::storedDateText(today)}};
     };
     stageLine(line);
 }
@@ -900,7 +901,7 @@ void TcukuPage::SpeedButton10Click()
         d.Fmainfei = vaccineClass(name);
         b.Edit1->setText(name);
         b.ComboBox3->setEditText(v("yibinho").toString());
-        const QDate expiry = dateOf(v("jisixio"));
+        const QDate expiry = dateformats::storedDate(v("jisixio"));
         if (expiry.isValid())
             b.DateTimePicker1->setDate(expiry);
         b.zhonSuEdit5->setText(QString::number(intOf(v("sanyu"))));
@@ -913,7 +914,7 @@ void TcukuPage::SpeedButton10Click()
         // The box first: ticking it rewrites the remark, which then gets its staged text.
         b.CheckBox1->setChecked(intOf(v("yesshaoed")) == 1);
         b.bazuEdit10->setText(v("bazu").toString());
-        const QDate moved = dateOf(v("rikaudate"));
+        const QDate moved = dateformats::storedDate(v("rikaudate"));
         if (moved.isValid())
             b.DateTimePicker3->setDate(moved);
         if (present(v("bijianfa")))
@@ -942,8 +943,8 @@ void TcukuPage::SpeedButton10Click()
         DataModule1->exec(QStringLiteral("update zuxianqikau set rikaudate = ?, yibinho = ?, jisixio = ?, cusu = ?, "
                                          "su = ?, sofei = ?, yesfei = ?, cuwanli = ?, rucudawei = ?, bijianfa = ?, "
                                          "bazu = ?, yesnomain = ?, yesshaoed = ? where ID = ?"),
-                          {dateText(b.DateTimePicker3->date()), batch,
-                           dateText(b.DateTimePicker1->date()), q, -q, price, amount, b.Edit15->currentText(),
+                          {dateformats::storedDateText(b.DateTimePicker3->date()), batch,
+                           dateformats::storedDateText(b.DateTimePicker1->date()), q, -q, price, amount, b.Edit15->currentText(),
                            b.Edit13->currentText(), d.Fbijianfa, b.bazuEdit10->text(), b.ComboBox1->currentIndex(),
                            b.CheckBox1->isChecked() ? 1 : 0, v("ID")});
         openStagingList();
@@ -978,7 +979,7 @@ void TcukuPage::SpeedButton13Click()
     }
     if (!ui::warningYesNo(this, QStringLiteral("一旦确认出库，将不能更改，确定要出库吗？")))
         return;
-    const QString today = dateText(sysclock::today());
+    const QString today = dateformats::storedDateText(sysclock::today());
     StagedNote note;
     note.stagingTable = QStringLiteral("zuxianqikau");
     note.quantityField = QStringLiteral("cusu");
@@ -1091,11 +1092,11 @@ void TcukuPage::NewSpeedButton15Click()
     b.Edit1->setCurrentIndex(0);
     b.Edit2->setText(v("barcode").toString());
     b.Edit6->setText(v("yibinho").toString());
-    const QDate expiry = dateOf(v("jisixio"));
+    const QDate expiry = dateformats::storedDate(v("jisixio"));
     if (expiry.isValid())
         b.DateTimePicker1->setDate(expiry);
     b.CheckBox1->setChecked(intOf(v("yesshaoed")) == 1);
-    const QDate moved = dateOf(v("rikaudate"));
+    const QDate moved = dateformats::storedDate(v("rikaudate"));
     if (moved.isValid())
         b.DateTimePicker3->setDate(moved);
     b.ComboBox1->clear();
@@ -1134,7 +1135,7 @@ void TcukuPage::NewSpeedButton15Click()
         DataModule1->transaction([&] {
             DataModule1->exec(QStringLiteral("update rikau_n set rikaudate = ?, ridanwei = ?, bazu = ?, su = ?, "
                                              "yesfei = ?, sofei = ?, cuwanli = ?, wanli = ?, yesshaoed = ? where ID = ?"),
-                              {dateText(b.DateTimePicker3->date()), b.Edit3->text(), b.Edit10->text(), -q, q * price,
+                              {dateformats::storedDateText(b.DateTimePicker3->date()), b.Edit3->text(), b.Edit10->text(), -q, q * price,
                                price, b.Edit14->currentText(), LoginDisplayName, b.CheckBox1->isChecked() ? 1 : 0,
                                v("ID")});
             DataModule1->exec(QStringLiteral("update rikau_ci set ridanwei = ?, bazu = ? where yibinho = ? and cname = ?"),

@@ -13,6 +13,7 @@
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "db/rights.h"
+#include "platform/dateformats.h"
 #include "platform/textcodec.h"
 #include "platform/clock.h"
 #include "platform/fieldevents.h"
@@ -379,7 +380,7 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
             ReturnBatchEntry e;
             e.price = numberOf(v("sofei"));
             e.remaining = qint32(v("rest").toLongLong());
-            e.expiry = dateOf(v("jisixio"));
+            e.expiry = dateformats::storedDate(v("jisixio"));
             e.batch = v("yibinho").toString();
             e.manufacturer = v("ridanwei").toString();
             if (e.remaining > 0 && b.ComboBox3->findText(e.batch) < 0)
@@ -430,13 +431,13 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
         double amount = 0;
         fields::readDecimal(b.Edit6->text(), &amount);
         auto src = [&source](const char* f) { return source.field(QLatin1String(f)); };
-        const QString today = dateText(sysclock::today());
+        const QString today = dateformats::storedDateText(sysclock::today());
         return Values{{"rikaudate", today},
                       {"cname", lineName},
                       {"barcode", src("barcode")},
                       {"ridanwei", d.makerBox()->text()},
                       {"yibinho", batch},
-                      {"jisixio", dateText(b.DateTimePicker1->date())},
+                      {"jisixio", dateformats::storedDateText(b.DateTimePicker1->date())},
                       {"ricutype", type},
                       {"su", fromLower ? q : -q},
                       {"xainzhenyindex", src("xainzhenyindex")},
@@ -517,7 +518,7 @@ void TdeihoPage::NewSpeedButton8Click()
     if (!ui::warningYesNo(this, QStringLiteral("一旦确认退货，将不能更改，确定要退货吗？")))
         return;
     const QString number = ui->Label7->text();
-    const QString today = dateText(sysclock::today());
+    const QString today = dateformats::storedDateText(sysclock::today());
     // Texts as the journal's column buffers hold them; the vaccine and the batch stay whole,
     // since they tie the row to its stock.
     auto journalRow = [&today](const ResultSet& st, int r) {

@@ -5,6 +5,7 @@
 
 #include "common/stockViews.h"
 #include "db/dataModuleUnit1.h"
+#include "platform/dateformats.h"
 #include "platform/ui.h"
 
 TfindIDForm1::TfindIDForm1(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfindIDForm1>())
@@ -52,7 +53,7 @@ void TfindIDForm1::BitBtn1Click()
             continue;
         }
         lines << new QTreeWidgetItem(QStringList{QString::number(p),
-                                                 stockviews::dateText(stockviews::dateOf(rows.value(r, dateCol))),
+                                                 dateformats::storedDateText(dateformats::storedDate(rows.value(r, dateCol))),
                                                  QString::number(id)});
     }
     ui->ListView1->addTopLevelItems(lines);

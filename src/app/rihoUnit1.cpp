@@ -13,6 +13,7 @@
 #include "db/myinifiles.h"
 #include "db/rights.h"
 #include "platform/clock.h"
+#include "platform/dateformats.h"
 #include "platform/dbgrid.h"
 #include "platform/fieldevents.h"
 #include "platform/ui.h"
@@ -56,7 +57,7 @@ const QString kBatchColumns = QStringLiteral(
 
 void setDate(QDateEdit* box, const QVariant& v)
 {
-    const QDate d = dateOf(v);
+    const QDate d = dateformats::storedDate(v);
     if (d.isValid())
         box->setDate(d);
 }
@@ -394,7 +395,7 @@ void TrihoForm1::NewSpeedButton27Click()
             ui::info(this, kQuantityNotPositive);
             return std::nullopt;
         }
-        const QString todayText = dateText(today);
+        const QString todayText = dateformats::storedDateText(today);
         return Values{{"rikaudate", todayText},
                       {"cname", b.Edit1->currentText()},
                       {"barcode", QStringLiteral("-")},
@@ -402,7 +403,7 @@ void TrihoForm1::NewSpeedButton27Click()
                       {"yiji", b.ComboBox2->currentIndex()},
                       {"weigei", TrimOrDash(b.Edit5->text())},
                       {"yibinho", TrimOrDash(b.Edit6->text())},
-                      {"jisixio", dateText(b.DateTimePicker1->date())},
+                      {"jisixio", dateformats::storedDateText(b.DateTimePicker1->date())},
                       {"biweiho", TrimOrDash(b.Edit7->text())},
                       {"bijianfa", TrimOrDash(b.Edit8->text())},
                       {"ricutype", movementTypeOf(b.ComboBox1->currentIndex())},
@@ -413,7 +414,7 @@ void TrihoForm1::NewSpeedButton27Click()
                       {"sofei", price},
                       {"yesfei", roundCents(q * cost)},
                       {"yesnomain", b.ComboBox4->currentIndex()},
-                      {"dates", dateText(b.DateTimePicker2->date())},
+                      {"dates", dateformats::storedDateText(b.DateTimePicker2->date())},
                       {"ricuyes", 0},
                       {"lanrisu", 0},
                       {"lancusu", 0},
@@ -458,7 +459,7 @@ void TrihoForm1::NewSpeedButton30Click()
     }
     if (!ui::warningYesNo(this, QStringLiteral("一旦确认入库，将不能更改，确定要入库吗？")))
         return;
-    const QString today = dateText(sysclock::today());
+    const QString today = dateformats::storedDateText(sysclock::today());
     StagedNote note;
     note.stagingTable = QStringLiteral("riLisikau");
     note.quantityField = QStringLiteral("su");
@@ -472,8 +473,8 @@ void TrihoForm1::NewSpeedButton30Click()
         for (const char* f : {"cname", "barcode", "yibinho", "ridanwei", "ricutype", "jihofei", "sofei", "yesfei",
                               "yesnomain", "rucudawei", "cuwanli", "bazu", "yindex", "cuyaoji"})
             journal.append({QLatin1String(f), v(f)});
-        journal.append({QStringLiteral("rikaudate"), dateText(dateOf(v("rikaudate")))});
-        journal.append({QStringLiteral("jisixio"), dateText(dateOf(v("jisixio")))});
+        journal.append({QStringLiteral("rikaudate"), dateformats::storedDateText(dateformats::storedDate(v("rikaudate")))});
+        journal.append({QStringLiteral("jisixio"), dateformats::storedDateText(dateformats::storedDate(v("jisixio")))});
         journal.append({QStringLiteral("su"), q});
         journal.append({QStringLiteral("wanli"), TrimOrDash(LoginDisplayName)});
         journal.append({QStringLiteral("ricudanho"), v("ridanho")});
@@ -481,7 +482,7 @@ void TrihoForm1::NewSpeedButton30Click()
         return journal;
     };
     note.batchDate = [](const ResultSet& st, int r) {
-        return QVariant(dateText(dateOf(st.value(r, QStringLiteral("dates")))));
+        return QVariant(dateformats::storedDateText(dateformats::storedDate(st.value(r, QStringLiteral("dates")))));
     };
     if (!confirmOnPage(this, note, ui->Label11, QStringLiteral("RI"), [this] { openStagingList(); }))
         return;
@@ -553,7 +554,7 @@ void TrihoForm1::NewSpeedButton5Click()
         ui::exec(&d);
         if (d.yesOK) {
             const QString maker = TrimOrDash(b.Edit3->text());
-            const QString expiry = dateText(b.DateTimePicker1->date());
+            const QString expiry = dateformats::storedDateText(b.DateTimePicker1->date());
             DataModule1->transaction([&] {
                 DataModule1->exec(
                     QStringLiteral("update rikau_n set ridanwei = ?, jisixio = ? where yibinho = ? and cname = ?"),
@@ -562,7 +563,7 @@ void TrihoForm1::NewSpeedButton5Click()
                                                  "biweiho = ?, bijianfa = ?, danwei = ?, zi = 0, xiaohe = 0, dahe = 0, "
                                                  "daxian = 0 where yibinho = ? and cname = ?"),
                                   {b.ComboBox2->currentIndex(), TrimOrDash(b.Edit5->text()),
-                                   dateText(b.DateTimePicker2->date()), maker, TrimOrDash(b.Edit7->text()),
+                                   dateformats::storedDateText(b.DateTimePicker2->date()), maker, TrimOrDash(b.Edit7->text()),
                                    TrimOrDash(b.Edit8->text()), TrimOrDash(b.ComboBox3->currentText()), batch, name});
             });
         }

@@ -28,16 +28,6 @@ QIcon standardIcon(QStyle::StandardPixmap p)
 
 }  // namespace
 
-QString dateText(const QDate& d)
-{
-    return dateformats::storedDateText(d);
-}
-
-QDate dateOf(const QVariant& v)
-{
-    return dateformats::storedDate(v.toString());
-}
-
 bool present(const QVariant& v)
 {
     return !v.isNull() && !v.toString().isEmpty();

@@ -28,8 +28,6 @@ namespace stockviews {
 
 // ---- small value helpers --------------------------------------------------------------------
 
-QString dateText(const QDate& d);  // in the stored date form
-QDate dateOf(const QVariant& v);   // the date of a stored date or date-time text
 bool present(const QVariant& v);   // neither null nor empty
 // An amount in cents, as the Numeric(8,2) columns hold it.
 double roundCents(double v);

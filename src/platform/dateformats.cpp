@@ -36,6 +36,12 @@ void broadcastSettingsChange() {}
 QString storedDateText(const QDate& d) { return d.toString(kStoredDateFormat); }
 QDate storedDate(const QString& text) { return QDate::fromString(text.left(10), kStoredDateFormat); }
 
+QString storedDateOrText(const QString& text)
+{
+    const QDate d = storedDate(text);
+    return d.isValid() ? storedDateText(d) : text;
+}
+
 QString dateText(const QDate& d) { return d.toString(process().shortDateFormat); }
 QString timeText(const QTime& t) { return t.toString(process().longTimeFormat); }
 QString dateTimeText(const QDateTime& t)

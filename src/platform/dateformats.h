@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <QVariant>
 
 namespace dateformats {
 
@@ -16,6 +17,9 @@ inline const QString kStoredDateFormat = QStringLiteral("yyyy-MM-dd");
 QString storedDateText(const QDate& d);
 // The date of a stored date or date-time text (its first ten characters); invalid otherwise.
 QDate storedDate(const QString& text);
+inline QDate storedDate(const QVariant& v) { return storedDate(v.toString()); }
+// The date of a stored date or date-time text in the stored form; a text that is no date stays.
+QString storedDateOrText(const QString& text);
 
 // Until the main window sets them, both start from the system locale.
 struct ProcessFormats {

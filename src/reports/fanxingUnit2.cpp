@@ -34,14 +34,6 @@ constexpr float kSlotTop[3] = {0.5f, 4.3f, 8.08f};
 constexpr float kRuleLeft = 0.66f, kRuleRight = 7.56f;
 constexpr float kVerticalRules[] = {0.66f, 2.16f, 3.16f, 3.96f, 4.76f, 5.96f, 6.76f, 7.56f};
 
-// A stored date as date text; a value that is no date stays as it is.
-QString dateText(const QVariant& v)
-{
-    const QString s = v.toString();
-    const QDate d = dateformats::storedDate(s);
-    return d.isValid() ? dateformats::storedDateText(d) : s;
-}
-
 QString month(const QDate& d) { return d.toString(QStringLiteral("yyyyMM")); }
 
 }  // namespace
@@ -356,7 +348,7 @@ void TfanxingForm2::loadSlipRows(const QString& township)
     for (int i = 0; i < r.rowCount(); ++i) {
         FeeRow f;
         f.cname = r.value(i, QStringLiteral("cname")).toString();
-        f.rikaudate = dateText(r.value(i, QStringLiteral("rikaudate")));
+        f.rikaudate = dateformats::storedDateOrText(r.value(i, QStringLiteral("rikaudate")).toString());
         f.su = r.value(i, QStringLiteral("su")).toLongLong();
         const double price = r.value(i, QStringLiteral("sofei")).toDouble();
         f.sofeiFen = amountFen(price);

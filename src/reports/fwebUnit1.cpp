@@ -79,13 +79,6 @@ QString yearText(int year)
     return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
 }
 
-QString storedDateCell(const QVariant& v)
-{
-    const QString s = text(v);
-    const QDate d = dateformats::storedDate(s);
-    return d.isValid() ? dateformats::storedDateText(d) : s;
-}
-
 void writeCells(TWebPage& page, const QString& cellStart, const QStringList& values)
 {
     for (const QString& v : values)

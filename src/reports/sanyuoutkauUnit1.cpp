@@ -8,6 +8,7 @@
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "db/rights.h"
+#include "platform/dateformats.h"
 #include "platform/dbgrid.h"
 #include "platform/ui.h"
 #include "reports/bihaowuliUnit.h"
@@ -18,7 +19,6 @@ const QString kNoRight = QStringLiteral("您没有权限，您不能操作！");
 const QString kDeleteQuestion = QStringLiteral("真的要删除吗？删除后不能恢复！小心！！！！");
 const QString kModule = QStringLiteral("出货管理");
 
-using stockviews::dateOf;
 using stockviews::present;
 
 // Rows of one grid, read whole before either grid changes.
@@ -286,7 +286,7 @@ void TsanyuoutkauForm1::NewSpeedButton4Click()
 
     TbihaowuliForm2 d(this);
     d.Fyibinho = v("yibinho").toString();
-    d.setRow({v("cname").toString(), d.Fyibinho, dateOf(v("jisixio")), v("cuwanli").toString(),
+    d.setRow({v("cname").toString(), d.Fyibinho, dateformats::storedDate(v("jisixio")), v("cuwanli").toString(),
               v("rucudawei").toString(), v("bazu").toString(), QString::number(v("su").toLongLong())});
     if (ui::exec(&d) != QDialog::Accepted)
         return;
@@ -308,7 +308,7 @@ void TsanyuoutkauForm1::NewSpeedButton4Click()
             }
             DataModule1->exec(QStringLiteral("update rikau_n set yibinho = ?, jisixio = ?, cuwanli = ?, "
                                              "rucudawei = ?, bazu = ?, su = ? where ID = ?"),
-                              {row.yibinho, stockviews::dateText(row.jisixio), row.cuwanli, row.rucudawei, row.bazu,
+                              {row.yibinho, dateformats::storedDateText(row.jisixio), row.cuwanli, row.rucudawei, row.bazu,
                                su, id});
         }
     } catch (const DbError& e) {

@@ -9,6 +9,7 @@
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
+#include "platform/dateformats.h"
 #include "reports/webPageCache.h"
 #include "reports/webPageKit.h"
 
@@ -413,7 +414,7 @@ bool writeTownshipPage(TWebPage& page, const QString& query)
             page.writeln(3, QStringLiteral("<tr>"));
             writeCells(page, QStringLiteral("<td>"),
                        {html(v.at(0)),
-                        htmlEscape(storedDateCell(v.at(1))),
+                        htmlEscape(dateformats::storedDateOrText(text(v.at(1)))),
                         QString::number(su) + (unit == QLatin1String("-") ? QString() : htmlEscape(unit)),
                         v.at(4).toLongLong() == 0 ? QStringLiteral("一类苗") : QStringLiteral("收费苗"),
                         html(v.at(5)),

@@ -28,8 +28,6 @@ QString html(const QVariant& v);
 bool parseWhole(const QString& s, qint64& out);
 // The year as four digits.
 QString yearText(int year);
-// The date of a stored date or date-time text in the stored form; what is no date stays as it is.
-QString storedDateCell(const QVariant& v);
 
 // One line cellStart + value + "</td>" for each value.
 void writeCells(TWebPage& page, const QString& cellStart, const QStringList& values);

@@ -12,6 +12,7 @@
 #include "db/displayTexts.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
+#include "platform/dateformats.h"
 #include "platform/dbgrid.h"
 #include "platform/ui.h"
 #include "reports/printerChoice.h"
@@ -111,7 +112,7 @@ qint64 carryOver(const QString& name, int year)
         const QDate zdate(year - 1, sysclock::today().month(), 1);
         insertRow(QStringLiteral("oldshenyu"), {{QStringLiteral("cname"), name},
                                                 {QStringLiteral("sanyu"), rest},
-                                                {QStringLiteral("zdate"), dateText(zdate)},
+                                                {QStringLiteral("zdate"), dateformats::storedDateText(zdate)},
                                                 {QStringLiteral("wanli"), LoginDisplayName},
                                                 {QStringLiteral("bazu"), QStringLiteral("-")}});
     });
@@ -171,7 +172,7 @@ const char* const kInstructions[] = {
 // "3.12"; January reads "元.5".
 QString registerDate(const QVariant& v)
 {
-    const QDate d = dateOf(v);
+    const QDate d = dateformats::storedDate(v);
     if (!d.isValid())
         return {};
     const QString month = d.month() == 1 ? QStringLiteral("元") : QString::number(d.month());
@@ -385,7 +386,7 @@ void TyimaoyaoForm1::printJournalPage(int page, qint64& inCount, qint64& outCoun
         p.WriteLine(2.30f, one, displayTexts::yijiText(v("yiji")));
         cell(2.73f, 2.75f, v("weigei").toString(), 7, 6);
         cell(3.30f, 3.25f, v("yibinho").toString(), 7, 6);
-        const QDate expiry = dateOf(v("jisixio"));
+        const QDate expiry = dateformats::storedDate(v("jisixio"));
         if (expiry.isValid()) {
             p.WriteLine(3.83f, first, QStringLiteral("%1-%2").arg(expiry.year()).arg(expiry.month()));
             p.WriteLine(3.98f, second, QStringLiteral("-%1").arg(expiry.day()));
