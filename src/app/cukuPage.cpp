@@ -631,8 +631,8 @@ void TcukuPage::cudanTreeView1Click()
             const QDate first = QDate::fromString(node->parent()->text(0) + month, QStringLiteral("yyyyMM"));
             if (first.isValid())
                 loadIssued(QStringLiteral("n.ricutype = 3 and n.rikaudate >= ? and n.rikaudate < ?"),
-                           {first.toString(QStringLiteral("yyyy-MM-dd")),
-                            first.addMonths(1).toString(QStringLiteral("yyyy-MM-dd"))});
+                           {dateformats::storedDateText(first),
+                            dateformats::storedDateText(first.addMonths(1))});
             else
                 loadIssued(QStringLiteral("n.ricutype = 3 and strftime('%Y%m', n.rikaudate) = ?"),
                            {node->parent()->text(0) + month});

@@ -237,14 +237,14 @@ void TmainForm1::setDateFormats()
     auto& p = dateformats::process();
     p.dateSeparator = QLatin1Char('-');
     p.timeSeparator = QLatin1Char(':');
-    p.shortDateFormat = QStringLiteral("yyyy-MM-dd");
-    p.longDateFormat = QStringLiteral("yyyy-MM-dd");
+    p.shortDateFormat = dateformats::kStoredDateFormat;
+    p.longDateFormat = dateformats::kStoredDateFormat;
     p.longTimeFormat = QStringLiteral("hh:mm:ss");
     p.timeAMString.clear();
     p.timePMString.clear();
 
     auto& u = dateformats::userLocale();
-    u.shortDate = QStringLiteral("yyyy-MM-dd");
+    u.shortDate = dateformats::kStoredDateFormat;
     u.time = QStringLiteral("HH:mm:ss");
     u.longDate = QStringLiteral("yyyy'年'MM'月'dd'日'");
     dateformats::broadcastSettingsChange();

@@ -125,8 +125,8 @@ public:
         if (s.isEmpty())
             return {};
         const QString day = s.section(QLatin1Char(' '), 0, 0);
-        for (const char* f : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d"}) {
-            const QDate d = QDate::fromString(day, QLatin1String(f));
+        for (const QString& f : {dateformats::kStoredDateFormat, QStringLiteral("yyyy-M-d"), QStringLiteral("yyyy/M/d")}) {
+            const QDate d = QDate::fromString(day, f);
             if (d.isValid())
                 return dateformats::storedDateText(d);
         }
