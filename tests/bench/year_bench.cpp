@@ -335,7 +335,7 @@ BENCHMARK(BM_YearHomeAgain)->Iterations(1);
 
 // ---- stock-out page -------------------------------------------------------------------------
 
-// The note tree's SQL, on the shell.
+// The notes of the whole journal in one read, on the shell: what a tree read at once would cost.
 const QString kNoteTreeSql = QStringLiteral(
     "select count(*) from (select min(ID), ricudanho, rikaudate, strftime('%Y', rikaudate), strftime('%m', rikaudate) "
     "from rikau_n where +ricutype in (3,4,6,8) group by ricudanho order by rikaudate, 1)");
@@ -356,7 +356,7 @@ void BM_YearStockOutOpen(benchmark::State& state)
     noIterations(state);
     const double ref = benchstore::shellMs(kNoteTreeSql);
     addTimed(state, QStringLiteral("opening the stock-out page (first after the login)"), first,
-             QStringLiteral("shell, its SQL warm"), ref, 300);
+             QStringLiteral("shell, all notes in one read, warm"), ref, 300);
 }
 BENCHMARK(BM_YearStockOutOpen)->Iterations(1);
 
@@ -508,7 +508,7 @@ void BM_YearStockOutAgain(benchmark::State& state)
         runs.push_back(elapsedMs([&] { p.page.TabSheet3Show(); }));
     noIterations(state);
     addTimed(state, QStringLiteral("opening the stock-out page again"), spreadOf(runs).median,
-             QStringLiteral("shell, its SQL warm"), benchstore::shellMs(kNoteTreeSql), 300);
+             QStringLiteral("shell, all notes in one read, warm"), benchstore::shellMs(kNoteTreeSql), 300);
 }
 BENCHMARK(BM_YearStockOutAgain)->Iterations(1);
 
