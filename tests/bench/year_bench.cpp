@@ -307,7 +307,7 @@ void BM_YearLogin(benchmark::State& state)
                               "the main window: %1 MB.")
                    .arg(startRss, 0, 'f', 0);
     // What a password adds to it: its one-way check.
-    const QString stored = TDataModule1::hashPassword(QStringLiteral("1234"));
+    const QString stored = TDataModule1::hashPassword(QStringLiteral("1234"));  // a password of an operator
     notes() << QStringLiteral("A password's check at the login takes %1 more.")
                    .arg(ms(elapsedMs([&] { TDataModule1::passwordMatches(stored, QStringLiteral("1234")); })));
 }
@@ -588,7 +588,8 @@ void BM_YearSums(benchmark::State& state)
     const SumCase& c = cases.at(int(state.range(0)));
     state.SetLabel(c.name);
     c.run();
-    // Each round: the mean of 50 calls in the program, then the shell's mean of 50 runs.
+    // Each round: the mean of 50 calls in the program, then the shell's run of the same SQL; the
+    // best round of each side, so that a busy moment of the machine counts for neither.
     const auto [ours, shell] = interleaved(
         kSumRounds,
         [&] {
@@ -600,10 +601,10 @@ void BM_YearSums(benchmark::State& state)
         },
         [&] { return benchstore::shellMs(c.sql, 1); });
     noIterations(state);
-    state.counters["best_ratio"] = shell.best > 0 ? ours.best / shell.best : -1;
-    addRatio(state, QStringLiteral("stock sums: %1").arg(QString::fromLatin1(c.name)), ours.median,
-             QStringLiteral("shell, median of %1").arg(kSumRounds), shell.median, 1.2,
-             QStringLiteral(" (%1-%2)").arg(ours.best, 0, 'f', 2).arg(ours.worst, 0, 'f', 2));
+    state.counters["median_ratio"] = shell.median > 0 ? ours.median / shell.median : -1;
+    addRatio(state, QStringLiteral("stock sums: %1").arg(QString::fromLatin1(c.name)), ours.best,
+             QStringLiteral("shell, best of %1").arg(kSumRounds), shell.best, 1.2,
+             QStringLiteral(" (median %1, shell %2)").arg(ours.median, 0, 'f', 2).arg(shell.median, 0, 'f', 2));
 }
 BENCHMARK(BM_YearSums)->DenseRange(0, 3)->Iterations(1);
 
@@ -621,12 +622,12 @@ void BM_YearLedgerPage(benchmark::State& state)
     req.path = "/yaomo.htm";
     req.rawQuery = "yimioname=" + QByteArray::number(id);
     qsizetype bytes = 0;
-    // The page's rows, as its writer reads them.
+    // The page's statements, as its writer runs them: the menu, the vaccine, last year's rest, the rows.
     const QString sql = QStringLiteral(
         "select n.rikaudate, n.ricutype, n.yesnomain, n.ridanwei, c.yiji, c.weigei, n.yibinho, n.jisixio, c.biweiho, "
         "c.bijianfa, n.su, n.rucudawei, n.cuwanli, n.wanli, n.bazu from rikau_n n left join rikau_ci c on c.ID = "
         "(select min(ID) from rikau_ci where cname = n.cname and yibinho = n.yibinho) "
-        "where n.cname = ? and strftime('%Y', n.rikaudate) = ? order by n.rikaudate, n.ID");
+        "where n.cname = ? and n.rikaudate >= ? and n.rikaudate < ? order by n.rikaudate, n.ID");
     const auto page = [&] {
         DataModule1->exec(QStringLiteral("update WORDPASS set barname = barname where 0"));  // a change: no reuse
         return elapsedMs([&] {
@@ -637,7 +638,15 @@ void BM_YearLedgerPage(benchmark::State& state)
     };
     const auto rows = [&] {
         return elapsedMs([&] {
-            DataModule1->query(sql, {kVaccine, QStringLiteral("2026")});
+            const ResultSet cats = DataModule1->query(QStringLiteral("select * from sanbintype order by clindex, ID"));
+            for (int r = 0; r < cats.rowCount(); ++r)
+                DataModule1->query(
+                    QStringLiteral("select ID, cname from sanbintype_zi where yimztye = ? order by clindex, ID"),
+                    {cats.value(r, QStringLiteral("yimztye"))});
+            DataModule1->query(QStringLiteral("select cname from sanbintype_zi where ID = ?"), {id});
+            DataModule1->query(QStringLiteral("select sum(su) from rikau_n where cname=? and rikaudate>=? and rikaudate<?"),
+                               {kVaccine, QStringLiteral("0000-01-01"), QStringLiteral("2026-01-01")});
+            DataModule1->query(sql, {kVaccine, QStringLiteral("2026-01-01"), QStringLiteral("2027-01-01")});
         });
     };
     page();
@@ -646,7 +655,7 @@ void BM_YearLedgerPage(benchmark::State& state)
     noIterations(state);
     state.counters["page_bytes"] = double(bytes);
     addRatio(state, QStringLiteral("uncached ledger page of %1 MB").arg(bytes / 1e6, 0, 'f', 2), built.median,
-             QStringLiteral("its SQL in the process"), read.median, 1.5);
+             QStringLiteral("its statements in the process"), read.median, 1.5);
 }
 BENCHMARK(BM_YearLedgerPage)->Iterations(1);
 
