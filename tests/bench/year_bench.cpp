@@ -43,6 +43,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 20), QTime(10, 0));
 const QString kVaccine = QStringLiteral("疫苗03");
+const QString kPassword = QStringLiteral("1234");
 
 // ---- measuring ------------------------------------------------------------------------------
 
@@ -252,6 +253,12 @@ void waitShown(QWidget* w)
 void BM_YearLogin(benchmark::State& state)
 {
     Env& e = env();
+    // An operator logs in with a password (the generated store's Admin has none at first).
+    const ResultSet admin =
+        DataModule1->query(QStringLiteral("select MIMA, jiexian, JIANXIAN from WORDPASS where NAME = 'Admin'"));
+    if (admin.field(QStringLiteral("MIMA")).toString().trimmed() == QLatin1String("-"))
+        DataModule1->Savepasss(QStringLiteral("Admin"), kPassword, admin.field(QStringLiteral("jiexian")).toString(),
+                               admin.field(QStringLiteral("JIANXIAN")).toInt());
     warmFileCache(TDataModule1::databasePath());
     benchstore::close();
     benchstore::open();
@@ -264,7 +271,7 @@ void BM_YearLogin(benchmark::State& state)
         if (!f)
             return int(QDialog::Rejected);
         f->ComboBox1->setCurrentIndex(f->ComboBox1->findText(QStringLiteral("Admin")));
-        f->Edit1->clear();
+        f->Edit1->setText(kPassword);
         sinceOk.start();
         f->BitBtn1->click();
         return f->result();
@@ -300,16 +307,17 @@ void BM_YearLogin(benchmark::State& state)
     auto* soon = child<QTreeWidget>(e.main.get(), "caosiListView1");
     state.counters["low"] = low ? low->topLevelItemCount() : -1;
     state.counters["soon"] = soon ? soon->topLevelItemCount() : -1;
-    notes() << QStringLiteral("Login: user Admin without a password; a new data module started as the program starts "
+    notes() << QStringLiteral("Login: user Admin with a password; a new data module started as the program starts "
                               "it (its start-up check reads the whole file through the connection's page cache, which "
                               "keeps what fits), the database file read just before (OS file cache warm); timed from "
                               "the click on \"确定\" until the main window is exposed and painted. Process memory before "
                               "the main window: %1 MB.")
                    .arg(startRss, 0, 'f', 0);
-    // What a password adds to it: its one-way check.
-    const QString stored = TDataModule1::hashPassword(QStringLiteral("1234"));  // a password of an operator
-    notes() << QStringLiteral("A password's check at the login takes %1 more.")
-                   .arg(ms(elapsedMs([&] { TDataModule1::passwordMatches(stored, QStringLiteral("1234")); })));
+    const QString stored = DataModule1->query(QStringLiteral("select MIMA from WORDPASS where NAME = 'Admin'"))
+                               .field(QStringLiteral("MIMA"))
+                               .toString();
+    notes() << QStringLiteral("Of the login, the password's check takes %1.")
+                   .arg(ms(elapsedMs([&] { TDataModule1::passwordMatches(stored, kPassword); })));
 }
 BENCHMARK(BM_YearLogin)->Iterations(1);
 
