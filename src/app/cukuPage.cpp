@@ -7,11 +7,13 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <utility>
 
 #include "app/danrenUnit1.h"
 #include "app/deliveryPrint.h"
 #include "app/inputricuUnit2.h"
+#include "app/outNotes.h"
 #include "common/notePrint.h"
 #include "common/printJob.h"
 #include "common/yicuUnit2.h"
@@ -244,17 +246,6 @@ constexpr int kNoteIdRole = Qt::UserRole + 2;
 constexpr int kNumberRole = Qt::UserRole + 3;
 constexpr int kOpenedRole = Qt::UserRole + 4;
 
-// One row per out-bound note number, its first row: beside min(ID) the engine gives the other
-// columns of the row that holds it. "+ricutype" keeps the planner on the index on
-// (ricudanho, ricutype, rikaudate), which groups the notes without reading the journal's pages.
-QString outNotesSql(const QString& numbers)
-{
-    return QStringLiteral("select min(ID) as ID, ricudanho, rikaudate, strftime('%Y', rikaudate) as y, "
-                          "strftime('%m', rikaudate) as m from rikau_n where +ricutype in (3,4,6,8) %1"
-                          "group by ricudanho order by rikaudate, 1")
-        .arg(numbers);
-}
-
 template <class Note>
 bool noteAfter(const Note& a, const QString& date, qint64 id)
 {
@@ -318,17 +309,59 @@ QString monthText(int month)
     return QString::number(month) + QStringLiteral(" 月");
 }
 
+// Whether the text can be a year's ("2024") or a month's ("3 月") caption.
+bool mayBeCaption(const QString& text)
+{
+    if (text.size() == 4 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return true;
+    for (int m = 1; m <= 12; ++m)
+        if (text == monthText(m))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void TcukuPage::fillOutNoteTree()
 {
-    const ResultSet notes = DataModule1->query(outNotesSql(QString()));
+    const QVector<outnotes::Year> years = outnotes::years();
     ui->cudanTreeView1->clear();
     auto* root = new QTreeWidgetItem(ui->cudanTreeView1, QStringList{QStringLiteral("出库单")});
     root->setData(0, Qt::UserRole, 0);
     FoutNotes.clear();
     FoutNoteMonth.clear();
-    addOutNoteRows(notes);
+    for (const outnotes::Year& y : years) {
+        FoutNotes[y.number].text = y.text;
+        yearNode(y.number, true);
+    }
+    showLastOutNote();
+}
+
+void TcukuPage::readOutNoteYear(int year)
+{
+    const auto y = FoutNotes.find(year);
+    if (y == FoutNotes.end() || y->loaded)
+        return;
+    const QVector<outnotes::Note> notes = outnotes::ofYear({year, y->text});
+    y->loaded = true;
+    for (const outnotes::Note& n : notes)
+        recordOutNote(*y, n);
+}
+
+bool TcukuPage::recordOutNote(OutNoteYear& yearNotes, const outnotes::Note& n)
+{
+    FoutNoteMonth.insert(n.number, {n.year, n.month});
+    QVector<OutNote>& monthNotes = yearNotes.months[n.month];
+    // The month shows; a number of 5 characters or fewer does not.
+    if (n.number.length() <= 5)
+        return false;
+    // Notes come in (date, ID) order; one dated back goes in its place.
+    const OutNote note{n.number, n.date, n.id};
+    int at = monthNotes.size();
+    while (at > 0 && noteAfter(monthNotes.at(at - 1), note.date, note.id))
+        --at;
+    monthNotes.insert(at, note);
+    return true;
 }
 
 QTreeWidgetItem* TcukuPage::yearNode(int year, bool make)
@@ -363,8 +396,15 @@ void TcukuPage::openOutNoteNode(QTreeWidgetItem* node)
         return;
     const int level = nodeLevel(node);
     if (level == 1) {
+        const int year = node->data(0, kNumberRole).toInt();
+        try {
+            readOutNoteYear(year);
+        } catch (const DbError& e) {
+            ui::error(this, e.message());
+            return;
+        }
         markOpened(node, true);
-        const auto& months = FoutNotes.value(node->data(0, kNumberRole).toInt()).months;
+        const auto& months = FoutNotes.value(year).months;
         for (auto m = months.cbegin(); m != months.cend(); ++m)
             monthNode(node, m.key(), true);
     } else if (level == 2) {
@@ -379,46 +419,32 @@ void TcukuPage::openOutNoteNode(QTreeWidgetItem* node)
     }
 }
 
-void TcukuPage::addOutNoteRows(const ResultSet& notes)
+void TcukuPage::addOutNoteRows(const QVector<outnotes::Note>& notes)
 {
     QTreeWidgetItem* root = ui->cudanTreeView1->topLevelItem(0);
     if (!root)
         return;
-    for (int r = 0; r < notes.rowCount(); ++r) {
-        const QVariant y = notes.value(r, 3);
-        if (!present(y))
-            continue;
-        const int year = y.toInt();
-        const int month = notes.value(r, 4).toInt();
-        const QString number = notes.value(r, 1).toString();
-        FoutNoteMonth.insert(number, {year, month});
-        const bool newYear = !FoutNotes.contains(year);
-        OutNoteYear& yearNotes = FoutNotes[year];
+    for (const outnotes::Note& n : notes) {
+        const bool newYear = !FoutNotes.contains(n.year);
+        OutNoteYear& yearNotes = FoutNotes[n.year];
         if (newYear)
-            yearNotes.text = y.toString();
-        QVector<OutNote>& monthNotes = yearNotes.months[month];
-        // The month shows; a number of 5 characters or fewer does not.
-        const bool leaf = number.length() > 5;
-        OutNote note{number, notes.value(r, 2).toString(), notes.value(r, 0).toLongLong()};
-        if (leaf) {
-            // Rows come in (date, ID) order; a note dated back goes in its place.
-            int at = monthNotes.size();
-            while (at > 0 && noteAfter(monthNotes.at(at - 1), note.date, note.id))
-                --at;
-            monthNotes.insert(at, note);
-        }
+            yearNotes.text = QStringLiteral("%1").arg(n.year, 4, 10, QLatin1Char('0'));
+        QTreeWidgetItem* yearItem = yearNode(n.year, true);
+        // A year not read yet reads the note with its others when it is opened.
+        if (!yearNotes.loaded)
+            continue;
+        const bool leaf = recordOutNote(yearNotes, n);
         // Nodes where the tree is open this far already.
-        QTreeWidgetItem* yearItem = yearNode(year, true);
         if (!isOpened(yearItem))
             continue;
-        const bool hadMonth = numberedChild(yearItem, month, QString(), QIcon(), false);
-        QTreeWidgetItem* monthItem = monthNode(yearItem, month, true);
-        if (!hadMonth || !leaf || !isOpened(monthItem))
+        const bool monthShown = numberedChild(yearItem, n.month, QString(), QIcon(), false);
+        QTreeWidgetItem* monthItem = monthNode(yearItem, n.month, true);
+        if (!monthShown || !leaf || !isOpened(monthItem))
             continue;
         int at = monthItem->childCount();
-        while (at > 0 && leafAfter(monthItem->child(at - 1), note.date, note.id))
+        while (at > 0 && leafAfter(monthItem->child(at - 1), n.date, n.id))
             --at;
-        monthItem->insertChild(at, makeNoteLeaf(note.number, note.date, note.id));
+        monthItem->insertChild(at, makeNoteLeaf(n.number, n.date, n.id));
     }
     showLastOutNote();
 }
@@ -446,31 +472,51 @@ QTreeWidgetItem* TcukuPage::findOutNoteNode(const QString& text)
         return nullptr;
     if (root->text(0) == text)
         return root;
-    if (text.length() > 5) {
-        const auto at = FoutNoteMonth.constFind(text);
-        return at == FoutNoteMonth.constEnd() ? nullptr : outNoteNode(at->first, at->second, text);
-    }
-    // Only a year's or a month's caption can be that short.
-    for (auto y = FoutNotes.cbegin(); y != FoutNotes.cend(); ++y) {
-        if (y->text == text)
-            return yearNode(y.key(), false);
-        for (auto m = y->months.cbegin(); m != y->months.cend(); ++m)
-            if (monthText(m.key()) == text)
-                return outNoteNode(y.key(), m.key(), QString());
+    try {
+        if (text.length() > 5) {
+            auto at = FoutNoteMonth.constFind(text);
+            if (at == FoutNoteMonth.constEnd()) {
+                // A note of a year not read yet: its first row tells the year.
+                const QVector<outnotes::Note> found = outnotes::numbered({text});
+                if (found.isEmpty() || FoutNotes.value(found.first().year).loaded)
+                    return nullptr;
+                readOutNoteYear(found.first().year);
+                at = FoutNoteMonth.constFind(text);
+                if (at == FoutNoteMonth.constEnd())
+                    return nullptr;
+            }
+            return outNoteNode(at->first, at->second, text);
+        }
+        // Only a year's or a month's caption can be that short.
+        if (!mayBeCaption(text))
+            return nullptr;
+        for (const int year : FoutNotes.keys()) {
+            if (FoutNotes.value(year).text == text)
+                return yearNode(year, false);
+            readOutNoteYear(year);
+            for (const int month : FoutNotes.value(year).months.keys())
+                if (monthText(month) == text)
+                    return outNoteNode(year, month, QString());
+        }
+    } catch (const DbError& e) {
+        ui::error(this, e.message());
     }
     return nullptr;
 }
 
 void TcukuPage::showLastOutNote()
 {
-    // Dates order the months, so the last note is the last of the latest month that has notes.
-    for (auto y = FoutNotes.cend(); y != FoutNotes.cbegin();) {
-        --y;
-        for (auto m = y->months.cend(); m != y->months.cbegin();) {
+    // Dates order the months, so the last note is the last of the latest month that has notes;
+    // years are read from the latest back until one has a note.
+    const QList<int> years = FoutNotes.keys();
+    for (auto y = years.crbegin(); y != years.crend(); ++y) {
+        readOutNoteYear(*y);
+        const auto& months = FoutNotes.value(*y).months;
+        for (auto m = months.cend(); m != months.cbegin();) {
             --m;
             if (m->isEmpty())
                 continue;
-            QTreeWidgetItem* leaf = outNoteNode(y.key(), m.key(), m->last().number);
+            QTreeWidgetItem* leaf = outNoteNode(*y, m.key(), m->last().number);
             if (!leaf)
                 return;
             for (QTreeWidgetItem* p = leaf->parent(); p; p = p->parent())
@@ -502,20 +548,16 @@ void TcukuPage::addOutNotesAfter(qint64 lastId)
     const ResultSet written = DataModule1->query(
         QStringLiteral("select distinct ricudanho from rikau_n where ID > ? and ricutype in (3,4,6,8)"), {lastId});
     QStringList fresh;
-    QVariantList params;
     for (int r = 0; r < written.rowCount(); ++r) {
         const QString number = written.value(r, 0).toString();
-        if (!FoutNoteMonth.contains(number)) {
-            fresh << QStringLiteral("?");
-            params << number;
-        }
+        if (!FoutNoteMonth.contains(number))
+            fresh << number;
     }
     if (fresh.isEmpty()) {
         showLastOutNote();
         return;
     }
-    addOutNoteRows(DataModule1->query(
-        outNotesSql(QStringLiteral("and ricudanho in (%1) ").arg(fresh.join(QLatin1Char(',')))), params));
+    addOutNoteRows(outnotes::numbered(fresh));
 }
 
 void TcukuPage::yearSummary(const QString& name, int& rest, int& inTotal, int& outTotal, int& returnsRest,

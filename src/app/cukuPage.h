@@ -22,6 +22,9 @@ class QMenu;
 class QTreeWidgetItem;
 class TMWPrintObject;
 struct NoteJob;
+namespace outnotes {
+struct Note;
+}
 
 namespace dbgrid {
 class DbGrid;
@@ -73,11 +76,11 @@ public:
                      int& lastYearRest);
 
     void fillVaccineTree();
-    // Reads every note and shows the years; a year's months and a month's notes get their nodes
-    // when the node is opened. The last note is selected and shown.
+    // Shows the years that hold notes; a year's notes are read, and its months get their nodes,
+    // when the year is opened, a month's notes when the month is. The last note is selected and shown.
     void fillOutNoteTree();
-    // Adds notes (rows of the note query); nodes only where their parent is open already.
-    void addOutNoteRows(const ResultSet& notes);
+    // Adds notes to the years read; nodes only where their parent is open already.
+    void addOutNoteRows(const QVector<outnotes::Note>& notes);
     // Adds the notes whose rows were written after the row lastId and are not in the tree yet.
     void addOutNotesAfter(qint64 lastId);
     // Gives an unopened year its months or an unopened month its notes.
@@ -145,8 +148,13 @@ private:
     };
     struct OutNoteYear {
         QString text;
+        bool loaded = false;                 // its notes are read
         QMap<int, QVector<OutNote>> months;  // notes of more than 5 characters, in date and ID order
     };
+    // Reads the notes of a year of the tree once; throws DbError.
+    void readOutNoteYear(int year);
+    // Puts a note of a year read in its month; true when it has a leaf.
+    bool recordOutNote(OutNoteYear& yearNotes, const outnotes::Note& n);
     QTreeWidgetItem* yearNode(int year, bool make);
     QTreeWidgetItem* monthNode(QTreeWidgetItem* yearItem, int month, bool make);
     // The node of the note in the given month, opening its year and month.
@@ -166,8 +174,8 @@ private:
 
     TcukuHost Fhost;
     Rows Fjournal;  // zuQuery1
-    QMap<int, OutNoteYear> FoutNotes;                  // the note tree's years, whether open or not
-    QHash<QString, std::pair<int, int>> FoutNoteMonth;  // every note number: year and month
+    QMap<int, OutNoteYear> FoutNotes;                  // the note tree's years, whether read or not
+    QHash<QString, std::pair<int, int>> FoutNoteMonth;  // the notes of the years read: year and month
 
     Rows Fstaged;   // zulisiUniTable1
     Rows Fissued;   // cudanhoQuery1

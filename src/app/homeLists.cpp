@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstring>
 
 #include "db/dataModuleUnit1.h"
 #include "platform/dateformats.h"
@@ -16,6 +17,12 @@ void setBytes(QByteArray& to, QByteArrayView from)
 {
     to.truncate(0);
     to.append(from);
+}
+
+// The texts of a row are short: compared inline.
+bool same(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
 }
 
 // Batch sums and, per name, the day sums of one pass over the journal.
@@ -42,7 +49,7 @@ JournalPass readJournal()
     locked.db().forEachRow(QStringLiteral("select cname, yibinho, jisixio, rikaudate, su from rikau_n"), {},
                            [&](const RowView& row) {
                                const QByteArrayView n = row.text(0);
-                               if (!nameDays || n != QByteArrayView(name)) {
+                               if (!nameDays || !same(n, name)) {
                                    setBytes(name, n);
                                    nameDays = &pass.days[name];
                                    batch = nullptr;
@@ -50,7 +57,7 @@ JournalPass readJournal()
                                }
                                const QByteArrayView b = row.text(1);
                                // Rows of one batch often follow each other: skip the lookup then.
-                               if (!batch || QByteArrayView(key).sliced(name.size() + 1) != b) {
+                               if (!batch || !same(QByteArrayView(key).sliced(name.size() + 1), b)) {
                                    setBytes(key, name);
                                    key.append('\0');
                                    key.append(b);
@@ -60,14 +67,15 @@ JournalPass readJournal()
                                batch->rest += su;
                                if (!row.isNull(2)) {
                                    const QByteArrayView e = row.text(2);
-                                   if (!batch->hasExpiry || e < QByteArrayView(batch->expiry)) {
+                                   if (!batch->hasExpiry ||
+                                       (!same(e, batch->expiry) && e < QByteArrayView(batch->expiry))) {
                                        setBytes(batch->expiry, e);
                                        batch->hasExpiry = true;
                                    }
                                }
                                // Rows of one day follow each other in index order.
                                const QByteArrayView d = row.text(3);
-                               if (!day || d != QByteArrayView(date)) {
+                               if (!day || !same(d, date)) {
                                    setBytes(date, d);
                                    day = &(*nameDays)[date];
                                }

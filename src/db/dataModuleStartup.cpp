@@ -463,15 +463,17 @@ void TDataModule1::MigrateRikau()
 void TDataModule1::AddJournalIndexes()
 {
     // The sums of one vaccine and the home lists read (cname, rikaudate, ...) alone, without the
-    // table's pages; notes are found and grouped by number; a month's issues by type and date.
+    // table's pages; notes are found and grouped by number; a month's issues, and the numbers of a
+    // year's notes, by type and date.
     struct Index {
         const char* name;
         const char* columns;
+        const char* replaces;  // an index of an earlier version that this one serves for; may be null
     };
     static const Index kIndexes[] = {
-        {"rikau_n_cname_date", "cname, rikaudate, yesnomain, ricutype, su, yibinho, jisixio"},
-        {"rikau_n_ricudanho", "ricudanho, ricutype, rikaudate"},
-        {"rikau_n_ricutype_date", "ricutype, rikaudate"},
+        {"rikau_n_cname_date", "cname, rikaudate, yesnomain, ricutype, su, yibinho, jisixio", nullptr},
+        {"rikau_n_ricudanho", "ricudanho, ricutype, rikaudate", nullptr},
+        {"rikau_n_ricutype_date_note", "ricutype, rikaudate, ricudanho", "rikau_n_ricutype_date"},
     };
     QSet<QString> present;
     const ResultSet info = query(QStringLiteral("PRAGMA table_info(rikau_n)"));
@@ -481,9 +483,12 @@ void TDataModule1::AddJournalIndexes()
         for (const Index& ix : kIndexes) {
             const QStringList columns = QString::fromLatin1(ix.columns).split(QStringLiteral(", "));
             // A journal that an older version left without one of the columns goes without the index.
-            if (std::all_of(columns.begin(), columns.end(), [&](const QString& c) { return present.contains(c.toLower()); }))
-                exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON rikau_n (%2)")
-                         .arg(QLatin1String(ix.name), QLatin1String(ix.columns)));
+            if (!std::all_of(columns.begin(), columns.end(), [&](const QString& c) { return present.contains(c.toLower()); }))
+                continue;
+            exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON rikau_n (%2)")
+                     .arg(QLatin1String(ix.name), QLatin1String(ix.columns)));
+            if (ix.replaces)
+                exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(ix.replaces)));
         }
     });
 }

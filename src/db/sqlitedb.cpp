@@ -328,7 +328,9 @@ void SqliteDb::open(const QString& path, const QByteArray& key, bool create)
     // Without a key the engine would read and write the file in the clear.
     if (key.isEmpty())
         throw DbError(QStringLiteral("no database key given for %1").arg(path));
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // One thread at a time uses a connection (the data module's lock): the engine's own lock
+    // around every call would only cost time, most of all per column of a long result.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;

@@ -75,6 +75,7 @@ private:
     sqlite3_stmt* st_;
 };
 
+// One connection, used by one thread at a time (the engine does not lock it for its callers).
 class SqliteDb {
 public:
     // One statement prepared once and run many times with new values (bulk copies).
@@ -92,8 +93,10 @@ public:
         std::unique_ptr<Impl> d_;
     };
 
-    // Page cache of the connection, in KiB (a negative cache_size): holds a large journal's working set.
-    static constexpr int kCacheKiB = 256 * 1024;
+    // Page cache of the connection, in KiB (a negative cache_size): holds the working set of a large
+    // journal (its lookup indexes and the rows of a vaccine), not the whole file, so that the
+    // program stays small; every cached page of 1 KiB costs about 1.2 KiB.
+    static constexpr int kCacheKiB = 160 * 1024;
 
     SqliteDb() = default;
     ~SqliteDb();

@@ -104,37 +104,45 @@ const quint16* gbkTable()
 
 }  // namespace
 
-void appendCodePage936(QByteArray& out, QStringView text)
+char* writeCodePage936(char* out, QStringView text)
 {
     const quint16* table = gbkTable();
-    const qsizetype start = out.size();
-    out.resize(start + text.size() * 2);
-    char* p = out.data() + start;
     const char16_t* s = text.utf16();
     const char16_t* const e = s + text.size();
     while (s < e) {
         const char16_t c = *s++;
         if (c < 0x80) {
-            *p++ = char(c);
+            *out++ = char(c);
             continue;
         }
         if (QChar::isHighSurrogate(c) && s < e && QChar::isLowSurrogate(*s))
             ++s;  // a pair is one character, which the code page has not
         const quint16 code = table[c];
         if (code == kNoCode) {
-            *p++ = '?';
+            *out++ = '?';
         } else if (code < 0x100) {
-            *p++ = char(code);
+            *out++ = char(code);
         } else {
-            *p++ = char(code >> 8);
-            *p++ = char(code & 0xff);
+            *out++ = char(code >> 8);
+            *out++ = char(code & 0xff);
         }
     }
-    out.resize(p - out.constData());
+    return out;
+}
+
+void appendCodePage936(QByteArray& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 2);
+    char* const end = writeCodePage936(out.data() + start, text);
+    out.resize(end - out.constData());
 }
 
 QString fromCodePage936(const QByteArray& bytes)
 {
+    // Plain ASCII reads as it stands, without a converter.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QStringDecoder d(QStringDecoder::Utf16LE);
     return d(convert("UTF-16LE", "GBK", bytes, QByteArray("?\0", 2)));
 }

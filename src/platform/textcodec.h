@@ -12,6 +12,9 @@ QString fromCodePage936(const QByteArray& bytes);
 QByteArray toCodePage936(const QString& text);
 // Appends the text in code page 936 to out, as toCodePage936 gives it.
 void appendCodePage936(QByteArray& out, QStringView text);
+// Writes the text in code page 936 at out, which has room for two bytes a character; returns
+// the end of what it wrote.
+char* writeCodePage936(char* out, QStringView text);
 
 // By the byte-order mark (UTF-8, UTF-16 LE or BE) when there is one, else
 // UTF-8 when the bytes are valid UTF-8, else code page 936.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -261,36 +262,60 @@ bool answerPage(Writer writer, const QString& name, const QByteArray& rawQuery, 
 
 // ---- the page --------------------------------------------------------------------------
 
+namespace {
+
+char* put(char* p, std::string_view s)
+{
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+
+char* putTabs(char* p, int tabs)
+{
+    std::memset(p, '\t', size_t(tabs));
+    return p + tabs;
+}
+
+}  // namespace
+
+char* TWebPage::room(qsizetype most)
+{
+    if (bytes_.size() < size_ + most)
+        bytes_.resize(std::max(size_ + most, 2 * bytes_.size()));
+    return bytes_.data() + size_;
+}
+
+const QByteArray& TWebPage::bytes() const
+{
+    if (bytes_.size() != size_)
+        bytes_.resize(size_);
+    return bytes_;
+}
+
 void TWebPage::writeln(int tabs, const QString& line)
 {
-    bytes_.append(tabs, '\t');
-    textcodec::appendCodePage936(bytes_, line);
-    bytes_.append("\r\n", 2);
+    writeParts(tabs, {}, line, {});
 }
 
 void TWebPage::writeParts(int tabs, std::string_view open, QStringView text, std::string_view close)
 {
-    bytes_.append(tabs, '\t');
-    bytes_.append(open.data(), qsizetype(open.size()));
-    textcodec::appendCodePage936(bytes_, text);
-    bytes_.append(close.data(), qsizetype(close.size()));
-    bytes_.append("\r\n", 2);
+    char* p = room(tabs + qsizetype(open.size()) + 2 * text.size() + qsizetype(close.size()) + 2);
+    p = put(putTabs(p, tabs), open);
+    p = put(textcodec::writeCodePage936(p, text), close);
+    wrote(put(p, "\r\n"));
 }
 
 void TWebPage::writeParts(int tabs, std::string_view open, std::string_view ascii, std::string_view close)
 {
-    bytes_.append(tabs, '\t');
-    bytes_.append(open.data(), qsizetype(open.size()));
-    bytes_.append(ascii.data(), qsizetype(ascii.size()));
-    bytes_.append(close.data(), qsizetype(close.size()));
-    bytes_.append("\r\n", 2);
+    char* p = room(tabs + qsizetype(open.size() + ascii.size() + close.size()) + 2);
+    p = put(put(put(putTabs(p, tabs), open), ascii), close);
+    wrote(put(p, "\r\n"));
 }
 
 void TWebPage::writeAscii(int tabs, std::string_view line)
 {
-    bytes_.append(tabs, '\t');
-    bytes_.append(line.data(), qsizetype(line.size()));
-    bytes_.append("\r\n", 2);
+    char* p = room(tabs + qsizetype(line.size()) + 2);
+    wrote(put(put(putTabs(p, tabs), line), "\r\n"));
 }
 
 QString webRoot()

@@ -23,10 +23,16 @@ public:
     void writeParts(int tabs, std::string_view open, std::string_view ascii, std::string_view close);
     void reserve(qsizetype bytes) { bytes_.reserve(bytes); }
     // The page in code page 936.
-    const QByteArray& bytes() const { return bytes_; }
+    const QByteArray& bytes() const;
 
 private:
-    QByteArray bytes_;
+    // Room for at least `most` bytes at the end of the page; wrote() takes the end of what went in.
+    char* room(qsizetype most);
+    void wrote(const char* end) { size_ = end - bytes_.constData(); }
+
+    // Lines are written in place: beyond size_ the array holds room for the next ones.
+    mutable QByteArray bytes_;
+    qsizetype size_ = 0;
 };
 
 // ProgramDir + "qmROOT/".

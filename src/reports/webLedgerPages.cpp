@@ -1,6 +1,7 @@
 #include "reports/webPages.h"
 
 #include <QDate>
+#include <algorithm>
 #include <climits>
 #include <charconv>
 #include <exception>
@@ -91,10 +92,18 @@ QString wordOf(QString (*word)(const QVariant&), const QVariant& v)
     return v.isNull() ? QString() : word(v);
 }
 
-// A stored date "yyyy-MM-dd..." as its month and day (or whole), else the text as it is.
-QString ledgerDate(const QVariant& v, bool monthDay)
+// The text of a database value, without a copy when it is one; spare holds any other value's text.
+QStringView textView(const QVariant& v, QString& spare)
 {
-    const QString s = text(v);
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(v.constData());
+    spare = text(v);
+    return spare;
+}
+
+// A stored date "yyyy-MM-dd..." as its month and day (or whole), else the text as it is.
+QStringView ledgerDate(QStringView s, bool monthDay)
+{
     const auto digits = [&](int from, int n) {
         int x = 0;
         for (int k = from; k < from + n; ++k) {
@@ -113,10 +122,22 @@ QString ledgerDate(const QVariant& v, bool monthDay)
     return s;
 }
 
-// One cell line "<td...>" + value + "</td>" of a ledger row.
+bool needsEscape(QStringView s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == '<' || u == '>' || u == '&' || u == '"';
+    });
+}
+
+// One cell line "<td...>" + value + close of a ledger row, markup characters of the value as
+// character references.
 void ledgerCell(TWebPage& page, std::string_view open, QStringView value, std::string_view close = "</td>")
 {
-    page.writeParts(4, open, value, close);
+    if (needsEscape(value))
+        page.writeParts(4, open, htmlEscape(value.toString()), close);
+    else
+        page.writeParts(4, open, value, close);
 }
 
 void ledgerNumber(TWebPage& page, std::string_view open, qint64 n)
@@ -144,16 +165,19 @@ void writeLedgerBody(TWebPage& page, const QString& key)
     }
     if (!name.isEmpty()) {
         DataModule1->getoldnian(name, rest);
-        // Every journal row once, with the batch master row of its own vaccine and batch when there is one.
+        // This year's journal rows, each once, with the batch master row of its own vaccine and batch
+        // when there is one; the year is a text range on the stored dates, which the index on
+        // (cname, rikaudate) serves.
+        const int year = sysclock::today().year();
         try {
             rows = DataModule1->query(
                 QStringLiteral("select n.rikaudate, n.ricutype, n.yesnomain, n.ridanwei, c.yiji, c.weigei, n.yibinho, "
                                "n.jisixio, c.biweiho, c.bijianfa, n.su, n.rucudawei, n.cuwanli, n.wanli, n.bazu "
                                "from rikau_n n left join rikau_ci c on c.ID = "
                                "(select min(ID) from rikau_ci where cname = n.cname and yibinho = n.yibinho) "
-                               "where n.cname = ? and strftime('%Y', n.rikaudate) = ? "
+                               "where n.cname = ? and n.rikaudate >= ? and n.rikaudate < ? "
                                "order by n.rikaudate, n.ID"),
-                {name, yearText(sysclock::today().year())});
+                {name, yearText(year) + QStringLiteral("-01-01"), yearText(year + 1) + QStringLiteral("-01-01")});
         } catch (...) {
             rowsFailed = std::current_exception();
         }
@@ -181,11 +205,10 @@ void writeLedgerBody(TWebPage& page, const QString& key)
 
     Running run;
     run.balance = rest;
-    QString escaped;
-    const auto esc = [&](const QVariant& v) -> QStringView {
-        escaped = html(v);
-        return escaped;
-    };
+    // The date cell ends with an ideographic space.
+    static const QByteArray spaceClose = toPageCode(kIdeographicSpace) + "</td>";
+    const std::string_view dateClose(spaceClose.constData(), size_t(spaceClose.size()));
+    QString spare;
     page.reserve(page.bytes().size() + qsizetype(rows.rowCount()) * 560);
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QVariantList& v = rows.row(r);
@@ -194,32 +217,33 @@ void writeLedgerBody(TWebPage& page, const QString& key)
         const bool incoming = t == 0 || t == 1 || t == 2;
         page.writeAscii(3, (r % 2 == 0) ? "<tr>" : "<tr bgcolor=\"#CCFFFF\">");
         run.add(t, su);
-        QString maker = text(v.at(3));
-        if (maker.size() > 4)
-            maker.truncate(4);
         const std::string_view open = t == 0 ? "<td bgcolor=\"#FF0000\">"
                                       : t == 1 ? "<td bgcolor=\"#FFc000\">"
                                       : t == 2 ? "<td bgcolor=\"#FFCCFF\">"
                                                : "<td>";
-        ledgerCell(page, open, QString(htmlEscape(ledgerDate(v.at(0), true)) + kIdeographicSpace));
+        const auto cell = [&](int c) { ledgerCell(page, open, textView(v.at(c), spare)); };
+        ledgerCell(page, open, ledgerDate(textView(v.at(0), spare), true), dateClose);
         ledgerNumber(page, open, v.at(2).toLongLong());
-        ledgerCell(page, open, htmlEscape(maker));
-        ledgerCell(page, open, wordOf(displayTexts::yijiText, v.at(4)));
-        ledgerCell(page, open, esc(v.at(5)));
-        ledgerCell(page, open, esc(v.at(6)));
-        ledgerCell(page, open, htmlEscape(ledgerDate(v.at(7), false)));
-        ledgerCell(page, open, esc(v.at(8)));
-        ledgerCell(page, open, esc(v.at(9)));
-        ledgerCell(page, open, wordOf(displayTexts::ricutypeText, v.at(1)));
+        ledgerCell(page, open, textView(v.at(3), spare).left(4));
+        page.writeParts(4, open, wordOf(displayTexts::yijiText, v.at(4)), "</td>");
+        cell(5);
+        cell(6);
+        ledgerCell(page, open, ledgerDate(textView(v.at(7), spare), false));
+        cell(8);
+        cell(9);
+        page.writeParts(4, open, wordOf(displayTexts::ricutypeText, v.at(1)), "</td>");
         ledgerNumber(page, open, incoming ? su : 0);
         ledgerNumber(page, open, incoming ? 0 : su);
-        ledgerCell(page, open, v.at(11).isNull() ? QStringView(u" ") : esc(v.at(11)));
+        if (v.at(11).isNull())
+            page.writeParts(4, open, std::string_view(" "), "</td>");
+        else
+            cell(11);
         ledgerNumber(page, open, run.balance);
         ledgerNumber(page, open, run.in);
         ledgerNumber(page, open, run.out);
-        ledgerCell(page, open, esc(v.at(12)));
-        ledgerCell(page, open, esc(v.at(13)));
-        ledgerCell(page, open, esc(v.at(14)));
+        cell(12);
+        cell(13);
+        cell(14);
         page.writeAscii(3, "</tr>");
     }
     page.writeln(3, QStringLiteral("</table>"));

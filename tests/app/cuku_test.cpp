@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
@@ -578,6 +579,97 @@ TEST_F(CukuNoteTree, JournalRowClickShowsNoteNumberAndSelectsItsNode)
     EXPECT_EQ(fake.Label13.text(), QStringLiteral("单号：-"));
     EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->currentItem()->text(0),
               QStringLiteral("CU2024020500"));
+}
+
+// The note tree as one read of the whole journal builds it: each note at the year and month of
+// its first row, leaves for numbers of more than 5 characters, the last leaf current.
+QStringList wholeJournalTree()
+{
+    const ResultSet r = DataModule1->query(QStringLiteral(
+        "select min(ID), ricudanho, strftime('%Y', rikaudate), strftime('%m', rikaudate) from rikau_n "
+        "where ricutype in (3,4,6,8) group by ricudanho order by rikaudate, 1"));
+    QMap<int, QMap<int, QStringList>> tree;
+    QString last;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        if (r.value(i, 2).isNull())
+            continue;
+        QStringList& leaves = tree[r.value(i, 2).toInt()][r.value(i, 3).toInt()];
+        const QString number = r.value(i, 1).toString();
+        if (number.length() > 5)
+            leaves << number;
+    }
+    for (auto y = tree.cbegin(); y != tree.cend(); ++y)
+        for (auto m = y->cbegin(); m != y->cend(); ++m)
+            if (!m->isEmpty())
+                last = m->last();
+    QStringList out{QStringLiteral("出库单")};
+    for (auto y = tree.cbegin(); y != tree.cend(); ++y) {
+        out << QStringLiteral("  %1").arg(y.key(), 4, 10, QLatin1Char('0'));
+        for (auto m = y->cbegin(); m != y->cend(); ++m) {
+            out << QStringLiteral("    %1 月").arg(m.key());
+            for (const QString& n : *m)
+                out << QStringLiteral("      ") + n + (n == last ? QStringLiteral(" *") : QString());
+        }
+    }
+    return out;
+}
+
+TEST_F(CukuNoteTree, ReadAYearAtATimeItIsTheTreeOfTheWholeJournal)
+{
+    auto row = [](const char* date, const char* note, int type = 3) {
+        return addJournalRow(JournalRow().date(QLatin1String(date)).type(type).qty(-1).note(QLatin1String(note)));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> add;
+    };
+    const Case cases[] = {
+        {"a note into the next year: that year holds no note of its own",
+         [&] {
+             row("2021-12-31", "CU2021123100");
+             row("2022-01-02", "CU2021123100");
+         }},
+        {"the first row dated after a later one",
+         [&] {
+             row("2020-05-05", "CU2020050500", 6);
+             row("2020-03-01", "CU2020050500", 6);
+         }},
+        {"a later row of an earlier year", [&] {
+             row("2019-02-02", "CU2019020200", 8);
+             row("2018-07-07", "CU2019020200", 8);
+         }},
+        {"rows without a number", [&] {
+             DataModule1->exec(QStringLiteral("update rikau_n set ricudanho = null where ID = ?"),
+                               {row("2016-08-08", "x", 6)});
+         }},
+        {"dates that are no dates", [&] {
+             row("-", "CU0000000001");
+             row("-", "CU0000000002");
+             row("2024-05-05", "CU0000000002");
+             row("2015/01/01", "CU2015010100");
+             row("1-2-3", "CU0000000003", 4);
+         }},
+        {"years apart", [&] { row("1999-09-09", "CU1999090900"); }},
+    };
+    for (const Case& c : cases) {
+        c.add();
+        page->fillOutNoteTree();
+        EXPECT_EQ(treeDump(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))), wholeJournalTree()) << c.what;
+    }
+}
+
+TEST_F(CukuNoteTree, AJournalRowOfAYearNotOpenedSelectsItsNote)
+{
+    const qint64 id = addJournalRow(JournalRow().date(QStringLiteral("2022-06-06")).type(3).qty(-2).note(QStringLiteral("CU2022060600")));
+    page->fillOutNoteTree();
+    QTreeWidgetItem* y22 = child(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->topLevelItem(0), "2022");
+    ASSERT_NE(y22, nullptr);
+    EXPECT_EQ(y22->childCount(), 0);
+    clickVaccine(kHepB);
+    clickRow(page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1")), rowOfId(page->findChild<DbGrid*>(QStringLiteral("zuDBGridEh1")), id));
+    ASSERT_NE(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->currentItem(), nullptr);
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->currentItem()->text(0), QStringLiteral("CU2022060600"));
+    EXPECT_EQ(page->findChild<QTreeWidget*>(QStringLiteral("cudanTreeView1"))->currentItem()->parent()->text(0), QStringLiteral("6 月"));
 }
 
 // ---- note numbers ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 
 #include "db/dataModuleUnit1.h"
@@ -14,7 +15,6 @@ namespace benchstore {
 namespace {
 
 constexpr qint64 kRows = 1000020;
-constexpr int kRepeats = 50;
 
 QString vaccineName(int v) { return QStringLiteral("疫苗%1").arg(v, 2, 10, QLatin1Char('0')); }
 
@@ -127,19 +127,22 @@ double shellColdMs(const QString& sql)
     return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 : -1;
 }
 
-double shellMs(const QString& sql, int runs)
+namespace {
+
+// Milliseconds of each timed line of the shell, every line the statements `one` (on one line)
+// repeated `repeats` times, after one untimed run that warms the cache.
+QVector<double> shellLines(const QString& one, int repeats, int lines)
 {
     QString script = QStringLiteral("PRAGMA key = '%1';\nPRAGMA cache_size = -%2;\nselect count(*) from sqlite_master;\n")
                          .arg(key())
                          .arg(SqliteDb::kCacheKiB);
-    QString one = sql.trimmed();
-    if (!one.endsWith(QLatin1Char(';')))
-        one += QLatin1Char(';');
-    script += one + QLatin1Char('\n');  // warms the cache
+    script += one + QLatin1Char('\n');
     script += QStringLiteral(".timer on\n");
-    // The shell's timer counts whole milliseconds: each run repeats the statements.
-    for (int i = 0; i < runs * kRepeats; ++i)
-        script += one + QLatin1Char('\n');
+    QStringList line;
+    for (int i = 0; i < repeats; ++i)
+        line << one;
+    for (int i = 0; i < lines; ++i)
+        script += line.join(QLatin1Char(' ')) + QLatin1Char('\n');
     QProcess p;
     p.start(QStringLiteral("sqlcipher"), {TDataModule1::databasePath()});
     p.waitForStarted();
@@ -147,20 +150,31 @@ double shellMs(const QString& sql, int runs)
     p.closeWriteChannel();
     p.waitForFinished(600000);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    // One time line per statement: a run is the sum of its statements' lines.
-    const int perRun = int(one.count(QLatin1Char(';'))) * kRepeats;
-    double best = -1, run = 0;
-    int n = 0;
     static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+)"));
-    for (auto it = re.globalMatch(out); it.hasNext();) {
-        run += it.next().captured(1).toDouble() * 1000.0;
-        if (++n % perRun)
-            continue;
-        if (best < 0 || run / kRepeats < best)
-            best = run / kRepeats;
-        run = 0;
-    }
-    return best;
+    QVector<double> ms;
+    for (auto it = re.globalMatch(out); it.hasNext();)
+        ms << it.next().captured(1).toDouble() * 1000.0;
+    return ms;
+}
+
+}  // namespace
+
+double shellMs(const QString& sql, int runs)
+{
+    // The statements on one line: the shell times a line, in whole milliseconds, so a line repeats
+    // them until it takes about 200 ms.
+    QString one = sql.trimmed();
+    one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (!one.endsWith(QLatin1Char(';')))
+        one += QLatin1Char(';');
+    const QVector<double> first = shellLines(one, 1, 1);
+    if (first.isEmpty())
+        return -1;
+    const int repeats = std::clamp(int(200.0 / std::max(first.first(), 0.5)), 1, 500);
+    const QVector<double> lines = shellLines(one, repeats, runs);
+    if (lines.isEmpty())
+        return -1;
+    return *std::min_element(lines.begin(), lines.end()) / repeats;
 }
 
 }  // namespace benchstore

@@ -20,7 +20,8 @@ QString key();
 QStringList freeVaccines();
 QStringList chargedVaccines();
 
-// Milliseconds of the shell (sqlcipher, 256 MiB cache) for sql run on the store, warm (best of runs).
+// Milliseconds of the shell (sqlcipher, the program's cache size) for sql run on the store, warm
+// (best of runs, each run as many repetitions as fill about 200 ms).
 double shellMs(const QString& sql, int runs = 3);
 // The same for one run in a new shell, the pages read from the file.
 double shellColdMs(const QString& sql);

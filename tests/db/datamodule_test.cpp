@@ -441,6 +441,15 @@ TEST(Passwords, Pbkdf2KnownAnswer)
     EXPECT_EQ(pbkdf2Sha256("Password", "NaCl", 80000, 64).toHex(),
               QByteArray("4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
                          "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"));
+    // Answers of another implementation: a password longer than a hash block, a part block of output,
+    // and a password as the program takes it, with its count of iterations.
+    QByteArray longPassword;
+    for (int i = 1; i <= 100; ++i)
+        longPassword.append(char(i));
+    EXPECT_EQ(pbkdf2Sha256(longPassword, QByteArray("\x00\xffsalt", 6), 1000, 40).toHex(),
+              QByteArray("e4b7f19043cd9f729b5c172cc140a08357242f4ae24f9ee089cbfc04ec09118720c62c4c10fd15ca"));
+    EXPECT_EQ(pbkdf2Sha256(QStringLiteral("口令").toUtf8(), "NaCl", 100000).toHex(),
+              QByteArray("046ef3766724e7efc55f7c6cb0b856477e0ba90ae0ab26116d113765ef3750f0"));
 }
 
 TEST(Passwords, StoredFormIsSaltedAndSlow)

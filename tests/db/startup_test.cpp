@@ -739,6 +739,46 @@ struct RecordingSkin : SkinAttacher {
 
 }  // namespace
 
+// The journal's own indexes as the schema has them, and its lookup indexes by name and SQL text.
+QMap<QString, QString> journalIndexes()
+{
+    QMap<QString, QString> m;
+    const ResultSet r = DataModule1->query(
+        QStringLiteral("select name, sql from sqlite_master where type='index' and tbl_name='rikau_n'"));
+    for (int i = 0; i < r.rowCount(); ++i)
+        m.insert(r.value(i, 0).toString(), r.value(i, 1).toString());
+    return m;
+}
+
+TEST(Startup, AnOlderJournalGainsItsLookupIndexesAtTheNextStart)
+{
+    TempProgramDir p(TempProgramDir::Start::FullStart);
+    const QMap<QString, QString> made = journalIndexes();
+    const QMap<QString, QString> part{
+        {"rikau_n_IDX1", "CREATE INDEX rikau_n_IDX1 ON rikau_n (cname)"},
+        {"rikau_n_yibinho", "CREATE INDEX rikau_n_yibinho ON rikau_n (yibinho)"},
+        {"rikau_n_rucudawei", "CREATE INDEX rikau_n_rucudawei ON rikau_n (rucudawei)"},
+        {"rikau_n_ricutype", "CREATE INDEX rikau_n_ricutype ON rikau_n (ricutype)"}};
+    for (auto it = part.begin(); it != part.end(); ++it)
+        EXPECT_EQ(made.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(made.keys(), (QStringList{"rikau_n_IDX1", "rikau_n_cname_date", "rikau_n_ricudanho", "rikau_n_ricutype",
+                                        "rikau_n_ricutype_date_note", "rikau_n_rucudawei", "rikau_n_yibinho"}));
+
+    // As an older version left it: none of the lookup indexes, or the one on type and date alone.
+    for (const bool older : {false, true}) {
+        for (const char* ix : {"rikau_n_cname_date", "rikau_n_ricudanho", "rikau_n_ricutype_date_note"})
+            DataModule1->exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(ix)));
+        if (older)
+            DataModule1->exec(QStringLiteral("CREATE INDEX rikau_n_ricutype_date ON rikau_n (ricutype, rikaudate)"));
+        addJournalRow(JournalRow());
+        p.recreateModule(false);
+        p.dm().DataModuleCreate();
+        EXPECT_TRUE(p.errorLogLines().isEmpty()) << p.errorLogLines().join('\n').toStdString();
+        EXPECT_EQ(journalIndexes(), made) << (older ? "older" : "none");
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from rikau_n")), 2);
+}
+
 TEST(Startup, SkinChosenOrDefaultIsAttachedAndItsFailuresAreSilent)
 {
     const QString defaultSkin = QStringLiteral("skinshe/默认皮肤.she");
