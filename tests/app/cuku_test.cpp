@@ -20,6 +20,7 @@
 
 #include "app/appinit.h"
 #include "app/cukuPage.h"
+#include "cukuhost.h"
 #include "app/danrenUnit1.h"
 #include "app/inputricuUnit2.h"
 #include "common/yicuUnit2.h"
@@ -41,28 +42,6 @@ const QString kDelete = QStringLiteral("真的要删除吗？删除后不能恢�
 const QString kNoRight = QStringLiteral("您没有权限，您不能操作！");
 const QString kConfirm = QStringLiteral("一旦确认出库，将不能更改，确定要出库吗？");
 
-// The main window's pieces that the page drives.
-struct FakeHost {
-    QWidget owner;
-    QToolButton NewSpeedButton15{&owner}, NewSpeedButton14{&owner}, NewSpeedButton6{&owner};
-    QLabel Label13{&owner};
-    QLabel panels[5];
-    QAction N32{QStringLiteral("进出货管理")}, N38{QStringLiteral("进货管理")};
-
-    TcukuHost host()
-    {
-        TcukuHost h;
-        h.NewSpeedButton15 = &NewSpeedButton15;
-        h.NewSpeedButton14 = &NewSpeedButton14;
-        h.NewSpeedButton6 = &NewSpeedButton6;
-        h.Label13 = &Label13;
-        for (QLabel& p : panels)
-            h.StatusBar1 << &p;
-        h.N32 = &N32;
-        h.N38 = &N38;
-        return h;
-    }
-};
 
 class CukuTest : public StockTest {
 protected:
@@ -158,7 +137,7 @@ protected:
         page->findChild<QToolButton*>(QStringLiteral("SpeedButton12"))->click();
     }
 
-    FakeHost fake;
+    StockOutHost fake;
     std::unique_ptr<TcukuPage> page;
     qint64 hepbId = 0, dtpId = 0, fluId = 0;
     QVector<qint64> ids;  // journal rows of 乙肝疫苗 in ID order

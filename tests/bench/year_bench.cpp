@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/cukuPage.h"
+#include "app/cukuhost.h"
 #include "app/homeLists.h"
 #include "app/inputpassUnit2.h"
 #include "app/mainUnit1.h"
@@ -485,24 +486,11 @@ BENCHMARK(BM_YearNoteOne)->Iterations(1);
 
 // A stock-out page of its own, for the actions repeated on it.
 struct Page {
-    QWidget owner;
-    QToolButton b15{&owner}, b14{&owner}, b6{&owner};
-    QLabel l13{&owner};
-    QLabel panels[5];
-    QAction n32, n38;
+    StockOutHost host;
     TcukuPage page;
     Page()
     {
-        TcukuHost h;
-        h.NewSpeedButton15 = &b15;
-        h.NewSpeedButton14 = &b14;
-        h.NewSpeedButton6 = &b6;
-        h.Label13 = &l13;
-        for (QLabel& p : panels)
-            h.StatusBar1 << &p;
-        h.N32 = &n32;
-        h.N38 = &n38;
-        page.setHost(h);
+        page.setHost(host.host());
         page.resize(1200, 800);
     }
 };
