@@ -118,7 +118,6 @@ private:
 
     void setupGrids();
     void openStagingList();
-    // Issued rows (type 3 with their batch row) that match the condition.
     // Issued rows (with their batch rows) that match where, which holds the type test.
     void loadIssued(const QString& where, const QVariantList& params);
     void showRows(DbGrid* grid, const Rows& rows);

@@ -5,6 +5,7 @@
 
 #include "db/dataModuleUnit1.h"
 #include "platform/clock.h"
+#include "platform/dateformats.h"
 #include "platform/fieldevents.h"
 #include "platform/ui.h"
 
@@ -47,7 +48,7 @@ void TreturnLineForm::ComboBox3Click()
     Fl.Edit3->setText(QStringLiteral("0"));
     Fc.Edit2->setText(QStringLiteral("0"));
     Fl.Edit4->setText(fields::decimalText(row.field(QStringLiteral("sofei")).toDouble()));
-    const QDate expiry = QDate::fromString(row.field(QStringLiteral("jisixio")).toString().left(10), Qt::ISODate);
+    const QDate expiry = dateformats::storedDate(row.field(QStringLiteral("jisixio")));
     if (expiry.isValid())
         Fc.DateTimePicker1->setDate(expiry);
     const QVariant maker = row.field(QStringLiteral("ridanwei"));
@@ -88,6 +89,5 @@ TduweiForm2::~TduweiForm2() = default;
 
 TreturnLineForm::Boxes TduweiForm2::boxes() const
 {
-    return {ui->Label7, ui->Label11,   ui->Label14,   ui->Edit1,  ui->Edit2,  ui->Edit4,           ui->Edit5,
-            ui->Edit6,  ui->ComboBox1, ui->ComboBox3, ui->Edit13, ui->Edit15, ui->DateTimePicker1, ui->bazuEdit10};
+    return boxesOf(*ui);
 }

@@ -72,6 +72,13 @@ protected:
         bool nullMakerClears;  // a null manufacturer empties the box (else the box keeps its text)
     };
     void bindReturnForm(const Family& f, const Lookup& l);
+    // The boxes of a generated form of either dialog (their controls carry the same names).
+    template <class Form>
+    static Boxes boxesOf(const Form& ui)
+    {
+        return {ui.Label7, ui.Label11,   ui.Label14,   ui.Edit1,  ui.Edit2,  ui.Edit4,           ui.Edit5,
+                ui.Edit6,  ui.ComboBox1, ui.ComboBox3, ui.Edit13, ui.Edit15, ui.DateTimePicker1, ui.bazuEdit10};
+    }
 
     Lookup Fl{};
 };

@@ -57,7 +57,6 @@ class Filled {
 public:
     // True when it filled the lists. Throws DbError, and the lists are then left empty.
     bool refresh(QTreeWidget* low, QTreeWidget* soon, const QDate& today, int days);
-    void forget() { valid_ = false; }
 
 private:
     bool valid_ = false;

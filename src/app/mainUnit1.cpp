@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScreen>

@@ -4,15 +4,16 @@
 #include <algorithm>
 
 #include "db/dataModuleUnit1.h"
+#include "platform/dateformats.h"
 
 namespace outnotes {
 
 namespace {
 
 const int kTypes[] = {3, 4, 6, 8};
-// Below it lie the texts that are no date (empty, "-"); a year bound is a whole date, never four
-// digits alone, which the column's numeric affinity would turn into a number.
-const QString kNoDateBelow = QStringLiteral("0000-01-01");
+// A year bound is a whole date, never four digits alone, which the column's numeric affinity
+// would turn into a number.
+using dateformats::kNoDateBelow;
 constexpr int kMaxSteps = 10000;  // of the search for years, against texts that are no dates
 constexpr int kNumbersPerRead = 500;
 

@@ -53,17 +53,6 @@ QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString()
 
 }  // namespace
 
-const QVector<TsetForm2::Right>& TsetForm2::rightsTable()
-{
-    static const QVector<Right> table = [] {
-        QVector<Right> t;
-        for (const rights::Named& r : rights::kList)
-            t.push_back({QString::fromUtf16(r.label), r.value});
-        return t;
-    }();
-    return table;
-}
-
 TsetForm2::TsetForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TsetForm2>())
 {
     ui->setupUi(this);
@@ -107,8 +96,8 @@ void TsetForm2::FormCreate()
         ui->FlatComboBox1->addItem(QString::number(i));
 
     ui->ListView1->clear();
-    for (const Right& r : rightsTable()) {
-        auto* item = new QTreeWidgetItem(ui->ListView1, {r.label, QString::number(r.value)});
+    for (const rights::Named& r : rights::kList) {
+        auto* item = new QTreeWidgetItem(ui->ListView1, {QString::fromUtf16(r.label), QString::number(r.value)});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
     }

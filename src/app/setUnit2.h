@@ -24,13 +24,6 @@ public:
     // The pages of PageControl1.
     enum Page { GeneralPage = 0, UsersPage = 1, ContactsPage = 2, LogPage = 3 };
 
-    struct Right {
-        QString label;
-        quint32 value;
-    };
-    // The rights of ListView1, in their order.
-    static const QVector<Right>& rightsTable();
-
     explicit TsetForm2(QWidget* parent = nullptr);
     ~TsetForm2() override;
 

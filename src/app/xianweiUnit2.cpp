@@ -2,6 +2,7 @@
 #include "ui_xianweiUnit2.h"
 
 #include "db/dataModuleUnit1.h"
+#include "platform/dateformats.h"
 #include "platform/fieldevents.h"
 #include "platform/ui.h"
 
@@ -20,8 +21,7 @@ TxianweiiForm2::~TxianweiiForm2() = default;
 
 TreturnLineForm::Boxes TxianweiiForm2::boxes() const
 {
-    return {ui->Label7, ui->Label11,   ui->Label14,   ui->Edit1,  ui->Edit2,  ui->Edit4,           ui->Edit5,
-            ui->Edit6,  ui->ComboBox1, ui->ComboBox3, ui->Edit13, ui->Edit15, ui->DateTimePicker1, ui->bazuEdit10};
+    return boxesOf(*ui);
 }
 
 void TxianweiiForm2::ComboBox3Exit()
@@ -56,7 +56,7 @@ void TxianweiiForm2::Edit1Exit()
     ui->Edit3->setText(QStringLiteral("0"));
     ui->Edit2->setText(QStringLiteral("0"));
     ui->Edit4->setText(fields::decimalText(first.field(QStringLiteral("sofei")).toDouble()));
-    const QDate expiry = QDate::fromString(first.field(QStringLiteral("jisixio")).toString().left(10), Qt::ISODate);
+    const QDate expiry = dateformats::storedDate(first.field(QStringLiteral("jisixio")));
     if (expiry.isValid())
         ui->DateTimePicker1->setDate(expiry);
 }

@@ -11,7 +11,6 @@
 #include "db/displayTexts.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
-#include "platform/dateformats.h"
 #include "platform/dbgrid.h"
 #include "platform/ui.h"
 

@@ -2,7 +2,6 @@
 // Pieces the stock workspaces share: the category and vaccine tree, the note tree, the yearly
 // figures of a vaccine, note numbers, the packing text of a quantity, grid rows kept in memory
 // and the look of the grids.
-#include <QDate>
 #include <QHash>
 #include <QIcon>
 #include <QList>

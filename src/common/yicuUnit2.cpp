@@ -258,7 +258,7 @@ void TyicuForm2::fillBatch(bool pickedFromList)
         Edit2Change();
     ui->Edit4->setText(fields::decimalText(newest.field(QStringLiteral("sofei")).toDouble()));
     ui->Edit7->setText(fields::decimalText(newest.field(QStringLiteral("jihofei")).toDouble()));
-    const QDate expiry = QDate::fromString(newest.field(QStringLiteral("jisixio")).toString(), dateformats::kStoredDateFormat);
+    const QDate expiry = dateformats::storedDate(newest.field(QStringLiteral("jisixio")));
     if (expiry.isValid())
         ui->DateTimePicker1->setDate(expiry);
     updateAmount();

@@ -601,7 +601,7 @@ bool opensWithKey(const QString& path, const QByteArray& key, QString* why)
         }
         // The check reads every page once: no need for the large page cache.
         probe.exec(QStringLiteral("PRAGMA cache_size = -8192"));
-        const QString check = probe.query(QStringLiteral("PRAGMA quick_check")).value(0, 0).toString();
+        const QString check = quickCheck(probe);
         if (check != QLatin1String("ok")) {
             *why = QStringLiteral("%1 is damaged: %2").arg(path, checkSummary(check));
             return false;
@@ -616,6 +616,15 @@ bool opensWithKey(const QString& path, const QByteArray& key, QString* why)
 }  // namespace
 
 // ---- names and list files -------------------------------------------------------------------
+
+QString quickCheck(SqliteDb& db)
+{
+    const ResultSet r = db.query(QStringLiteral("PRAGMA quick_check"));
+    QStringList lines;
+    for (int i = 0; i < r.rowCount(); ++i)
+        lines << r.value(i, 0).toString();
+    return r.isEmpty() ? QStringLiteral("no answer") : lines.join(QLatin1Char('\n'));
+}
 
 QString checkSummary(const QString& answer)
 {

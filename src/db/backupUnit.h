@@ -69,6 +69,9 @@ QString autoBackupErrorText(const AutoBackupError& e);
 // Returns false, without copying, while a transaction is open.
 bool copyWorkingFile(const QString& target);
 
+// The engine's quick check of an open database: "ok", or its findings a line each ("no answer"
+// when it gave none). Throws DbError.
+QString quickCheck(SqliteDb& db);
 // The engine's quick-check answer shortened to its first finding (and how many more there are).
 QString checkSummary(const QString& answer);
 

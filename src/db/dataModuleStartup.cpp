@@ -464,7 +464,8 @@ void TDataModule1::AddJournalIndexes()
 {
     // The sums of one vaccine and the home lists read (cname, rikaudate, ...) alone, without the
     // table's pages; notes are found and grouped by number; a month's issues, and the numbers of a
-    // year's notes, by type and date.
+    // year's notes, by type and date. They come beside the table's own indexes (schema.cpp), which
+    // stay as the table defines them; this step gives them to new and older files alike.
     struct Index {
         const char* name;
         const char* columns;

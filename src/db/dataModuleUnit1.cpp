@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sqlcipher/sqlite3.h>
 
 #include "db/myinifiles.h"
 #include "db/pbkdf2.h"
@@ -245,32 +244,11 @@ void TDataModule1::rollbackQuietly()
 
 // ---- statements ---------------------------------------------------------------------------
 
-namespace {
-
-// Rows changed on the connection since it was opened.
-int totalChanges(const SqliteDb& db)
-{
-    return db.isOpen() ? sqlite3_total_changes(db.handle()) : 0;
-}
-
-}  // namespace
-
 // A select that changed rows nevertheless (a statement with side effects) counts as a change.
 template <class Params>
 ResultSet TDataModule1::queryCounted(const QString& sql, const Params& params)
 {
-    const Hold held = hold();
-    ensureConnected();
-    const int before = totalChanges(db_);
-    struct Check {
-        TDataModule1& dm;
-        int before;
-        ~Check()
-        {
-            if (totalChanges(dm.db_) != before)
-                noteChange();
-        }
-    } check{*this, before};
+    const Locked locked(*this);
     return db_.query(sql, params);
 }
 

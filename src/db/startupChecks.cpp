@@ -107,11 +107,7 @@ void TDataModule1::connectForStart()
                               .arg(native(path)));
     QString check;
     try {
-        const ResultSet r = db_.query(QStringLiteral("PRAGMA quick_check"));
-        QStringList lines;
-        for (int i = 0; i < r.rowCount(); ++i)
-            lines << r.value(i, 0).toString();
-        check = r.isEmpty() ? QStringLiteral("no answer") : lines.join(QLatin1Char('\n'));
+        check = backup::quickCheck(db_);
     } catch (const DbError& e) {
         check = e.message();
     }

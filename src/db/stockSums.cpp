@@ -20,8 +20,8 @@ QString dayText(const QDate& d)
 
 // Dates are stored as "yyyy-mm-dd" text: a period is a text range on the column, which the
 // index on (cname, rikaudate) serves; strftime on the column would read every row of the vaccine.
-// The lower bound keeps out what strftime cannot read as a date (empty text, "-").
-const QString kNoDateBelow = QStringLiteral("0000-01-01");
+// The lower bound dateformats::kNoDateBelow keeps out what strftime cannot read as a date.
+using dateformats::kNoDateBelow;
 
 // First day of a month given as "yyyymm"; invalid when the text is no such month.
 QDate monthStart(const QString& yyyymm)

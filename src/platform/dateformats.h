@@ -13,6 +13,10 @@ namespace dateformats {
 // The form dates take in the database, its files and its pages; fixed, unlike the process formats.
 inline const QString kStoredDateFormat = QStringLiteral("yyyy-MM-dd");
 
+// The lower bound of a range of stored dates: the texts of a date column that are no date
+// (empty, "-") sort below it.
+inline const QString kNoDateBelow = QStringLiteral("0000-01-01");
+
 // A date in the stored form.
 QString storedDateText(const QDate& d);
 // The date of a stored date or date-time text (its first ten characters); invalid otherwise.

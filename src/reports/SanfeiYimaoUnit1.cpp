@@ -7,6 +7,7 @@
 #include "common/dialoglook.h"
 #include "db/dataModuleUnit1.h"
 #include "platform/clock.h"
+#include "platform/dbgrid.h"
 #include "platform/ui.h"
 #include "reports/cellHighlight.h"
 #include "reports/gridExport.h"

@@ -6,8 +6,6 @@
 #include <QVector>
 #include <memory>
 
-#include "platform/dbgrid.h"
-
 class TCellHighlight;
 
 namespace Ui {

@@ -1,6 +1,5 @@
 #include "reports/fwebUnit1.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
@@ -14,7 +13,6 @@
 
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
-#include "platform/dateformats.h"
 #include "platform/textcodec.h"
 #include "reports/webPageCache.h"
 #include "reports/webPageKit.h"
@@ -24,17 +22,17 @@ namespace fweb {
 
 // ---- text helpers ----------------------------------------------------------------------
 
-QByteArray toPageCode(const QString& text)
+bool needsEscape(QStringView s)
 {
-    return textcodec::toCodePage936(text);
+    return std::any_of(s.begin(), s.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == '<' || u == '>' || u == '&' || u == '"';
+    });
 }
 
 QString htmlEscape(const QString& s)
 {
-    if (std::none_of(s.begin(), s.end(), [](QChar c) {
-            const char16_t u = c.unicode();
-            return u == '<' || u == '>' || u == '&' || u == '"';
-        }))
+    if (!needsEscape(s))
         return s;
     QString out;
     out.reserve(s.size());
@@ -199,7 +197,7 @@ QString findInWebRoot(const QString& name)
 void answerNotFound(httpserver::Response& res, const QString& document)
 {
     res.status = 404;
-    res.body = toPageCode(QStringLiteral("The requested URL ") + htmlEscape(document) +
+    res.body = textcodec::toCodePage936(QStringLiteral("The requested URL ") + htmlEscape(document) +
                           QStringLiteral(" was not found on this server."));
 }
 
@@ -461,7 +459,7 @@ ResultSet readVaccineLinks(const QString& category)
         QStringLiteral("select ID, cname from sanbintype_zi where yimztye = ? order by clindex, ID"), {category});
 }
 
-void writeVaccineLinkRows(TWebPage& page, const ResultSet& types)
+void writeVaccineLinks(TWebPage& page, const ResultSet& types)
 {
     for (int r = 0; r < types.rowCount(); ++r) {
         page.writeln(3, QStringLiteral("<tr>"));
@@ -492,24 +490,8 @@ void writeCategoryMenu(TWebPage& page, const CategoryMenu& menu)
         page.writeln(3, QStringLiteral("<tr>"));
         page.writeln(4, QStringLiteral("<td colspan=\"2\">") + htmlEscape(category) + QStringLiteral("</td>"));
         page.writeln(3, QStringLiteral("</tr>"));
-        writeVaccineLinkRows(page, types);
+        writeVaccineLinks(page, types);
     }
-}
-
-void writeCategoryMenu(TWebPage& page)
-{
-    PageReads reads;
-    const CategoryMenu menu = readCategoryMenu();
-    reads.done();
-    writeCategoryMenu(page, menu);
-}
-
-void writeVaccineLinks(TWebPage& page, const QString& category)
-{
-    PageReads reads;
-    const ResultSet types = readVaccineLinks(category);
-    reads.done();
-    writeVaccineLinkRows(page, types);
 }
 
 }  // namespace fweb

@@ -66,9 +66,4 @@ void writeLayoutEnd(TWebPage& page);
 // "</body>", "</html>".
 void writePageEnd(TWebPage& page);
 
-// The category rows of "select * from sanbintype order by clindex", each with its vaccine links.
-void writeCategoryMenu(TWebPage& page);
-// The link rows of the vaccine types of one category.
-void writeVaccineLinks(TWebPage& page, const QString& category);
-
 }  // namespace fweb

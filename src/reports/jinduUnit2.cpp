@@ -86,7 +86,7 @@ std::vector<ProgressRow> buildProgressRows(const QStringList& names, const QDate
                              {QStringLiteral("eend"), eEnd},
                              {QStringLiteral("s"), s},
                              {QStringLiteral("e"), dateformats::storedDateText(E)},
-                             {QStringLiteral("nodate"), QStringLiteral("0000-01-01")}});
+                             {QStringLiteral("nodate"), dateformats::kNoDateBelow}});
         // The stock sums give ints; the figures keep their range.
         const qint64 r = num(f, 0), r2 = num(f, 1), b = num(f, 2), sc = num(f, 3);
         const int carried = qMax(0, int(num(f, 4)));

@@ -5,8 +5,6 @@
 #include <QString>
 #include <memory>
 
-#include "platform/dbgrid.h"
-
 class QComboBox;
 class TCellHighlight;
 

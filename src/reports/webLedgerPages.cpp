@@ -11,6 +11,7 @@
 #include "db/displayTexts.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
+#include "platform/textcodec.h"
 #include "reports/webPageCache.h"
 #include "reports/webPageKit.h"
 
@@ -122,14 +123,6 @@ QStringView ledgerDate(QStringView s, bool monthDay)
     return s;
 }
 
-bool needsEscape(QStringView s)
-{
-    return std::any_of(s.begin(), s.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == '<' || u == '>' || u == '&' || u == '"';
-    });
-}
-
 // One cell line "<td...>" + value + close of a ledger row, markup characters of the value as
 // character references.
 void ledgerCell(TWebPage& page, std::string_view open, QStringView value, std::string_view close = "</td>")
@@ -206,7 +199,7 @@ void writeLedgerBody(TWebPage& page, const QString& key)
     Running run;
     run.balance = rest;
     // The date cell ends with an ideographic space.
-    static const QByteArray spaceClose = toPageCode(kIdeographicSpace) + "</td>";
+    static const QByteArray spaceClose = textcodec::toCodePage936(kIdeographicSpace) + "</td>";
     const std::string_view dateClose(spaceClose.constData(), size_t(spaceClose.size()));
     QString spare;
     page.reserve(page.bytes().size() + qsizetype(rows.rowCount()) * 560);

@@ -2,10 +2,10 @@
 
 #include <QDate>
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 #include <string>
 
+#include "common/notePrint.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
@@ -289,26 +289,6 @@ qint64 numberKey(const QString& query, const QString& name)
     return n;
 }
 
-// Cents as the shortest decimal text: 1250 -> "12.5", 300 -> "3", -5 -> "-0.05".
-QString centsText(qint64 cents)
-{
-    const bool negative = cents < 0;
-    const quint64 a = negative ? quint64(0) - quint64(cents) : quint64(cents);
-    QString s = QString::number(a / 100);
-    if (const quint64 frac = a % 100) {
-        s += QLatin1Char('.') + QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0'));
-        if (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-    }
-    return negative ? QLatin1Char('-') + s : s;
-}
-
-// A stored price as whole cents, so that amounts carry no binary-fraction artefacts.
-qint64 centsOf(const QVariant& v)
-{
-    return v.isNull() ? 0 : qint64(std::llround(v.toDouble() * 100.0));
-}
-
 }  // namespace
 
 bool writeTownshipPage(TWebPage& page, const QString& query)
@@ -405,26 +385,24 @@ bool writeTownshipPage(TWebPage& page, const QString& query)
                                          "单价|50",      "金额|50",  "领苗人|59",   "备注|74",     "出库单号|88"};
     writeHeaderRow(page, QStringLiteral("<tr>"), header, int(std::size(header)));
 
-    {
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            const QVariantList& v = rows.row(r);
-            const qint64 su = v.at(2).toLongLong();
-            const qint64 price = centsOf(v.at(6));
-            const QString unit = text(v.at(3));
-            page.writeln(3, QStringLiteral("<tr>"));
-            writeCells(page, QStringLiteral("<td>"),
-                       {html(v.at(0)),
-                        htmlEscape(dateformats::storedDateOrText(text(v.at(1)))),
-                        QString::number(su) + (unit == QLatin1String("-") ? QString() : htmlEscape(unit)),
-                        v.at(4).toLongLong() == 0 ? QStringLiteral("一类苗") : QStringLiteral("收费苗"),
-                        html(v.at(5)),
-                        centsText(price),
-                        centsText(su * price),
-                        html(v.at(7)),
-                        html(v.at(8)),
-                        html(v.at(9))});
-            page.writeln(3, QStringLiteral("</tr>"));
-        }
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QVariantList& v = rows.row(r);
+        const qint64 su = v.at(2).toLongLong();
+        const qint64 price = amountFen(v.at(6).toDouble());
+        const QString unit = text(v.at(3));
+        page.writeln(3, QStringLiteral("<tr>"));
+        writeCells(page, QStringLiteral("<td>"),
+                   {html(v.at(0)),
+                    htmlEscape(dateformats::storedDateOrText(text(v.at(1)))),
+                    QString::number(su) + (unit == QLatin1String("-") ? QString() : htmlEscape(unit)),
+                    v.at(4).toLongLong() == 0 ? QStringLiteral("一类苗") : QStringLiteral("收费苗"),
+                    html(v.at(5)),
+                    fenText(price),
+                    fenText(su * price),
+                    html(v.at(7)),
+                    html(v.at(8)),
+                    html(v.at(9))});
+        page.writeln(3, QStringLiteral("</tr>"));
     }
     page.writeln(2, QStringLiteral("</table>"));
     page.writeln(2, QStringLiteral("</td>"));

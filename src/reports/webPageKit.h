@@ -15,9 +15,8 @@ namespace fweb {
 
 inline const QString kIdeographicSpace = QStringLiteral("\u3000");
 
-// Code page 936 of the text, one "?" for every character it cannot hold (a surrogate pair is
-// one character).
-QByteArray toPageCode(const QString& text);
+// Whether the text holds a markup character < > & ".
+bool needsEscape(QStringView s);
 // Markup characters < > & " as character references.
 QString htmlEscape(const QString& s);
 // A database value as text; null is empty.

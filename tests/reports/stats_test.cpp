@@ -17,6 +17,7 @@
 #include "app/apptest.h"
 #include "app/appinit.h"
 #include "platform/clock.h"
+#include "platform/dbgrid.h"
 #include "reports/SanfeiYimaoUnit1.h"
 #include "reports/nianduUnit1.h"
 #include "reports/xlsxread.h"
