@@ -626,6 +626,7 @@ void TcukuPage::showJournal(const QString& name)
             row[yearCol + 1] = anyYearOut ? QVariant(QString::number(inYear ? yearOut : 0)) : QVariant(QString());
         }
         Fjournal = std::move(j);
+        FjournalName = name;
         showRows(ui->zuDBGridEh1, Fjournal);
     } catch (const DbError& e) {
         ui::error(this, e.message());
@@ -1066,11 +1067,12 @@ void TcukuPage::SpeedButton13Click()
         ui::error(this, e.message());
     }
     ui->Label4->clear();
-    // The journal and the yearly figures of the vaccine on the page, with the note's rows in them.
-    if (QTreeWidgetItem* node = selectedNode(ui->yicuTreeView1); node && nodeLevel(node) == 2) {
+    // The journal and the yearly figures of the vaccine on the page, with the note's rows in them;
+    // another page may have written the status bar meanwhile.
+    if (!FjournalName.isEmpty()) {
         if (Fhost.Label13)
-            Fhost.Label13->setText(node->text(0) + QStringLiteral(" 流水帐"));
-        showJournal(node->text(0));
+            Fhost.Label13->setText(FjournalName + QStringLiteral(" 流水帐"));
+        showJournal(FjournalName);
     }
 }
 

@@ -174,6 +174,7 @@ private:
 
     TcukuHost Fhost;
     Rows Fjournal;  // zuQuery1
+    QString FjournalName;  // the vaccine whose journal it holds
     QMap<int, OutNoteYear> FoutNotes;                  // the note tree's years, whether read or not
     QHash<QString, std::pair<int, int>> FoutNoteMonth;  // the notes of the years read: year and month
 

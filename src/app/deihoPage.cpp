@@ -405,6 +405,9 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
         // The quantity is checked while the dialog is open, so a refusal keeps what was typed.
         int q = 0;
         d.Fcheck = [&] {
+            // A name or batch too short stages nothing, without a word.
+            if (!longEnough(b.Edit1->text(), fromLower ? 2 : 3) || !longEnough(b.ComboBox3->currentText(), 3))
+                return true;
             switch (stockrules::readQuantity(b.Edit2->text(), &q)) {
             case stockrules::Quantity::NotWhole:
                 ui::info(&d, kNotWhole.arg(b.Edit2->text()));

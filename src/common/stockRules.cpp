@@ -14,14 +14,19 @@ namespace stockrules {
 
 namespace {
 
-QList<Batch> batchesOf(const QString& where, const QVariantList& params)
+// The quantity the rows `where` put into each batch.
+QHash<Batch, qint64> quantitiesOf(const QString& where, const QVariantList& params, QList<Batch>* order)
 {
     const ResultSet r = DataModule1->query(
-        QStringLiteral("select distinct cname, yibinho from rikau_n where %1").arg(where), params);
-    QList<Batch> out;
+        QStringLiteral("select cname, yibinho, coalesce(sum(su), 0) from rikau_n where %1 group by cname, yibinho").arg(where),
+        params);
+    QHash<Batch, qint64> out;
     for (int i = 0; i < r.rowCount(); ++i) {
         const QVariant name = r.value(i, 0), batch = r.value(i, 1);
-        out << Batch{name.isNull() ? QString() : name.toString(), batch.isNull() ? QString() : batch.toString()};
+        const Batch b{name.isNull() ? QString() : name.toString(), batch.isNull() ? QString() : batch.toString()};
+        out.insert(b, r.value(i, 2).toLongLong());
+        if (!order->contains(b))
+            *order << b;
     }
     return out;
 }
@@ -75,17 +80,19 @@ Outcome writeJournalRows(const QString& where, const QVariantList& params, const
 {
     Outcome outcome = Outcome::Written;
     DataModule1->transaction([&] {
-        QList<Batch> batches = batchesOf(where, params);
+        QList<Batch> batches;
+        const QHash<Batch, qint64> was = quantitiesOf(where, params, &batches);
         if (batches.isEmpty()) {
             outcome = Outcome::NoRow;
             return;
         }
-        const QHash<Batch, qint64> before = restsOf(batches);
         write();
-        // A row moved to another batch takes its quantity there.
-        for (const Batch& b : batchesOf(where, params))
-            if (!batches.contains(b))
-                batches << b;
+        // A row moved to another batch takes its quantity there: each batch's rest before is its
+        // rest now less what the rows put there now plus what they put there before.
+        const QHash<Batch, qint64> is = quantitiesOf(where, params, &batches);
+        QHash<Batch, qint64> before;
+        for (const Batch& b : batches)
+            before.insert(b, restOf(b) - is.value(b) + was.value(b));
         refuseBelowZero(batches, before);
     });
     return outcome;
