@@ -35,8 +35,8 @@ qint64 restOf(const Batch& b)
 {
     // A batch number the journal holds as null is its own batch.
     const QString sql = b.batch.isNull()
-                            ? QStringLiteral("select coalesce(sum(su), 0) from rikau_n where cname = ? and yibinho is null")
-                            : QStringLiteral("select coalesce(sum(su), 0) from rikau_n where cname = ? and yibinho = ?");
+                            ? QStringLiteral("select coalesce(sum(su), 0) from rikau_n where +cname = ? and yibinho is null")
+                            : QStringLiteral("select coalesce(sum(su), 0) from rikau_n where +cname = ? and yibinho = ?");
     const QVariantList params = b.batch.isNull() ? QVariantList{b.name} : QVariantList{b.name, b.batch};
     return DataModule1->query(sql, params).value(0, 0).toLongLong();
 }

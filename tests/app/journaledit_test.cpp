@@ -208,6 +208,14 @@ public:
         auto* grid = find<DbGrid>(&f, "yiriGridEh1");
         clickRow(grid, rowOfId(grid, id));
     }
+    void deleteInStockIn(qint64 id)
+    {
+        inStockIn([this, id](TrihoForm1& f) {
+            clickStockInRow(f, id);
+            sb.answer(QMessageBox::Yes);
+            find<QToolButton>(&f, "NewSpeedButton6")->click();
+        });
+    }
 
     // ---- the per-batch window ----
     TsanyuoutkauForm1* batchWindow()
@@ -298,24 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "流感疫苗 批号LG02 现在剩余5，删除后将剩余-15；剩余数量不能小于0，不能删除！", "LG02", 5},
         EditCase{"ReturnsDeleteGiveBackUp", [](JournalEditTest& t) { t.deleteReturn(t.upReturn); }, "", "LG04", 40},
         // 进出货流水账: 删除, 修改 and 改出货价; its own guard refuses a receipt with issues first.
-        EditCase{"StockInDeleteReceiptWithIssues",
-                 [](JournalEditTest& t) {
-                     t.inStockIn([&t](TrihoForm1& f) {
-                         t.clickStockInRow(f, t.receipt);
-                         t.script().answer(QMessageBox::Yes);
-                         t.find<QToolButton>(&f, "NewSpeedButton6")->click();
-                     });
-                 },
+        EditCase{"StockInDeleteReceiptWithIssues", [](JournalEditTest& t) { t.deleteInStockIn(t.receipt); },
                  "该批号的疫苗已有出库，不能删除！", "LG01", 120},
-        EditCase{"StockInDeleteGiveBackUp",
-                 [](JournalEditTest& t) {
-                     t.inStockIn([&t](TrihoForm1& f) {
-                         t.clickStockInRow(f, t.upReturn);
-                         t.script().answer(QMessageBox::Yes);
-                         t.find<QToolButton>(&f, "NewSpeedButton6")->click();
-                     });
-                 },
-                 "", "LG04", 40},
+        EditCase{"StockInDeleteGiveBackUp", [](JournalEditTest& t) { t.deleteInStockIn(t.upReturn); }, "", "LG04", 40},
         EditCase{"StockInEditBatchData",
                  [](JournalEditTest& t) {
                      t.inStockIn([&t](TrihoForm1& f) {
