@@ -176,6 +176,12 @@ public:
         if (e->type() != QEvent::KeyPress || Fbusy)
             return false;
         auto* k = static_cast<QKeyEvent*>(e);
+        const bool advanced = FjustAdvanced;
+        FjustAdvanced = false;
+        // A separator typed after a part that moved on by itself would skip the next part.
+        if (advanced && (k->text() == QLatin1String("-") || k->text() == QLatin1String("/") ||
+                         k->text() == QLatin1String(".")))
+            return true;
         if (k->text().size() != 1 || !k->text().at(0).isDigit())
             return false;
         const QDateTimeEdit::Section section = box->currentSection();
@@ -213,6 +219,7 @@ public:
         if (box->currentSection() != section) {
             Fsection = box->currentSection();
             Ftyped.clear();
+            FjustAdvanced = true;
         } else {
             Ftyped = tried;
         }
@@ -224,6 +231,7 @@ private:
     QDateTimeEdit::Section Fsection = QDateTimeEdit::NoSection;
     QString Ftyped;  // digits typed into that section
     bool Fbusy = false;
+    bool FjustAdvanced = false;  // the last digit filled its part and the next one took over
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstring>
 #include <functional>
 
 #include "app/appinit.h"
@@ -513,12 +514,18 @@ TEST_F(JournalEditTest, QuantityBoxesSayTheirLargestAndATypedDayThatDoesNotExist
     QTest::keyClicks(expiry, QStringLiteral("20260230"));
     EXPECT_EQ(sb.texts(), QStringList{QStringLiteral("日期“2026-02-30”不存在，请重新输入！")});
     EXPECT_EQ(expiry->date(), QDate(2025, 6, 30));
-    // A day that exists is taken as typed.
-    sb.messages.clear();
+    // The same with its dashes; and a day that exists is taken as typed, with or without them.
     expiry->setSelectedSection(QDateTimeEdit::YearSection);
-    QTest::keyClicks(expiry, QStringLiteral("20260228"));
-    EXPECT_TRUE(sb.texts().isEmpty());
-    EXPECT_EQ(expiry->date(), QDate(2026, 2, 28));
+    QTest::keyClicks(expiry, QStringLiteral("2026-02-30"));
+    EXPECT_EQ(sb.texts(), QStringList(2, QStringLiteral("日期“2026-02-30”不存在，请重新输入！")));
+    EXPECT_EQ(expiry->date(), QDate(2025, 6, 30));
+    for (const char* typed : {"20260228", "2026-02-27"}) {
+        sb.messages.clear();
+        expiry->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(expiry, QLatin1String(typed));
+        EXPECT_TRUE(sb.texts().isEmpty()) << typed;
+        EXPECT_EQ(expiry->date().toString(Qt::ISODate), QStringLiteral("2026-02-2") + QLatin1Char(typed[strlen(typed) - 1]));
+    }
 }
 
 }  // namespace
