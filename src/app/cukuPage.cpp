@@ -16,6 +16,7 @@
 #include "app/outNotes.h"
 #include "common/notePrint.h"
 #include "common/printJob.h"
+#include "common/stockRules.h"
 #include "common/yicuUnit2.h"
 #include "db/dataModuleUnit1.h"
 #include "db/displayTexts.h"
@@ -183,11 +184,6 @@ int TcukuPage::nodeLevel(const QTreeWidgetItem* item)
 int TcukuPage::stateIndex(const QTreeWidgetItem* item)
 {
     return stockviews::stateIndex(item);
-}
-
-bool TcukuPage::hasRight(quint32 right)
-{
-    return stockviews::hasRight(this, right);
 }
 
 void TcukuPage::setStatus(int panel, const QString& text)
@@ -586,11 +582,14 @@ void TcukuPage::yicuTreeView1Click()
     enable(Fhost.NewSpeedButton6, false);
     if (nodeLevel(node) != 2)
         return;
+    enable(ui->SpeedButton12, true);
+    showJournal(node->text(0));
+}
 
-    const QString name = node->text(0);
+void TcukuPage::showJournal(const QString& name)
+{
     const QDate today = sysclock::today();
     const QString year = QString::number(today.month() == 1 ? today.year() - 1 : today.year());
-    enable(ui->SpeedButton12, true);
     try {
         int rest, in, out, returnsRest, out2, last;
         yearSummary(name, rest, in, out, returnsRest, out2, last);
@@ -627,6 +626,7 @@ void TcukuPage::yicuTreeView1Click()
             row[yearCol + 1] = anyYearOut ? QVariant(QString::number(inYear ? yearOut : 0)) : QVariant(QString());
         }
         Fjournal = std::move(j);
+        FjournalName = name;
         showRows(ui->zuDBGridEh1, Fjournal);
     } catch (const DbError& e) {
         ui::error(this, e.message());
@@ -925,7 +925,7 @@ void TcukuPage::SpeedButton12Click()
 
 void TcukuPage::SpeedButton10Click()
 {
-    if (!hasRight(rights::kStockOut))
+    if (!stockviews::hasRight(this, rights::kStockOut))
         return;
     enable(ui->SpeedButton10, false);
     const int r = ui->yicuLisiridEh1->currentDataRow();
@@ -977,9 +977,10 @@ void TcukuPage::SpeedButton10Click()
             return;
         }
         const QString batch = b.ComboBox3->currentText();
-        const qint64 left = restLessStaged(QStringLiteral("zuxianqikau"), QStringLiteral("cusu"), name, batch, v("ID"));
-        if (q > left) {
-            ui::info(this, kAboveStock.arg(name, batch).arg(qMax<qint64>(left, 0)));
+        const QString refusal =
+            aboveRestText(QStringLiteral("zuxianqikau"), QStringLiteral("cusu"), name, batch, q, kAboveStock, v("ID"));
+        if (!refusal.isEmpty()) {
+            ui::info(this, refusal);
             return;
         }
         DataModule1->exec(QStringLiteral("update zuxianqikau set rikaudate = ?, yibinho = ?, jisixio = ?, cusu = ?, "
@@ -1013,7 +1014,7 @@ void TcukuPage::SpeedButton11Click()
 
 void TcukuPage::SpeedButton13Click()
 {
-    if (!hasRight(rights::kStockOut))
+    if (!stockviews::hasRight(this, rights::kStockOut))
         return;
     if (Fstaged.rows.isEmpty()) {
         ui::info(this, QStringLiteral("出库表中没有数据，如何出库？"));
@@ -1054,7 +1055,9 @@ void TcukuPage::SpeedButton13Click()
         ui::error(this, e.message());
         return;
     }
-    if (!confirmOnPage(this, note, ui->Label4, QStringLiteral("CU"), [this] { openStagingList(); }))
+    if (!confirmOnPage(
+            this, note, ui->Label4, [] { return newNoteNumber(QStringLiteral("CU"), QStringLiteral("cuDanHo")); },
+            [this] { openStagingList(); }))
         return;
     try {
         openStagingList();
@@ -1064,13 +1067,20 @@ void TcukuPage::SpeedButton13Click()
         ui::error(this, e.message());
     }
     ui->Label4->clear();
+    // The journal and the yearly figures of the vaccine on the page, with the note's rows in them;
+    // another page may have written the status bar meanwhile.
+    if (!FjournalName.isEmpty()) {
+        if (Fhost.Label13)
+            Fhost.Label13->setText(FjournalName + QStringLiteral(" 流水帐"));
+        showJournal(FjournalName);
+    }
 }
 
 // ---- issued rows ------------------------------------------------------------------------------
 
 void TcukuPage::deleteJournalRow(DbGrid* grid, Rows& rows, QAbstractButton* button)
 {
-    if (!hasRight(rights::kOutEdit))
+    if (!stockviews::hasRight(this, rights::kOutEdit))
         return;
     const int r = grid->currentDataRow();
     if (r < 0 || r >= rows.rows.size())
@@ -1078,27 +1088,26 @@ void TcukuPage::deleteJournalRow(DbGrid* grid, Rows& rows, QAbstractButton* butt
     if (!ui::warningYesNo(this, kDeleteQuestion))
         return;
     const QVariant id = rows.value(r, QStringLiteral("ID"));
+    ResultSet now;
     try {
         // The stored row decides, not the grid's copy of it.
-        const ResultSet now =
-            DataModule1->query(QStringLiteral("select yesshaoed, cname from rikau_n where ID = ?"), {id});
-        if (!now.isEmpty() && intOf(now.field(QStringLiteral("yesshaoed"))) == 1) {
-            ui::info(this, kPaidNoDelete);
-            return;
-        }
-        enable(button, false);
-        const QString name = now.field(QStringLiteral("cname")).toString();
-        // A row that is gone already only leaves the grid.
-        if (!now.isEmpty())
-            DataModule1->transaction([&] {
-                DataModule1->jiluzhozorizi(kModule, QStringLiteral("删除：ID:%1 %2").arg(id.toString(), name));
-                DataModule1->exec(QStringLiteral("delete from rikau_n where ID = ?"), {id});
-            });
+        now = DataModule1->query(QStringLiteral("select yesshaoed, cname from rikau_n where ID = ?"), {id});
     } catch (const DbError& e) {
         ui::error(this, e.message());
         return;
     }
-    dropRow(grid, rows, r);
+    if (!now.isEmpty() && intOf(now.field(QStringLiteral("yesshaoed"))) == 1) {
+        ui::info(this, kPaidNoDelete);
+        return;
+    }
+    enable(button, false);
+    const QString name = now.field(QStringLiteral("cname")).toString();
+    // A row that is gone already only leaves the grid.
+    const stockrules::Outcome done = stockrules::deleteJournalRowOnPage(this, id, [&] {
+        DataModule1->jiluzhozorizi(kModule, QStringLiteral("删除：ID:%1 %2").arg(id.toString(), name));
+    });
+    if (done != stockrules::Outcome::Refused)
+        dropRow(grid, rows, r);
 }
 
 void TcukuPage::NewSpeedButton14Click()
@@ -1113,7 +1122,7 @@ void TcukuPage::NewSpeedButton1Click()
 
 void TcukuPage::NewSpeedButton15Click()
 {
-    if (!hasRight(rights::kOutEdit))
+    if (!stockviews::hasRight(this, rights::kOutEdit))
         return;
     const int r = ui->zuDBGridEh1->currentDataRow();
     if (r < 0 || r >= Fjournal.rows.size())
@@ -1173,20 +1182,19 @@ void TcukuPage::NewSpeedButton15Click()
         ui::info(this, kQuantityNotPositive);
         return;
     }
-    try {
-        DataModule1->transaction([&] {
+    // An issue raised past what its batch holds is refused whole.
+    const stockrules::Outcome done = stockrules::writeJournalRowsOnPage(
+        this, stockrules::Edit::Change, QStringLiteral("ID = ?"), {v("ID")}, [&] {
             DataModule1->exec(QStringLiteral("update rikau_n set rikaudate = ?, ridanwei = ?, bazu = ?, su = ?, "
                                              "yesfei = ?, sofei = ?, cuwanli = ?, wanli = ?, yesshaoed = ? where ID = ?"),
-                              {dateformats::storedDateText(b.DateTimePicker3->date()), b.Edit3->text(), b.Edit10->text(), -q, q * price,
-                               price, b.Edit14->currentText(), LoginDisplayName, b.CheckBox1->isChecked() ? 1 : 0,
-                               v("ID")});
+                              {dateformats::storedDateText(b.DateTimePicker3->date()), b.Edit3->text(), b.Edit10->text(),
+                               -q, q * price, price, b.Edit14->currentText(), LoginDisplayName,
+                               b.CheckBox1->isChecked() ? 1 : 0, v("ID")});
             DataModule1->exec(QStringLiteral("update rikau_ci set ridanwei = ?, bazu = ? where yibinho = ? and cname = ?"),
                               {b.Edit3->text(), b.Edit10->text(), v("yibinho"), v("cname")});
         });
-    } catch (const DbError& e) {
-        ui::error(this, e.message());
+    if (done == stockrules::Outcome::Refused)
         return;
-    }
     yicuTreeView1Click();
 }
 
@@ -1194,7 +1202,7 @@ void TcukuPage::NewSpeedButton15Click()
 
 void TcukuPage::MenuItem1Click()
 {
-    if (!hasRight(rights::kOutEdit))
+    if (!stockviews::hasRight(this, rights::kOutEdit))
         return;
     QTreeWidgetItem* node = selectedNode(ui->cudanTreeView1);
     if (!node)
@@ -1229,7 +1237,7 @@ void TcukuPage::MenuItem1Click()
 
 void TcukuPage::MenuItem2Click()
 {
-    if (!hasRight(rights::kOutEdit))
+    if (!stockviews::hasRight(this, rights::kOutEdit))
         return;
     QTreeWidgetItem* node = selectedNode(ui->cudanTreeView1);
     if (!node)
@@ -1244,7 +1252,12 @@ void TcukuPage::MenuItem2Click()
             ui::info(this, kPaidNoDelete);
             return;
         }
-        DataModule1->transaction([&] {
+    } catch (const DbError& e) {
+        ui::error(this, e.message());
+        return;
+    }
+    const stockrules::Outcome done = stockrules::writeJournalRowsOnPage(
+        this, stockrules::Edit::Delete, QStringLiteral("ricudanho = ?"), {number}, [&] {
             const ResultSet rows = DataModule1->query(
                 QStringLiteral("select ID, cname from rikau_n where ricudanho = ? order by ID"), {number});
             for (int r = 0; r < rows.rowCount(); ++r)
@@ -1252,10 +1265,8 @@ void TcukuPage::MenuItem2Click()
                                                         rows.value(r, 0).toString(), rows.value(r, 1).toString()));
             DataModule1->exec(QStringLiteral("delete from rikau_n where ricudanho = ?"), {number});
         });
-    } catch (const DbError& e) {
-        ui::error(this, e.message());
+    if (done == stockrules::Outcome::Refused)
         return;
-    }
     if (nodeLevel(node) == 3)
         forgetOutNote(number);
     delete node;

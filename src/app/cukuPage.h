@@ -117,6 +117,8 @@ private:
     using Rows = stockviews::Rows;
 
     void setupGrids();
+    // The vaccine's journal with its running sums, its yearly figures and last year's rest.
+    void showJournal(const QString& name);
     void openStagingList();
     // Issued rows (with their batch rows) that match where, which holds the type test.
     void loadIssued(const QString& where, const QVariantList& params);
@@ -131,7 +133,6 @@ private:
     // Class (ctype) of the category a vaccine belongs to, as the tree shows it; 0 when unknown.
     int vaccineClass(const QString& name);
 
-    bool hasRight(quint32 right);
     // Deletes one journal row of a grid after the question and the paid-row guard.
     void deleteJournalRow(DbGrid* grid, Rows& rows, QAbstractButton* button);
     // The page's print choices for a job with that title; sets the host's bottom margin.
@@ -173,6 +174,7 @@ private:
 
     TcukuHost Fhost;
     Rows Fjournal;  // zuQuery1
+    QString FjournalName;  // the vaccine whose journal it holds
     QMap<int, OutNoteYear> FoutNotes;                  // the note tree's years, whether read or not
     QHash<QString, std::pair<int, int>> FoutNoteMonth;  // the notes of the years read: year and month
 

@@ -10,6 +10,7 @@
 #include "app/duweiUnit2.h"
 #include "common/notePrint.h"
 #include "app/xianweiUnit2.h"
+#include "common/stockRules.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "db/rights.h"
@@ -89,21 +90,6 @@ qint64 returnedQuantity(const ResultSet& st, int r)
     if (type == 2 && su > 0)
         return su;
     return outgoing(type) && su < 0 ? -su : 0;
-}
-
-// The outgoing lines of a batch together must not take more than the batch holds.
-void refuseShortBatches()
-{
-    const ResultSet short_ = DataModule1->query(QStringLiteral(
-        "select s.cname, s.yibinho, (select coalesce(sum(n.su), 0) from rikau_n n "
-        "where n.cname = s.cname and n.yibinho = s.yibinho) as stock from deihoLisikau s "
-        "group by s.cname, s.yibinho having sum(case when s.ricutype in (5, 6, 8) then 1 else 0 end) > 0 "
-        "and stock + sum(s.su) < 0 limit 1"));
-    if (!short_.isEmpty())
-        throw LineRefused{kAboveStock
-                              .arg(short_.field(QStringLiteral("cname")).toString(),
-                                   short_.field(QStringLiteral("yibinho")).toString())
-                              .arg(qMax<qint64>(0, short_.field(QStringLiteral("stock")).toLongLong()))};
 }
 
 // The batch record of sanyuoutkau, which no window reads: made by the first line of a batch,
@@ -301,21 +287,21 @@ void TdeihoPage::deihoTreeView1Click()
 
 // ---- note number and staging --------------------------------------------------------------------
 
+QString TdeihoPage::newReturnNumber()
+{
+    const ResultSet newest = DataModule1->query(QStringLiteral("select * from deihoDanHo order by ID desc limit 1"));
+    QString number = QStringLiteral("DEI") + sysclock::today().toString(QStringLiteral("yyyyMMdd")) +
+                     QString::number(newest.isEmpty() ? 0 : newest.field(QStringLiteral("ID")).toLongLong());
+    while (numberTaken(QStringLiteral("deihoDanHo"), number))
+        number += QString::number(RandomBelow(99));
+    return number;
+}
+
 void TdeihoPage::makeNoteNumber()
 {
     if (ui->Label7->text().length() >= 3)
         return;
-    const ResultSet newest = DataModule1->query(QStringLiteral("select * from deihoDanHo order by ID desc limit 1"));
-    QString number = QStringLiteral("DEI") + sysclock::today().toString(QStringLiteral("yyyyMMdd")) +
-                     QString::number(newest.isEmpty() ? 0 : newest.field(QStringLiteral("ID")).toLongLong());
-    // Unused in the journal and among the confirmed numbers, whose column is unique.
-    while (!DataModule1
-                ->query(QStringLiteral("select 1 from rikau_n where ricudanho = ? "
-                                       "union all select 1 from deihoDanHo where DanHo = ? limit 1"),
-                        {number, number})
-                .isEmpty())
-        number += QString::number(RandomBelow(99));
-    ui->Label7->setText(number);
+    ui->Label7->setText(newReturnNumber());
 }
 
 template <class Form>
@@ -340,9 +326,16 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
     line.grid = ui->deihoGridEh1;
     line.enter = [&](QTreeWidgetItem* node) -> std::optional<Values> {
         const QString name = node->text(0);
-        int rest = 0;
-        if (fromLower)
-            rest = yearFigures(name, true).rest;
+        // A return from below shows this year's rest; an outgoing one the vaccine's stock less
+        // what the staged lines take.
+        const qint64 rest =
+            fromLower ? yearFigures(name, true).rest
+                      : DataModule1
+                            ->query(QStringLiteral("select (select coalesce(sum(su), 0) from rikau_n where cname = ?) + "
+                                                   "(select coalesce(sum(su), 0) from deihoLisikau where cname = ?)"),
+                                    {name, name})
+                            .value(0, 0)
+                            .toLongLong();
         // The vaccine's first journal row: any for a return from below, else one that expires
         // in or after the same month a year back.
         const ResultSet firstNameRow =
@@ -361,9 +354,10 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
         b.Label14->setText(QStringLiteral("退货单位："));
         if (fromLower)
             b.Edit1->setText(name);
-        b.Edit5->setText(QString::number(rest));
-        b.Edit2->setText(QString::number(rest));
+        b.Edit5->setText(QString::number(fromLower ? rest : qMax<qint64>(0, rest)));
+        b.Edit2->setText(QString::number(fromLower ? rest : 0));
         b.ComboBox3->clear();
+        d.Fstaged = stagedFromBatches(QStringLiteral("deihoLisikau"), QStringLiteral("-su"), name);
 
         // Each batch with its stock and the values of its newest journal row.
         const ResultSet batches = DataModule1->query(
@@ -396,6 +390,7 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
             d.makerBox()->setText(first.manufacturer);
             if (fromLower)
                 b.Edit2->setText(QString::number(first.remaining));
+            d.showBatchRest();
         }
         b.ComboBox1->setCurrentIndex(0);
         const int level = nodeLevel(node);
@@ -407,6 +402,36 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
             b.Edit13->setEditText(Fstaged.value(staged, QStringLiteral("rucudawei")).toString());
             b.Edit15->setEditText(Fstaged.value(staged, QStringLiteral("cuwanli")).toString());
         }
+        // The quantity is checked while the dialog is open, so a refusal keeps what was typed.
+        int q = 0;
+        d.Fcheck = [&] {
+            // A name or batch too short stages nothing, without a word.
+            if (!longEnough(b.Edit1->text(), fromLower ? 2 : 3) || !longEnough(b.ComboBox3->currentText(), 3))
+                return true;
+            switch (stockrules::readQuantity(b.Edit2->text(), &q)) {
+            case stockrules::Quantity::NotWhole:
+                ui::info(&d, kNotWhole.arg(b.Edit2->text()));
+                return false;
+            case stockrules::Quantity::TooLarge:
+                ui::info(&d, stockrules::tooLargeText(QStringLiteral("退货数量")));
+                return false;
+            case stockrules::Quantity::Whole:
+                break;
+            }
+            if (q <= 0) {
+                ui::info(&d, kNotPositive);
+                return false;
+            }
+            const QString refusal = fromLower ? QString()
+                                              : aboveRestText(QStringLiteral("deihoLisikau"), QStringLiteral("-su"),
+                                                              b.Edit1->text(), b.ComboBox3->currentText(), q, kAboveStock);
+            if (!refusal.isEmpty()) {
+                ui::info(&d, refusal);
+                b.Edit2->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
+            return true;
+        };
         if (ui::exec(&d) != QDialog::Accepted)
             return std::nullopt;
 
@@ -419,15 +444,6 @@ void TdeihoPage::stageReturnLine(int type, const QString& caption)
                                            {lineName, batch});
         if (!longEnough(lineName, fromLower ? 2 : 3) || !longEnough(batch, 3))
             return std::nullopt;
-        int q = 0;
-        if (!fields::readWhole(b.Edit2->text(), &q)) {
-            ui::info(this, kNotWhole.arg(b.Edit2->text()));
-            return std::nullopt;
-        }
-        if (q <= 0) {
-            ui::info(this, kNotPositive);
-            return std::nullopt;
-        }
         double amount = 0;
         fields::readDecimal(b.Edit6->text(), &amount);
         auto src = [&source](const char* f) { return source.field(QLatin1String(f)); };
@@ -549,6 +565,8 @@ void TdeihoPage::NewSpeedButton8Click()
     note.refusedText = QStringLiteral("退货表中有退货数量不对的疫苗（%1 %2），不能退货！");
     note.numbersTable = QStringLiteral("deihoDanHo");
     note.number = number;
+    note.numberField = QStringLiteral("ridanho");
+    note.belowZeroText = kAboveStock;
     note.journalRow = [&journalRow](const ResultSet& st, int r, qint64) {
         return pick(journalRow(st, r), {"yesnomain", "rikaudate", "cname", "barcode", "yibinho", "jisixio", "ridanwei",
                                         "ricutype", "su", "sofei", "cuwanli", "rucudawei", "wanli", "wendu", "bazu",
@@ -558,23 +576,15 @@ void TdeihoPage::NewSpeedButton8Click()
         const QVariant dates = st.value(r, QStringLiteral("dates"));
         return present(dates) ? dates : QVariant(today);
     };
-    try {
-        DataModule1->transaction([&] {
-            refuseShortBatches();
-            const ResultSet st = DataModule1->query(QStringLiteral("select * from deihoLisikau order by ID"));
-            confirmStagedNote(note);
-            for (int r = 0; r < st.rowCount(); ++r)
-                recordBatch(journalRow(st, r), numberOf(st.value(r, QStringLiteral("jihofei"))));
-            DataModule1->jiluzhozorizi(kModule, QStringLiteral("退货：") + number);
-        });
-    } catch (const LineRefused& e) {
-        ui::info(this, e.message);
+    note.alsoWrite = [&](const ResultSet& st) {
+        for (int r = 0; r < st.rowCount(); ++r)
+            recordBatch(journalRow(st, r), numberOf(st.value(r, QStringLiteral("jihofei"))));
+        DataModule1->jiluzhozorizi(kModule, QStringLiteral("退货：") + number);
+    };
+    // A refusal or failure rolls back: the journal and the numbers are as they were, the staged
+    // lines remain.
+    if (!confirmOnPage(this, note, ui->Label7, [this] { return newReturnNumber(); }, [this] { openStagingList(); }))
         return;
-    } catch (const DbError& e) {
-        // Rolled back: the journal and the numbers are as they were, the staged lines remain.
-        ui::error(this, e.message());
-        return;
-    }
     ui->Label7->clear();
     try {
         openStagingList();
@@ -606,16 +616,12 @@ void TdeihoPage::NewSpeedButton9Click()
     if (!ui::warningYesNo(this, kDeleteQuestion))
         return;
     const QVariant id = Fconfirmed.value(r, QStringLiteral("ID"));
-    try {
-        DataModule1->transaction([&] {
-            DataModule1->jiluzhozorizi(kModule, QStringLiteral("删除：") + Fconfirmed.value(r, QStringLiteral("cname")).toString());
-            DataModule1->exec(QStringLiteral("delete from rikau_n where ID = ?"), {id});
-        });
-    } catch (const DbError& e) {
-        ui::error(this, e.message());
-        return;
-    }
-    dropRow(ui->deihoyesGridEh2, Fconfirmed, r);
+    // A return from below that has gone out again cannot be taken back.
+    const stockrules::Outcome done = stockrules::deleteJournalRowOnPage(this, id, [&] {
+        DataModule1->jiluzhozorizi(kModule, QStringLiteral("删除：") + Fconfirmed.value(r, QStringLiteral("cname")).toString());
+    });
+    if (done != stockrules::Outcome::Refused)
+        dropRow(ui->deihoyesGridEh2, Fconfirmed, r);
 }
 
 void TdeihoPage::NewSpeedButton5Click()

@@ -73,6 +73,8 @@ private:
     void openStagingList();
     // Pending return note number in Label7; a new one only when none is pending.
     void makeNoteNumber();
+    // "DEI", today and the newest ID of deihoDanHo, made unused in the journal and the table.
+    QString newReturnNumber();
     // Shows the dialog of one return line, preset for the selected vaccine, and stages the line.
     template <class Form>
     void stageReturnLine(int type, const QString& caption);

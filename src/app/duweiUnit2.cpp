@@ -45,7 +45,7 @@ void TreturnLineForm::ComboBox3Click()
     }
     if (row.isEmpty())
         return;
-    Fl.Edit3->setText(QStringLiteral("0"));
+    showBatchRest();
     Fc.Edit2->setText(QStringLiteral("0"));
     Fl.Edit4->setText(fields::decimalText(row.field(QStringLiteral("sofei")).toDouble()));
     const QDate expiry = dateformats::storedDate(row.field(QStringLiteral("jisixio")));
@@ -60,7 +60,25 @@ void TreturnLineForm::BitBtn1Click()
 {
     if (QWidget* f = QApplication::focusWidget(); f && f != Fl.BitBtn1 && isAncestorOf(f))
         fields::runExit(f, this);
+    if (Fcheck && !Fcheck())
+        return;
     accept();
+}
+
+void TreturnLineForm::showBatchRest()
+{
+    const QString batch = Fl.ComboBox3->currentText();
+    qint64 rest = 0;
+    try {
+        rest = DataModule1->query(QStringLiteral("select coalesce(sum(su), 0) from rikau_n where cname = ? and yibinho = ?"),
+                                  {Fc.Edit1->text(), batch})
+                   .value(0, 0)
+                   .toLongLong();
+    } catch (const DbError& e) {
+        ui::error(this, e.message());
+        return;
+    }
+    Fl.Edit3->setText(QString::number(qMax<qint64>(0, rest - Fstaged.value(batch))));
 }
 
 void TreturnLineForm::addBatch(const ReturnBatchEntry& e)

@@ -2,6 +2,7 @@
 // The outgoing return dialog ("退回上级", "报废", "归还") and what it shares with the dialog of
 // returns from lower units: the batch entries of the batch list and the batch lookup. Unlike the
 // stock-out dialog they check nothing; the returns page reads them after OK and stages the line.
+#include <functional>
 #include <memory>
 
 #include <QDate>
@@ -31,8 +32,15 @@ public:
     // Batch lookup: a batch that the journal knows clears the quantity and shows its price,
     // expiry and manufacturer; an unknown one changes nothing.
     void ComboBox3Click();
-    // OK: the control being left runs its exit handler first, then the dialog closes with OK.
+    // OK: the control being left runs its exit handler first, then Fcheck; the dialog closes
+    // with OK only when the line passes.
     void BitBtn1Click();
+    // "本批号剩余数量：" := the rest of the batch shown less what the staged lines take from it.
+    void showBatchRest();
+
+    // Set by the caller: says why the line cannot be staged (and keeps the dialog open with what
+    // was typed), or passes it.
+    std::function<bool()> Fcheck;
 
     // Adds a batch item with its entry (texts cut to their widths).
     void addBatch(const ReturnBatchEntry& e);
@@ -48,6 +56,7 @@ public:
         QLabel* Label14;            // unit caption
         QLineEdit* Edit1;           // vaccine name
         QLineEdit* Edit2;           // quantity
+        QLineEdit* Edit3;           // "本批号剩余数量："
         QLineEdit* Edit4;           // price
         QLineEdit* Edit5;           // "总剩余数量："
         QLineEdit* Edit6;           // amount
@@ -76,8 +85,8 @@ protected:
     template <class Form>
     static Boxes boxesOf(const Form& ui)
     {
-        return {ui.Label7, ui.Label11,   ui.Label14,   ui.Edit1,  ui.Edit2,  ui.Edit4,           ui.Edit5,
-                ui.Edit6,  ui.ComboBox1, ui.ComboBox3, ui.Edit13, ui.Edit15, ui.DateTimePicker1, ui.bazuEdit10};
+        return {ui.Label7,    ui.Label11,   ui.Label14, ui.Edit1,  ui.Edit2,           ui.Edit3,      ui.Edit4, ui.Edit5,
+                ui.Edit6,     ui.ComboBox1, ui.ComboBox3, ui.Edit13, ui.Edit15, ui.DateTimePicker1, ui.bazuEdit10};
     }
 
     Lookup Fl{};

@@ -3,6 +3,7 @@
 
 #include <QShowEvent>
 
+#include "common/stockRules.h"
 #include "platform/clock.h"
 #include "platform/fieldevents.h"
 #include "platform/ui.h"
@@ -29,6 +30,8 @@ TinputcicuForm2::TinputcicuForm2(QWidget* parent) : QDialog(parent), ui(std::mak
     for (QLineEdit* e : {ui->Edit9, ui->Edit17, ui->Edit4, ui->Edit12, ui->Edit16, ui->Edit13, ui->Edit11, ui->Edit18,
                          ui->Edit19, ui->Edit20})
         fields::numberKeys(e);
+    stockrules::markQuantityBox(ui->Edit9);
+    stockrules::guardTypedDates(this);
     connect(ui->CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
     fields::onEnter(ui->BitBtn1, [this] { BitBtn1Enter(); });
     fields::tabFocusOnly(ui->BitBtn1);
@@ -137,6 +140,10 @@ bool TinputcicuForm2::numbersAcceptable()
         return false;
     }
     int q = 0;
+    if (checked(ui->Edit9) && stockrules::readQuantity(ui->Edit9->text(), nullptr) == stockrules::Quantity::TooLarge) {
+        refuse(stockrules::tooLargeText(labelName(ui->Label11)), ui->Edit9);
+        return false;
+    }
     if (checked(ui->Edit9) && (!fields::readWhole(ui->Edit9->text(), &q) || q <= 0)) {
         refuse(labelName(ui->Label11) + QStringLiteral("必须是大于0的整数!"), ui->Edit9);
         return false;

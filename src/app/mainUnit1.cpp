@@ -16,6 +16,7 @@
 #include "app/cukuPage.h"
 #include "app/deihoPage.h"
 #include "common/dialoglook.h"
+#include "common/stockViews.h"
 #include "app/homeLists.h"
 #include "app/findIDUnit1.h"
 #include "app/inputpassUnit2.h"
@@ -382,10 +383,8 @@ void TmainForm1::SpeedButtona1Click()
 void TmainForm1::SpeedButtona2Click()
 {
     toolBarCommand([this] {
-        if (!hasRight(rights::kStockIn)) {
-            refuse();
+        if (!stockviews::hasRight(this, rights::kStockIn))
             return;
-        }
         openStockIn();
     });
 }
@@ -420,10 +419,6 @@ void TmainForm1::NewSpeedButton6Click()
 
 // ---- main menu ------------------------------------------------------------------------------
 
-bool TmainForm1::hasRight(quint32 right) const { return (LoginRights & right) != 0; }
-
-void TmainForm1::refuse() { ui::info(this, QStringLiteral("您没有权限，您不能操作！")); }
-
 void TmainForm1::logMenuCommand(const QString& caption)
 {
     try {
@@ -436,11 +431,8 @@ void TmainForm1::logMenuCommand(const QString& caption)
 void TmainForm1::menuCommand(QAction* item, quint32 right, bool logged, const std::function<void()>& run,
                              bool refuseSilently)
 {
-    if (right != 0 && !hasRight(right)) {
-        if (!refuseSilently)
-            refuse();
+    if (right != 0 && !(refuseSilently ? stockviews::holdsRight(right) : stockviews::hasRight(this, right)))
         return;
-    }
     run();
     if (logged)
         logMenuCommand(item->text());

@@ -117,14 +117,12 @@ private:
     // The full backup into a file the operator names.
     void backupDatabase();
 
-    bool hasRight(quint32 right) const;
     // Runs a menu command: the right first, then the command, then the operation log.
     void menuCommand(QAction* item, quint32 right, bool logged, const std::function<void()>& run,
                      bool refuseSilently = false);
     // Runs a tool bar command between its common steps.
     void toolBarCommand(const std::function<void()>& run);
     void logMenuCommand(const QString& caption);
-    void refuse();
     // The stock-in workspace, modal, freed when it closes.
     void openStockIn();
 

@@ -9,6 +9,7 @@
 #include "app/inputricuUnit2.h"
 #include "app/rejiankeUnit1.h"
 #include "app/ztypesUnit1.h"
+#include "common/stockRules.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "db/rights.h"
@@ -22,7 +23,6 @@ using namespace stockviews;
 
 namespace {
 
-const QString kNoRight = QStringLiteral("您没有权限，您不能操作！");
 const QString kDeleteQuestion = QStringLiteral("真的要删除吗？删除后不能恢复！小心！！！！");
 const QString kNotNumbers = QStringLiteral("数量或价格不是有效的数字！");
 const QString kQuantityNotPositive = QStringLiteral("入库数量必须是大于0的整数!");
@@ -148,14 +148,6 @@ void TrihoForm1::setupGrids()
 }
 
 // ---- helpers ------------------------------------------------------------------------------------
-
-bool TrihoForm1::hasRight(quint32 right)
-{
-    if ((LoginRights & right) != 0)
-        return true;
-    ui::info(this, kNoRight);
-    return false;
-}
 
 void TrihoForm1::setStatus(int panel, const QString& text)
 {
@@ -484,7 +476,9 @@ void TrihoForm1::NewSpeedButton30Click()
     note.batchDate = [](const ResultSet& st, int r) {
         return QVariant(dateformats::storedDateText(dateformats::storedDate(st.value(r, QStringLiteral("dates")))));
     };
-    if (!confirmOnPage(this, note, ui->Label11, QStringLiteral("RI"), [this] { openStagingList(); }))
+    if (!confirmOnPage(
+            this, note, ui->Label11, [] { return newNoteNumber(QStringLiteral("RI"), QStringLiteral("riDanHo")); },
+            [this] { openStagingList(); }))
         return;
     try {
         openStagingList();
@@ -500,7 +494,7 @@ void TrihoForm1::NewSpeedButton30Click()
 
 void TrihoForm1::NewSpeedButton5Click()
 {
-    if (!hasRight(rights::kInEdit))
+    if (!stockviews::hasRight(this, rights::kInEdit))
         return;
     const int r = ui->yiriGridEh1->currentDataRow();
     if (!Fjournal.has(r))
@@ -555,7 +549,8 @@ void TrihoForm1::NewSpeedButton5Click()
         if (d.yesOK) {
             const QString maker = TrimOrDash(b.Edit3->text());
             const QString expiry = dateformats::storedDateText(b.DateTimePicker1->date());
-            DataModule1->transaction([&] {
+            stockrules::writeJournalRowsOnPage(this, stockrules::Edit::Change, QStringLiteral("yibinho = ? and cname = ?"),
+                                               {batch, name}, [&] {
                 DataModule1->exec(
                     QStringLiteral("update rikau_n set ridanwei = ?, jisixio = ? where yibinho = ? and cname = ?"),
                     {maker, expiry, batch, name});
@@ -575,7 +570,7 @@ void TrihoForm1::NewSpeedButton5Click()
 
 void TrihoForm1::NewSpeedButton6Click()
 {
-    if (!hasRight(rights::kInEdit))
+    if (!stockviews::hasRight(this, rights::kInEdit))
         return;
     const int r = ui->yiriGridEh1->currentDataRow();
     if (!Fjournal.has(r))
@@ -592,17 +587,17 @@ void TrihoForm1::NewSpeedButton6Click()
             ui::info(this, QStringLiteral("该批号的疫苗已有出库，不能删除！"));
             return;
         }
-        DataModule1->exec(QStringLiteral("delete from rikau_n where ID = ?"), {Fjournal.value(r, QStringLiteral("ID"))});
     } catch (const DbError& e) {
         ui::error(this, e.message());
         return;
     }
-    dropRow(ui->yiriGridEh1, Fjournal, r);
+    if (stockrules::deleteJournalRowOnPage(this, Fjournal.value(r, QStringLiteral("ID"))) != stockrules::Outcome::Refused)
+        dropRow(ui->yiriGridEh1, Fjournal, r);
 }
 
 void TrihoForm1::NewSpeedButton1Click()
 {
-    if (!hasRight(rights::kInEdit))
+    if (!stockviews::hasRight(this, rights::kInEdit))
         return;
     const int r = ui->yiriGridEh1->currentDataRow();
     if (!Fjournal.has(r))
@@ -618,12 +613,15 @@ void TrihoForm1::NewSpeedButton1Click()
     if (!fields::readDecimal(d.price(), &price))
         return;
     const QVariant id = Fjournal.value(r, QStringLiteral("ID"));
+    // An out-going row's amount is its quantity at this price; a stock-in row's follows its purchase price.
+    if (stockrules::writeJournalRowsOnPage(this, stockrules::Edit::Change, QStringLiteral("ID = ?"), {id}, [&] {
+            DataModule1->exec(QStringLiteral("update rikau_n set sofei = ?, "
+                                             "yesfei = case when su < 0 then round(-su * ?, 2) else yesfei end "
+                                             "where ID = ?"),
+                              {price, price, id});
+        }) == stockrules::Outcome::Refused)
+        return;
     try {
-        // An out-going row's amount is its quantity at this price; a stock-in row's follows its purchase price.
-        DataModule1->exec(QStringLiteral("update rikau_n set sofei = ?, "
-                                         "yesfei = case when su < 0 then round(-su * ?, 2) else yesfei end "
-                                         "where ID = ?"),
-                          {price, price, id});
         const ResultSet now =
             DataModule1->query(QStringLiteral("select sofei, yesfei from rikau_n where ID = ?"), {id});
         if (!now.isEmpty()) {
@@ -640,7 +638,7 @@ void TrihoForm1::NewSpeedButton1Click()
 
 void TrihoForm1::NewSpeedButton31Click()
 {
-    if (!hasRight(rights::kTypes))
+    if (!stockviews::hasRight(this, rights::kTypes))
         return;
     {
         TztypesForm1 d(this);

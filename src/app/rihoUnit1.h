@@ -54,7 +54,6 @@ private:
     // Upper-level units and persons into the dialog's delivering boxes, newest first.
     void listDeliverers(TinputcicuForm2& d);
 
-    bool hasRight(quint32 right);
     void setStatus(int panel, const QString& text);
 
     Rows Fjournal;  // ricuUniTable1

@@ -10,6 +10,7 @@
 
 #include "app/AdddanysUnit2.h"
 #include "common/dialoglook.h"
+#include "common/stockViews.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "db/rights.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int kUserCodes = 14;  // "0" to "13"
 
-const QString kNoRight = QStringLiteral("您没有权限，您不能操作！");
 const QString kNoEntry = QStringLiteral("登录名或密码没有输入！请检查！");
 
 // The stored password is never read into the window.
@@ -134,14 +134,6 @@ void TsetForm2::pageShown(int index)
 void TsetForm2::plainMessage(const QString& message)
 {
     ui::message(this, QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), message, QMessageBox::Ok);
-}
-
-bool TsetForm2::hasRight(quint32 right)
-{
-    if ((LoginRights & right) != 0)
-        return true;
-    ui::info(this, kNoRight);
-    return false;
 }
 
 bool TsetForm2::withSettings(const std::function<void(TMyIniFile&)>& f)
@@ -329,7 +321,7 @@ void TsetForm2::FlatButton8Click()
 
 void TsetForm2::FlatButton10Click()
 {
-    if (!hasRight(rights::kInEdit))
+    if (!stockviews::hasRight(this, rights::kInEdit))
         return;
     ui->FlatButton10->setEnabled(false);
     UserEntry e;
@@ -356,7 +348,7 @@ void TsetForm2::FlatButton10Click()
 
 void TsetForm2::FlatButton9Click()
 {
-    if (!hasRight(rights::kInEdit))
+    if (!stockviews::hasRight(this, rights::kInEdit))
         return;
     ui->FlatButton9->setEnabled(false);
     if (FuserName.isEmpty())

@@ -65,7 +65,6 @@ private:
     void openLog();
     // Runs f on the settings file and frees it (which writes it); false after a reported failure.
     bool withSettings(const std::function<void(TMyIniFile&)>& f);
-    bool hasRight(quint32 right);
     void plainMessage(const QString& message);
     // The user code of FlatComboBox1; false when it is no number.
     bool userCode(int* code) const;

@@ -53,7 +53,7 @@ void TxianweiiForm2::Edit1Exit()
 
     if (first.isEmpty() || first.field(QStringLiteral("sofei")).isNull())
         return;
-    ui->Edit3->setText(QStringLiteral("0"));
+    showBatchRest();
     ui->Edit2->setText(QStringLiteral("0"));
     ui->Edit4->setText(fields::decimalText(first.field(QStringLiteral("sofei")).toDouble()));
     const QDate expiry = dateformats::storedDate(first.field(QStringLiteral("jisixio")));

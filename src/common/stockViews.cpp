@@ -1,5 +1,7 @@
 #include "common/stockViews.h"
 
+#include "common/stockRules.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -212,10 +214,7 @@ QString newNoteNumber(const QString& prefix, const QString& numbersTable)
     }
     QString number = prefix + today.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('0') + QString::number(n);
     // Unused in the journal and among the confirmed numbers, whose column is unique.
-    const QString taken = QStringLiteral("select 1 from rikau_n where ricudanho = ? "
-                                         "union all select 1 from %1 where DanHo = ? limit 1")
-                              .arg(numbersTable);
-    while (!DataModule1->query(taken, {number, number}).isEmpty())
+    while (numberTaken(numbersTable, number))
         number += QString::number(RandomBelow(99));
     return number;
 }
@@ -294,18 +293,31 @@ void deleteStagedLine(const QString& table, const Rows& staged, int row, DbGrid*
     grid->setCurrentDataRow(qMin(row, int(staged.rows.size()) - 1));
 }
 
+bool numberTaken(const QString& numbersTable, const QString& number)
+{
+    return !DataModule1
+                ->query(QStringLiteral("select 1 from %1 where DanHo = ? "
+                                       "union all select 1 from rikau_n where ricudanho = ? limit 1")
+                            .arg(numbersTable),
+                        {number, number})
+                .isEmpty();
+}
+
 void confirmStagedNote(const StagedNote& note)
 {
     DataModule1->transaction([&] {
-        if (!note.numberField.isEmpty() &&
-            !DataModule1
-                 ->query(QStringLiteral("select 1 from %1 where DanHo = ? limit 1").arg(note.numbersTable), {note.number})
-                 .isEmpty())
+        if (!note.numberField.isEmpty() && numberTaken(note.numbersTable, note.number))
             throw NumberTaken{note.number};
         const ResultSet st = DataModule1->query(QStringLiteral("select * from %1 order by ID").arg(note.stagingTable));
-        // Staged quantity of each batch, vaccine and batch joined by a tab.
-        QHash<QString, qint64> staged;
-        QStringList batches;
+        QList<stockrules::Batch> batches;
+        for (int r = 0; r < st.rowCount(); ++r) {
+            const stockrules::Batch b{st.value(r, QStringLiteral("cname")).toString(),
+                                      st.value(r, QStringLiteral("yibinho")).toString()};
+            if (!batches.contains(b))
+                batches << b;
+        }
+        const QHash<stockrules::Batch, qint64> before =
+            note.belowZeroText.isEmpty() ? QHash<stockrules::Batch, qint64>{} : stockrules::restsOf(batches);
         for (int r = 0; r < st.rowCount(); ++r) {
             auto v = [&st, r](const char* f) { return st.value(r, QLatin1String(f)); };
             bool ok = true;
@@ -313,10 +325,6 @@ void confirmStagedNote(const StagedNote& note)
             if (!ok || q <= 0)
                 throw LineRefused{note.refusedText.arg(v("cname").toString(), v("yibinho").toString())};
             insertRow(QStringLiteral("rikau_n"), note.journalRow(st, r, q));
-            const QString key = v("cname").toString() + QLatin1Char('\t') + v("yibinho").toString();
-            if (!staged.contains(key))
-                batches << key;
-            staged[key] += q;
 
             const ResultSet known = DataModule1->query(
                 QStringLiteral("select 1 from rikau_ci where cname = ? and yibinho = ? limit 1"),
@@ -331,19 +339,14 @@ void confirmStagedNote(const StagedNote& note)
             }
         }
         if (!note.belowZeroText.isEmpty()) {
-            for (const QString& key : batches) {
-                const QString name = key.section(QLatin1Char('\t'), 0, 0);
-                const QString batch = key.section(QLatin1Char('\t'), 1);
-                const qint64 after =
-                    DataModule1
-                        ->query(QStringLiteral("select coalesce(sum(su), 0) from rikau_n where cname = ? and yibinho = ?"),
-                                {name, batch})
-                        .value(0, 0)
-                        .toLongLong();
-                if (after < 0)
-                    throw LineRefused{note.belowZeroText.arg(name, batch).arg(qMax<qint64>(0, after + staged[key]))};
+            try {
+                stockrules::refuseBelowZero(batches, before);
+            } catch (const stockrules::BelowZero& e) {
+                throw LineRefused{note.belowZeroText.arg(e.name, e.batch).arg(qMax<qint64>(0, e.before))};
             }
         }
+        if (note.alsoWrite)
+            note.alsoWrite(st);
         DataModule1->exec(QStringLiteral("delete from %1").arg(note.stagingTable));
         DataModule1->exec(QStringLiteral("insert into %1 (DanHo) values (?)").arg(note.numbersTable), {note.number});
     });
@@ -371,12 +374,11 @@ void stageLine(const StagedLine& line)
         if (!row)
             return;
         if (!line.takenExpr.isEmpty()) {
-            const QString name = fieldOf(*row, QStringLiteral("cname")).toString();
-            const QString batch = fieldOf(*row, QStringLiteral("yibinho")).toString();
-            const qint64 taken = line.takenOf(*row);
-            const qint64 rest = restLessStaged(line.stagingTable, line.takenExpr, name, batch);
-            if (taken > 0 && taken > rest) {
-                ui::info(line.page, line.aboveStockText.arg(name, batch).arg(qMax<qint64>(rest, 0)));
+            const QString refusal = aboveRestText(
+                line.stagingTable, line.takenExpr, fieldOf(*row, QStringLiteral("cname")).toString(),
+                fieldOf(*row, QStringLiteral("yibinho")).toString(), line.takenOf(*row), line.aboveStockText);
+            if (!refusal.isEmpty()) {
+                ui::info(line.page, refusal);
                 return;
             }
         }
@@ -400,18 +402,27 @@ qint64 restLessStaged(const QString& table, const QString& takenExpr, const QStr
     return r.value(0, 0).toLongLong();
 }
 
+QString aboveRestText(const QString& table, const QString& takenExpr, const QString& name, const QString& batch,
+                      qint64 taken, const QString& text, const QVariant& exceptId)
+{
+    if (taken <= 0)
+        return {};
+    const qint64 rest = restLessStaged(table, takenExpr, name, batch, exceptId);
+    return taken > rest ? text.arg(name, batch).arg(qMax<qint64>(rest, 0)) : QString();
+}
+
 // Gives the staged lines of the note a fresh number and returns it.
-static QString renumberStagedNote(const StagedNote& note, const QString& prefix)
+static QString renumberStagedNote(const StagedNote& note, const std::function<QString()>& freshNumber)
 {
     QString fresh;
     DataModule1->transaction([&] {
-        fresh = newNoteNumber(prefix, note.numbersTable);
+        fresh = freshNumber();
         DataModule1->exec(QStringLiteral("update %1 set %2 = ?").arg(note.stagingTable, note.numberField), {fresh});
     });
     return fresh;
 }
 
-bool confirmOnPage(QWidget* page, const StagedNote& note, QLabel* number, const QString& prefix,
+bool confirmOnPage(QWidget* page, const StagedNote& note, QLabel* number, const std::function<QString()>& freshNumber,
                    const std::function<void()>& reopen)
 {
     try {
@@ -421,7 +432,7 @@ bool confirmOnPage(QWidget* page, const StagedNote& note, QLabel* number, const 
         ui::info(page, e.message);
     } catch (const NumberTaken& e) {
         try {
-            number->setText(renumberStagedNote(note, prefix));
+            number->setText(renumberStagedNote(note, freshNumber));
             reopen();
             ui::info(page, QStringLiteral("单号%1已被使用，已换成新单号%2，请再确认一次。").arg(e.number, number->text()));
         } catch (const DbError& err) {
@@ -465,9 +476,14 @@ void useWordsOf(DbGrid* g, const QString& queryObject)
 
 // ---- commands ------------------------------------------------------------------------------
 
+bool holdsRight(quint32 right)
+{
+    return (LoginRights & right) != 0;
+}
+
 bool hasRight(QWidget* parent, quint32 right)
 {
-    if ((LoginRights & right) != 0)
+    if (holdsRight(right))
         return true;
     ui::info(parent, QStringLiteral("您没有权限，您不能操作！"));
     return false;

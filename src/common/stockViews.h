@@ -143,6 +143,11 @@ void stageLine(const StagedLine& line);
 // count.
 qint64 restLessStaged(const QString& table, const QString& takenExpr, const QString& name, const QString& batch,
                       const QVariant& exceptId = {});
+// The refusal of a line that takes `taken` from a batch holding less than that once the other
+// staged lines are out ("%1" the vaccine, "%2" the batch, "%3" what it still holds); empty when
+// the line may be staged.
+QString aboveRestText(const QString& table, const QString& takenExpr, const QString& name, const QString& batch,
+                      qint64 taken, const QString& text, const QVariant& exceptId = {});
 
 // ---- confirmation of a staged note ----------------------------------------------------------
 
@@ -172,7 +177,12 @@ struct StagedNote {
     std::function<Values(const ResultSet& staged, int row, qint64 quantity)> journalRow;
     // The production date of a new batch row.
     std::function<QVariant(const ResultSet& staged, int row)> batchDate;
+    // When set, runs in the same transaction after the journal rows, with the staged rows.
+    std::function<void(const ResultSet& staged)> alsoWrite;
 };
+
+// True when a note table or a journal row holds the number already.
+bool numberTaken(const QString& numbersTable, const QString& number);
 
 // In one transaction: every staged row, in ID order, becomes a journal row, and its batch a row of
 // rikau_ci when that vaccine has none of that batch yet; then the staging table is emptied and the
@@ -180,9 +190,10 @@ struct StagedNote {
 void confirmStagedNote(const StagedNote& note);
 
 // confirmStagedNote with its failures shown on the page. A refusal or a database error leaves
-// everything as it was; a taken number is replaced in the staged lines and in `number`, the list
-// reloaded through `reopen`, and the operator confirms again. True when the note was written.
-bool confirmOnPage(QWidget* page, const StagedNote& note, QLabel* number, const QString& prefix,
+// everything as it was; a taken number is replaced by `freshNumber` in the staged lines and in
+// `number`, the list reloaded through `reopen`, and the operator confirms again. True when the
+// note was written.
+bool confirmOnPage(QWidget* page, const StagedNote& note, QLabel* number, const std::function<QString()>& freshNumber,
                    const std::function<void()>& reopen);
 
 // The quantities already staged from each batch of a vaccine, by batch; the line `exceptId`
@@ -198,8 +209,11 @@ void useWordsOf(dbgrid::DbGrid* g, const QString& queryObject);
 
 // ---- commands ------------------------------------------------------------------------------
 
-// True when the current user holds the right; else "您没有权限，您不能操作！" is shown.
+// True when the current user holds the right; else "您没有权限，您不能操作！" is shown. Every
+// command that needs a right asks here.
 bool hasRight(QWidget* parent, quint32 right);
+// The same without a word.
+bool holdsRight(quint32 right);
 // Text of a status bar panel; a missing panel is passed over.
 void setPanelText(const QList<QLabel*>& panels, int panel, const QString& text);
 // A button the page may not have.

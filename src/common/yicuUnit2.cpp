@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QShowEvent>
 
+#include "common/stockRules.h"
 #include "db/dataModuleUnit1.h"
 #include "platform/clock.h"
 #include "platform/dateformats.h"
@@ -55,6 +56,8 @@ void TlineForm::bindFamily(const Family& f)
     Fc.DateTimePicker1->setDate(sysclock::today());
     Fc.DateTimePicker3->setDate(sysclock::today());
     fields::noKeys(Fc.Edit1);
+    stockrules::markQuantityBox(Fc.Edit2);
+    stockrules::guardTypedDates(this);
     fields::onExit(Fc.Edit13, [this] { Edit13Exit(); });
     connect(Fc.CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
     fields::tabFocusOnly(Fc.BitBtn2);
@@ -349,7 +352,7 @@ int TyicuForm2::readPersonCashFlag(const QString& person)
 
 bool TyicuForm2::quantity(int* q) const
 {
-    return fields::readWhole(ui->Edit2->text(), q);
+    return stockrules::readQuantity(ui->Edit2->text(), q) == stockrules::Quantity::Whole;
 }
 
 void TyicuForm2::updateAmount()
@@ -380,9 +383,13 @@ bool TyicuForm2::lineAcceptable()
         return false;
     }
     int q = 0;
+    QWidget* quantityBox = ui->Edit2->isEnabled() ? static_cast<QWidget*>(ui->Edit2) : ui->ComboBox3;
+    if (stockrules::readQuantity(ui->Edit2->text(), nullptr) == stockrules::Quantity::TooLarge) {
+        refuse(stockrules::tooLargeText(QStringLiteral("出库数量")), quantityBox);
+        return false;
+    }
     if (!quantity(&q) || q <= 0) {
-        refuse(QStringLiteral("出库数量必须是大于0的整数!"),
-               ui->Edit2->isEnabled() ? static_cast<QWidget*>(ui->Edit2) : ui->ComboBox3);
+        refuse(QStringLiteral("出库数量必须是大于0的整数!"), quantityBox);
         return false;
     }
     if (!fields::readDecimal(ui->Edit4->text(), nullptr)) {

@@ -21,6 +21,9 @@ public:
     int Fricutype = 0;     // movement type preset by the caller; 1 switches the stock-out checks off
     QString Fbijianfa;     // kept for the caller
     int Fmainfei = 0;      // non-zero for a charged vaccine: the cash box is live
+    // What other staged lines already take from each batch; the batch rest offered and checked
+    // is the journal's rest less this.
+    QHash<QString, qint64> Fstaged;
 
     // Event handlers, public so that a caller or a test may run them as the form does.
     virtual void FormShow();
@@ -69,9 +72,6 @@ public:
     ~TyicuForm2() override;
 
     QString Fyibinho;      // batch the caller proposes
-    // What other staged lines already take from each batch; the batch rest offered and checked
-    // is the journal's rest less this.
-    QHash<QString, qint64> Fstaged;
 
     // The boxes the stock-out page presets and reads back.
     struct Boxes {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QRegularExpressionValidator>
 
+#include "common/stockRules.h"
 #include "db/dataModuleUnit1.h"
 #include "platform/clock.h"
 #include "platform/dateformats.h"
@@ -18,6 +19,8 @@ TbihaowuliForm2::TbihaowuliForm2(QWidget* parent) : TlineForm(parent), ui(std::m
     fields::noKeys(ui->Edit1);
     // Digits and "-" only; whether the text is a number is the caller's question.
     ui->suEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9]*")), ui->suEdit));
+    stockrules::markQuantityBox(ui->suEdit);
+    stockrules::guardTypedDates(this);
 
     fields::onExit(ui->Edit1, [this] { Edit1Exit(); });
     fields::onExit(ui->ComboBox3, [this] { ComboBox3Exit(); });

@@ -1,9 +1,9 @@
 #include "reports/sanyuoutkauUnit1.h"
 #include "ui_sanyuoutkauUnit1.h"
 
-#include <QRegularExpression>
 #include <QShowEvent>
 
+#include "common/stockRules.h"
 #include "common/stockViews.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString kNoRight = QStringLiteral("您没有权限，您不能操作！");
 const QString kDeleteQuestion = QStringLiteral("真的要删除吗？删除后不能恢复！小心！！！！");
 const QString kModule = QStringLiteral("出货管理");
 
@@ -63,17 +62,6 @@ GridRows movements(const QString& name, const std::optional<QVariant>& batch)
 void showRows(DbGrid* grid, const GridRows& g)
 {
     grid->setRows(g.fields, g.rows);
-}
-
-// A whole number with an optional leading "-", as the platform's integer conversion reads it.
-bool wholeNumber(const QString& text, int* out)
-{
-    static const QRegularExpression number(QStringLiteral("^-?[0-9]+$"));
-    if (!number.match(text).hasMatch())
-        return false;
-    bool ok = false;
-    *out = text.toInt(&ok);
-    return ok;
 }
 
 bool bringsStockIn(int type)
@@ -181,14 +169,6 @@ void TsanyuoutkauForm1::FormShow()
     }
 }
 
-bool TsanyuoutkauForm1::hasRight()
-{
-    if ((LoginRights & rights::kOutEdit) != 0)
-        return true;
-    ui::info(this, kNoRight);
-    return false;
-}
-
 bool TsanyuoutkauForm1::showVaccine(const QString& name, const std::optional<QVariant>& batch)
 {
     try {
@@ -246,7 +226,7 @@ void TsanyuoutkauForm1::reload(int keepRow)
 
 void TsanyuoutkauForm1::NewSpeedButton3Click()
 {
-    if (!hasRight())
+    if (!stockviews::hasRight(this, rights::kOutEdit))
         return;
     const int r = ui->zuDBGridEh1->currentDataRow();
     if (r < 0)
@@ -254,29 +234,22 @@ void TsanyuoutkauForm1::NewSpeedButton3Click()
     if (!ui::warningYesNo(this, kDeleteQuestion))
         return;
     const QVariant id = ui->zuDBGridEh1->value(r, QStringLiteral("ID"));
-    try {
-        DataModule1->transaction([&] {
-            // The stored row decides, not the grid's copy of it; a row gone already is left gone.
-            const ResultSet now =
-                DataModule1->query(QStringLiteral("select ricutype, cname from rikau_n where ID = ?"), {id});
-            if (now.isEmpty())
-                return;
-            if (takesStockOut(intOf(now.field(QStringLiteral("ricutype")))))
-                DataModule1->jiluzhozorizi(kModule, QStringLiteral("删除：ID:%1 %2").arg(
-                                                        id.toString(), now.field(QStringLiteral("cname")).toString()));
-            DataModule1->exec(QStringLiteral("delete from rikau_n where ID = ?"), {id});
-        });
-    } catch (const DbError& e) {
-        ui::error(this, e.message());
+    // The stored row decides, not the grid's copy of it; a row gone already is left gone.
+    const stockrules::Outcome done = stockrules::deleteJournalRowOnPage(this, id, [&] {
+        const ResultSet now = DataModule1->query(QStringLiteral("select ricutype, cname from rikau_n where ID = ?"), {id});
+        if (takesStockOut(intOf(now.field(QStringLiteral("ricutype")))))
+            DataModule1->jiluzhozorizi(kModule, QStringLiteral("删除：ID:%1 %2").arg(
+                                                    id.toString(), now.field(QStringLiteral("cname")).toString()));
+    });
+    if (done == stockrules::Outcome::Refused)
         return;
-    }
     // Totals and running balances without the row.
     reload(r);
 }
 
 void TsanyuoutkauForm1::NewSpeedButton4Click()
 {
-    if (!hasRight())
+    if (!stockviews::hasRight(this, rights::kOutEdit))
         return;
     const int r = ui->zuDBGridEh1->currentDataRow();
     if (r < 0)
@@ -294,26 +267,38 @@ void TsanyuoutkauForm1::NewSpeedButton4Click()
     const TbihaowuliForm2::Row row = d.row();
     const QString text = row.su;
     int su = 0;
-    if (!wholeNumber(text, &su)) {
+    switch (stockrules::readQuantity(text, &su, true)) {
+    case stockrules::Quantity::NotWhole:
         ui::info(this, QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
         return;
+    case stockrules::Quantity::TooLarge:
+        ui::info(this, stockrules::tooLargeText(QStringLiteral("出库数量")));
+        return;
+    case stockrules::Quantity::Whole:
+        break;
     }
+    ResultSet now;
     try {
-        const ResultSet now = DataModule1->query(QStringLiteral("select ricutype from rikau_n where ID = ?"), {id});
-        if (!now.isEmpty()) {
-            const QString refusal = quantityRefusal(intOf(now.field(QStringLiteral("ricutype"))), su);
-            if (!refusal.isEmpty()) {
-                ui::info(this, refusal);
-                return;
-            }
-            DataModule1->exec(QStringLiteral("update rikau_n set yibinho = ?, jisixio = ?, cuwanli = ?, "
-                                             "rucudawei = ?, bazu = ?, su = ? where ID = ?"),
-                              {row.yibinho, dateformats::storedDateText(row.jisixio), row.cuwanli, row.rucudawei, row.bazu,
-                               su, id});
-        }
+        now = DataModule1->query(QStringLiteral("select ricutype from rikau_n where ID = ?"), {id});
     } catch (const DbError& e) {
         ui::error(this, e.message());
         return;
+    }
+    if (!now.isEmpty()) {
+        const QString refusal = quantityRefusal(intOf(now.field(QStringLiteral("ricutype"))), su);
+        if (!refusal.isEmpty()) {
+            ui::info(this, refusal);
+            return;
+        }
+        // A receipt lowered below what has gone out, an issue raised past the rest, or a row moved
+        // off a batch that needs it is refused whole.
+        if (stockrules::writeJournalRowsOnPage(this, stockrules::Edit::Change, QStringLiteral("ID = ?"), {id}, [&] {
+                DataModule1->exec(QStringLiteral("update rikau_n set yibinho = ?, jisixio = ?, cuwanli = ?, "
+                                                 "rucudawei = ?, bazu = ?, su = ? where ID = ?"),
+                                  {row.yibinho, dateformats::storedDateText(row.jisixio), row.cuwanli, row.rucudawei,
+                                   row.bazu, su, id});
+            }) == stockrules::Outcome::Refused)
+            return;
     }
     // The vaccine's rows again, the corrected one current.
     Fbatch.reset();

@@ -45,7 +45,6 @@ private:
     bool showVaccine(const QString& name, const std::optional<QVariant>& batch);
     // Both grids again for the vaccine shown, the lower one as it was (whole vaccine or batch).
     void reload(int keepRow);
-    bool hasRight();
 
     QString Fcname;                  // vaccine of the grids
     std::optional<QVariant> Fbatch;  // batch of the lower grid, when one was picked

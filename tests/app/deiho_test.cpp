@@ -373,7 +373,7 @@ TEST_F(DeihoTest, OutgoingDialogOffersTheBatchesWithStockAndPresetsTheFirst)
 {
     clickVaccine(kHepB);
     QStringList batches, labels;
-    QString name, price, total, quantity, maker, expiry;
+    QString name, price, total, quantity, maker, expiry, batchRest;
     ReturnBatchEntry entry;
     int kind = -1;
     answer<TduweiForm2>(
@@ -384,6 +384,7 @@ TEST_F(DeihoTest, OutgoingDialogOffersTheBatchesWithStockAndPresetsTheFirst)
             name = f.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
             price = f.findChild<QLineEdit*>(QStringLiteral("Edit4"))->text();
             total = f.findChild<QLineEdit*>(QStringLiteral("Edit5"))->text();
+            batchRest = f.findChild<QLineEdit*>(QStringLiteral("Edit3"))->text();
             quantity = f.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text();
             maker = f.findChild<QLineEdit*>(QStringLiteral("ridanweiEdit5"))->text();
             expiry = f.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date().toString(Qt::ISODate);
@@ -402,7 +403,9 @@ TEST_F(DeihoTest, OutgoingDialogOffersTheBatchesWithStockAndPresetsTheFirst)
     EXPECT_EQ(name, kHepB);
     // The first entry: its newest journal row's price.
     EXPECT_EQ(price, QStringLiteral("2.6"));
-    EXPECT_EQ(total, QStringLiteral("0"));
+    // The vaccine's stock and the first batch's rest; the quantity is typed.
+    EXPECT_EQ(total, QStringLiteral("75"));
+    EXPECT_EQ(batchRest, QStringLiteral("70"));
     EXPECT_EQ(quantity, QStringLiteral("0"));
     EXPECT_EQ(maker, QStringLiteral("北方生物"));
     EXPECT_EQ(expiry, QStringLiteral("2026-12-31"));
@@ -967,7 +970,7 @@ TEST_F(ReturnDialogTest, ChoosingABatchClearsTheQuantityAndShowsTheBatch)
         EXPECT_EQ(price->text(), QStringLiteral("2.5"));  // the batch's first row
         EXPECT_EQ(expiry->date(), QDate(2026, 12, 31));
         EXPECT_EQ(maker->text(), QStringLiteral("北方生物"));
-        EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("Edit3"))->text(), QStringLiteral("0"));
+        EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("Edit3"))->text(), QStringLiteral("70"));
 
         // A null manufacturer empties the box of the dialog from below only.
         DataModule1->exec(QStringLiteral("update rikau_n set ridanwei = null where yibinho = 'B005'"));

@@ -308,10 +308,13 @@ TEST_F(BatchWindowTest, DeleteNeedsTheRightAndTheYesThenDropsTheRowAndRecountsTh
     EXPECT_EQ(log.field(QStringLiteral("zoname")).toString(), QStringLiteral("出货管理"));
     EXPECT_EQ(log.field(QStringLiteral("bazu")).toString(), QStringLiteral("删除：ID:%1 %2").arg(out).arg(kHepB));
     EXPECT_EQ(log.field(QStringLiteral("wanli")).toString(), QStringLiteral("张三"));
+    // The receipt cannot go while 20 of it are out.
+    sb.messages.clear();
     sb.answer(QMessageBox::Yes);
     lower()->setCurrentDataRow(lowerRowOfId(in));
     window().findChild<QToolButton*>(QStringLiteral("NewSpeedButton3"))->click();
-    EXPECT_TRUE(journalRow(in).isEmpty());
+    EXPECT_EQ(sb.texts(), (QStringList{kDelete, kHepB + QStringLiteral(" 批号A 现在剩余80，删除后将剩余-20；剩余数量不能小于0，不能删除！")}));
+    EXPECT_FALSE(journalRow(in).isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from zhozorizi")), 1);
 }
 
