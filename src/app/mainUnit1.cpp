@@ -34,6 +34,7 @@
 #include "platform/clock.h"
 #include "platform/dateformats.h"
 #include "platform/devmode.h"
+#include "platform/failurewords.h"
 #include "platform/ui.h"
 #include "print/PrintDrv.h"
 #include "print/mypanelUnit2.h"
@@ -220,15 +221,16 @@ bool TmainForm1::trayAvailable() const
 
 void TmainForm1::readSettings()
 {
-    TMyIniFile ini(settings::filePath(), tfUnicode);
-    cukuPage->tableLinesBox()->setChecked(settings::readXingtol(ini));
-    Fcusutext = settings::readCusutext(ini);
-    Fdeisutext = settings::readDeisutext(ini);
-    Fyutext = settings::readYutext(ini);
-    Fyimaodate = settings::readYimaodate(ini);
-    Fcaption = settings::readWintext(ini);
-    cukuPage->previewBox()->setChecked(settings::readCupreewCheck(ini));
-    Fdatdir = settings::readDatbakRoot(ini);
+    settings::update(this, [this](TMyIniFile& ini) {
+        cukuPage->tableLinesBox()->setChecked(settings::readXingtol(ini));
+        Fcusutext = settings::readCusutext(ini);
+        Fdeisutext = settings::readDeisutext(ini);
+        Fyutext = settings::readYutext(ini);
+        Fyimaodate = settings::readYimaodate(ini);
+        Fcaption = settings::readWintext(ini);
+        cukuPage->previewBox()->setChecked(settings::readCupreewCheck(ini));
+        Fdatdir = settings::readDatbakRoot(ini);
+    });
 }
 
 void TmainForm1::setDateFormats()
@@ -252,10 +254,7 @@ void TmainForm1::setDateFormats()
 bool TmainForm1::loginUser()
 {
     QString remembered;
-    {
-        TMyIniFile ini(settings::filePath(), tfUnicode);
-        remembered = settings::readUseName(ini);
-    }
+    settings::update(this, [&](TMyIniFile& ini) { remembered = settings::readUseName(ini); });
 
     TinputpassForm2 dlg;
     try {
@@ -309,18 +308,25 @@ bool TmainForm1::loginUser()
         TsysdatetimeForm1 dateCheck;
         ui::exec(&dateCheck);
     }
-    {
-        TMyIniFile ini(settings::filePath(), tfUnicode);
-        settings::writeUseName(ini, name);
-    }
+    settings::update(this, [&](TMyIniFile& ini) { settings::writeUseName(ini, name); });
     return true;
 }
 
 void TmainForm1::switchServerOn()
 {
     QString why;
-    if (!server1->start(FserverAddress, FserverPort, &why))
-        ui::info(this, QStringLiteral("网页服务器不能启动，端口 %1 已被占用或没有使用权限：%2").arg(FserverPort).arg(why));
+    if (server1->start(FserverAddress, FserverPort, &why))
+        return;
+    QString text;
+    if (why.contains(QLatin1String("already in use"), Qt::CaseInsensitive))
+        text = QStringLiteral("网页服务器不能启动：端口 %1 已被其他程序占用。").arg(FserverPort);
+    else if (why.contains(QLatin1String("permission denied"), Qt::CaseInsensitive))
+        text = QStringLiteral("网页服务器不能启动：没有使用端口 %1 的权限。").arg(FserverPort);
+    else
+        text = QStringLiteral("网页服务器不能启动，端口 %1 已被占用或没有使用权限。").arg(FserverPort);
+    if (!why.isEmpty())
+        text += QStringLiteral("\n（") + why + QStringLiteral("）");
+    ui::message(this, QMessageBox::Critical, ui::kErrorTitle, text, QMessageBox::Ok);
 }
 
 // ---- pages and tool bar ---------------------------------------------------------------------
@@ -414,8 +420,16 @@ void TmainForm1::NewSpeedButton6Click()
     QTreeWidgetItem* node = cukuPage->selectedVaccineNode();
     if (!node)
         return;
-    if (journalresort::resortYear(node->text(0), sysclock::today().year()))
+    QString why;
+    if (journalresort::resortYear(node->text(0), sysclock::today().year(), &why)) {
         cukuPage->yicuTreeView1Click();
+        return;
+    }
+    const QString words = failurewords::words(failurewords::kindOf(why));
+    ui::message(this, QMessageBox::Critical, ui::kErrorTitle,
+                QStringLiteral("整理时间没有完成，记录没有改动") + (words.isEmpty() ? QString() : QStringLiteral("：") + words)
+                    + (why.isEmpty() ? QString() : QStringLiteral("（") + why + QStringLiteral("）")) + QStringLiteral("。"),
+                QMessageBox::Ok);
 }
 
 // ---- main menu ------------------------------------------------------------------------------

@@ -130,6 +130,9 @@ public:
     bool JVUibQuexe1(const QString& sql, const QVariantMap& params);
     // The same rule on another connection (a backup file's).
     bool runOn(SqliteDb& db, const QString& sql, const QVariantList& params = {});
+    // The message of the runner's last failure (as logged, without the prefix).
+    QString lastRunnerFailure() const { return lastRunnerFailure_; }
+    void noteRunnerFailure(const QString& message);
 
     // ---- logs ----------------------------------------------------------------------------
     // ProgramDir + "errer.txt".
@@ -216,6 +219,7 @@ private:
     QByteArray key_;
     SkinAttacher* skin_ = nullptr;
     QString startupStop_;
+    QString lastRunnerFailure_;
 };
 
 // A start-up failure that must end the program before the login; what() is the operator's text.

@@ -2,7 +2,8 @@
 
 #include <QDialog>
 #include <QFileDialog>
-#include <QGuiApplication>
+
+#include "platform/failurewords.h"
 
 namespace ui {
 
@@ -51,10 +52,15 @@ void info(QWidget* parent, const QString& text)
     backend().message(parent, QMessageBox::Information, kInfoTitle, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void error(QWidget* parent, const QString& message)
+void failed(QWidget* parent, const QString& what, const QString& reason)
 {
-    backend().message(parent, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
+    backend().message(parent, QMessageBox::Critical, kErrorTitle, failurewords::describe(what, reason),
                       QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void error(QWidget* parent, const QString& reason)
+{
+    failed(parent, QStringLiteral("操作没有完成"), reason);
 }
 
 bool warningYesNo(QWidget* parent, const QString& text)

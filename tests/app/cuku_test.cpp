@@ -1305,7 +1305,7 @@ TEST_P(CukuDeleteRow, FailedDeleteKeepsRowAndWritesNoLog)
     sb.answer(QMessageBox::Yes);
     button()->click();
     EXPECT_TRUE(sb.texts().last().contains(QStringLiteral("locked")));
-    EXPECT_EQ(sb.messages.back().title, QApplication::applicationDisplayName());  // the error box
+    EXPECT_EQ(sb.messages.back().title, ui::kErrorTitle);  // the error box
     EXPECT_EQ(rowsOfIssued(), 1);
     EXPECT_EQ(count("select count(*) from zhozorizi"), 0);
     EXPECT_NE(rowOfId(grid(), issued), -1);
@@ -1530,7 +1530,7 @@ TEST_F(CukuWholeNote, FailedNoteDeleteIsReportedAndChangesNothing)
     sb.answer(QMessageBox::Yes);
     page->findChild<QAction*>(QStringLiteral("MenuItem2"))->trigger();
     EXPECT_TRUE(sb.texts().last().contains(QStringLiteral("locked")));
-    EXPECT_EQ(sb.messages.back().title, QApplication::applicationDisplayName());  // the error box
+    EXPECT_EQ(sb.messages.back().title, ui::kErrorTitle);  // the error box
     EXPECT_EQ(ofNote("CU2024030100"), 2);
     EXPECT_EQ(count("select count(*) from zhozorizi"), 0);
     EXPECT_EQ(marchNotes(), (QStringList{"CU2024030100", "CU2024030500"}));

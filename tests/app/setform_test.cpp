@@ -521,7 +521,7 @@ TEST_F(SetFormTest, RenamingAUserOntoAnotherIsReportedAndChangesNothing)
     w->findChild<QLineEdit*>(QStringLiteral("Edit12"))->setText(QStringLiteral("pw"));
     w->findChild<QPushButton*>(QStringLiteral("FlatButton10"))->click();
     ASSERT_EQ(sb.messages.size(), 1u);
-    EXPECT_EQ(sb.messages[0].title, QApplication::applicationDisplayName());
+    EXPECT_EQ(sb.messages[0].title, ui::kErrorTitle);
     EXPECT_EQ(userRow(QStringLiteral("li")).field(QStringLiteral("MIMA")).toString(), QStringLiteral("-"));
     EXPECT_EQ(userRow(QStringLiteral("Admin")).field(QStringLiteral("jiexian")).toLongLong(), rights::kAll);
     EXPECT_FALSE(DataModule1->inTransaction());

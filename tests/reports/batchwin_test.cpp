@@ -335,7 +335,7 @@ TEST_F(BatchWindowTest, DeleteThatFailsKeepsTheRowAndItsLogEntryOutAndSaysSo)
     sb.answer(QMessageBox::Yes);
     window().findChild<QToolButton*>(QStringLiteral("NewSpeedButton3"))->click();
     ASSERT_EQ(sb.messages.size(), 2u);
-    EXPECT_EQ(sb.messages[1].title, QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(sb.messages[1].title, ui::kErrorTitle);
     EXPECT_TRUE(sb.messages[1].text.contains(QStringLiteral("rows are kept")));
     EXPECT_FALSE(journalRow(out).isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from zhozorizi")), 0);
