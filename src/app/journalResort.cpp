@@ -34,6 +34,8 @@ bool resortYear(const QString& name, int year, QString* why)
 
     // A work table left by an earlier run goes first; a missing one only leaves a log line.
     dm.JVUibQuexe1(QStringLiteral("DROP TABLE  rikau_nList"));
+    // From here the first failure is the cause of whatever fails after it.
+    dm.forgetFailures();
     Createrikau_nList();
 
     const QString cols = carriedColumns();
@@ -41,7 +43,7 @@ bool resortYear(const QString& name, int year, QString* why)
     const QVariantList where{name, QString::number(year)};
     if (!dm.JVUibQuexe1(QStringLiteral("begin"))) {
         if (why)
-            *why = dm.lastRunnerFailure();
+            *why = dm.firstFailure();
         dm.JVUibQuexe1(QStringLiteral("DROP TABLE IF EXISTS rikau_nList"));
         return false;
     }
@@ -58,7 +60,7 @@ bool resortYear(const QString& name, int year, QString* why)
     if (ok)
         return true;
     if (why)
-        *why = dm.lastRunnerFailure();
+        *why = dm.firstFailure();
     // Some engine errors end the transaction by themselves; then there is nothing to roll back.
     if (dm.inTransaction())
         dm.JVUibQuexe1(QStringLiteral("ROLLBACK"));

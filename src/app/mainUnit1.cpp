@@ -370,7 +370,11 @@ void TmainForm1::TabSheet4Show() { deihoPage->TabSheet4Show(); }
 void TmainForm1::toolBarCommand(const std::function<void()>& run)
 {
     ui->NewSpeedButton6->setEnabled(false);
-    run();
+    try {
+        run();
+    } catch (const std::exception& e) {
+        ui::error(this, QString::fromUtf8(e.what()));
+    }
     ui->Panel7->setVisible(ui->PageControl1->currentIndex() == 1);
 }
 
@@ -438,12 +442,15 @@ bool TmainForm1::hasRight(quint32 right) const { return (LoginRights & right) !=
 
 void TmainForm1::refuse() { ui::info(this, QStringLiteral("您没有权限，您不能操作！")); }
 
-void TmainForm1::logMenuCommand(const QString& caption)
+void TmainForm1::logMenuCommand(const QString& caption, bool quiet)
 {
     try {
         DataModule1->jiluzhozorizi(kMenuModule, caption);
     } catch (const DbError& e) {
-        ui::error(this, e.message());
+        if (quiet)
+            DataModule1->WriteErrorLog(QStringLiteral("jiluzhozorizi: ") + e.message());
+        else
+            ui::error(this, e.message());
     }
 }
 
@@ -455,9 +462,17 @@ void TmainForm1::menuCommand(QAction* item, quint32 right, bool logged, const st
             refuse();
         return;
     }
-    run();
+    // One box for one command: after a failure that run() has told, a failing log entry only
+    // goes to the error log.
+    const int failuresBefore = ui::failuresShown();
+    try {
+        run();
+    } catch (const std::exception& e) {
+        // A window that cannot read what it shows does not open.
+        ui::error(this, QString::fromUtf8(e.what()));
+    }
     if (logged)
-        logMenuCommand(item->text());
+        logMenuCommand(item->text(), ui::failuresShown() != failuresBefore);
 }
 
 void TmainForm1::X1Click() { close(); }
@@ -632,7 +647,10 @@ void TmainForm1::changePassword()
     const bool stored = DataModule1->Savepasss(name, newPass,
                                                QString::number(user.field(QStringLiteral("jiexian")).toLongLong()),
                                                user.field(QStringLiteral("JIANXIAN")).toInt());
-    ui::info(this, stored ? QStringLiteral("密码修改成功！请记好您的新密码！") : QStringLiteral("密码修改失败！"));
+    if (stored)
+        ui::info(this, QStringLiteral("密码修改成功！请记好您的新密码！"));
+    else
+        ui::failed(this, QStringLiteral("密码修改失败"), DataModule1->firstFailure());
 }
 
 // ---- notification area, timer, closing ------------------------------------------------------

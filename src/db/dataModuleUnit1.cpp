@@ -343,7 +343,8 @@ bool TDataModule1::runOn(SqliteDb& db, const QString& sql, const QVariantList& p
 
 void TDataModule1::noteRunnerFailure(const QString& message)
 {
-    lastRunnerFailure_ = message;
+    if (firstFailure_.isEmpty())
+        firstFailure_ = message;
     WriteErrorLog(QStringLiteral("JVUibQuexe1: ") + message);
 }
 
@@ -428,7 +429,12 @@ bool TDataModule1::Savepasss(const QString& pass, const QString& mima, const QSt
             exec(QStringLiteral("update WORDPASS set MIMA=?,jiexian=?,cljiexian=?,JIANXIAN=? where NAME=?"),
                  {stored, mask, mask, vv, pass});
         return true;
+    } catch (const std::exception& e) {
+        firstFailure_ = QString::fromUtf8(e.what());
+        WriteErrorLog(QStringLiteral("FbDatams.Savepass"));
+        return false;
     } catch (...) {
+        firstFailure_.clear();
         WriteErrorLog(QStringLiteral("FbDatams.Savepass"));
         return false;
     }

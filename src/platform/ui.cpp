@@ -14,6 +14,7 @@ QtBackend& qtBackend()
     return b;
 }
 Backend* g_backend = nullptr;
+int g_failuresShown = 0;
 }  // namespace
 
 QMessageBox::StandardButton QtBackend::message(QWidget* parent, QMessageBox::Icon icon, const QString& title,
@@ -52,8 +53,11 @@ void info(QWidget* parent, const QString& text)
     backend().message(parent, QMessageBox::Information, kInfoTitle, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+int failuresShown() { return g_failuresShown; }
+
 void failed(QWidget* parent, const QString& what, const QString& reason)
 {
+    ++g_failuresShown;
     backend().message(parent, QMessageBox::Critical, kErrorTitle, failurewords::describe(what, reason),
                       QMessageBox::Ok, QMessageBox::NoButton);
 }

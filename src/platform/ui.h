@@ -56,6 +56,8 @@ bool questionYesNo(QWidget* parent, const QString& text);
 void failed(QWidget* parent, const QString& what, const QString& reason);
 // failed() for a statement or file operation that did not complete.
 void error(QWidget* parent, const QString& reason);
+// How many failure boxes have been shown so far, so one command can show at most one.
+int failuresShown();
 // Any other box.
 QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons buttons,

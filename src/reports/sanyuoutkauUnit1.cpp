@@ -295,7 +295,7 @@ void TsanyuoutkauForm1::NewSpeedButton4Click()
     const QString text = row.su;
     int su = 0;
     if (!wholeNumber(text, &su)) {
-        ui::info(this, QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
+        ui::info(this, QStringLiteral("出库数量必须是整数!"));
         return;
     }
     try {

@@ -419,12 +419,12 @@ TEST_F(BatchWindowTest, CorrectionIsRefusedWithoutTheRightOrForAQuantityTheRowCa
         QString typed;
         QString message;
     };
-    const QString notWhole = QStringLiteral("' is not a valid integer value");
+    const QString notWhole = QStringLiteral("出库数量必须是整数!");
     const Case cases[] = {
         {"cancelled", out, false, QStringLiteral("-20"), {}},
-        {"empty", out, true, QString(), QStringLiteral("'") + notWhole},
-        {"a lone minus", out, true, QStringLiteral("-"), QStringLiteral("'-") + notWhole},
-        {"minus inside", out, true, QStringLiteral("5-3"), QStringLiteral("'5-3") + notWhole},
+        {"empty", out, true, QString(), notWhole},
+        {"a lone minus", out, true, QStringLiteral("-"), notWhole},
+        {"minus inside", out, true, QStringLiteral("5-3"), notWhole},
         {"zero", out, true, QStringLiteral("0"), QStringLiteral("进出库数不能为0！")},
         {"minus zero", out, true, QStringLiteral("-0"), QStringLiteral("进出库数不能为0！")},
         {"issue made positive", out, true, QStringLiteral("30"), QStringLiteral("出库类型的进出库数必须小于0！")},
