@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,35 +16,13 @@
 #include "platform/storelock.h"
 #include "platform/ui.h"
 #include "support/filebytes.h"
+#include "support/filesizelimit.h"
 #include "support/scriptedui.h"
 
 namespace {
 
 using filebytes::readAll;
 using filebytes::writeAll;
-
-// While it lives, no file of this process may grow beyond `bytes`: a write past it fails as it
-// does on a full disk (EFBIG instead of ENOSPC), for real and in the kernel.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit l = old_;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 }  // namespace
 
