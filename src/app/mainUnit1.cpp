@@ -571,7 +571,8 @@ void TmainForm1::backupDatabase()
         ui::info(this, QStringLiteral("不能备份到正在使用的数据库文件上，请另选一个文件！"));
         return;
     }
-    logMenuCommand(ui->N28->text());
+    // The backup's own result is the one box of this command.
+    logMenuCommand(ui->N28->text(), true);
 
     QLabel* title = ui->sudixingLabel;
     QLabel* detail = ui->caosiLabel;
@@ -585,17 +586,21 @@ void TmainForm1::backupDatabase()
     // The window repaints, but takes no commands until the copy ends.
     hooks.processEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     FbackupBusy = true;
+    QString why;
     bool ok = true;
     try {
         backup::fullBackup(*batDataBase, file, hooks);
-    } catch (const backup::BackupError&) {
+    } catch (const backup::BackupError& e) {
         ok = false;  // logged
+        why = e.message();
     }
     FbackupBusy = false;
     title->setText(titleText);
     detail->setText(detailText);
-    ui::info(this, ok ? QStringLiteral("文件备份成功！备份位置：") + file
-                      : QStringLiteral("文件备份失败！备份位置：") + file);
+    if (ok)
+        ui::info(this, QStringLiteral("文件备份成功！备份位置：") + file);
+    else
+        ui::failed(this, QStringLiteral("文件备份失败（备份位置：%1）").arg(file), why);
 }
 
 void TmainForm1::N5Click()

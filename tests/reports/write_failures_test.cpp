@@ -17,6 +17,7 @@
 #include "reports/bihaowuliUnit.h"
 #include "reports/fanxingUnit2.h"
 #include "reports/sanyuoutkauUnit1.h"
+#include "support/foreignlock.h"
 
 namespace {
 
@@ -26,20 +27,6 @@ using pageclicks::clickNode;
 const QString kRabies = QStringLiteral("狂犬疫苗");
 const QString kEast = QStringLiteral("东乡镇");
 const QString kBusy = QStringLiteral("数据库正被其他程序使用，请稍后再试");
-
-// Another program's connection that holds the whole database while it lives.
-class ForeignLock {
-public:
-    ForeignLock(const QString& path, const QString& key)
-    {
-        db_.open(path, key.toLatin1());
-        db_.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    }
-    ~ForeignLock() { db_.exec(QStringLiteral("ROLLBACK")); }
-
-private:
-    SqliteDb db_;
-};
 
 // Every row of every table, as text.
 QString snapshot()
@@ -147,6 +134,13 @@ public:
         selectStockOutVaccine();
         return [this] { main->findChild<QToolButton*>(QStringLiteral("NewSpeedButton6"))->click(); };
     }
+    std::function<void()> fullBackup()
+    {
+        return [this] {
+            sb.choose(prog->path(QStringLiteral("full.bak")));
+            menuItem("N28")->trigger();
+        };
+    }
     std::function<void()> feeStatsMenu()
     {
         return [this] {
@@ -211,6 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowWrites,
                                            WindowCase{"BatchRowCorrection", &WriteFailureTest::batchRowCorrection, 2},
                                            WindowCase{"PasswordChange", &WriteFailureTest::passwordChange},
                                            WindowCase{"JournalResort", &WriteFailureTest::journalResort},
+                                           WindowCase{"FullBackup", &WriteFailureTest::fullBackup},
                                            WindowCase{"FeeStatsMenu", &WriteFailureTest::feeStatsMenu}),
                          [](const auto& info) { return std::string(info.param.what); });
 
