@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QToolButton>
@@ -14,6 +16,7 @@
 #include "app/cukuPage.h"
 #include "app/pageclicks.h"
 #include "app/remimaUnit1.h"
+#include "app/setUnit2.h"
 #include "reports/bihaowuliUnit.h"
 #include "reports/fanxingUnit2.h"
 #include "reports/sanyuoutkauUnit1.h"
@@ -72,6 +75,7 @@ protected:
     {
         fee.reset();
         batches.reset();
+        settingsWindow.reset();
         main.reset();
         AppTest::TearDown();
     }
@@ -141,6 +145,18 @@ public:
             menuItem("N28")->trigger();
         };
     }
+    std::function<void()> settingsNewUser()
+    {
+        settingsWindow = std::make_unique<TsetForm2>();
+        settingsWindow->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(TsetForm2::UsersPage);
+        settingsWindow->show();
+        return [this] {
+            settingsWindow->findChild<QLineEdit*>(QStringLiteral("UseNameEdit10"))->setText(QStringLiteral("li"));
+            settingsWindow->findChild<QLineEdit*>(QStringLiteral("Edit12"))->setText(QStringLiteral("pw"));
+            settingsWindow->findChild<QComboBox*>(QStringLiteral("FlatComboBox1"))->setEditText(QStringLiteral("5"));
+            settingsWindow->findChild<QPushButton*>(QStringLiteral("FlatButton8"))->click();
+        };
+    }
     std::function<void()> feeStatsMenu()
     {
         return [this] {
@@ -163,6 +179,7 @@ protected:
     qint64 issued = 0;
     std::unique_ptr<TmainForm1> main;
     std::unique_ptr<TfanxingForm2> fee;
+    std::unique_ptr<TsetForm2> settingsWindow;
     std::unique_ptr<TsanyuoutkauForm1> batches;
 };
 
@@ -206,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowWrites,
                                            WindowCase{"PasswordChange", &WriteFailureTest::passwordChange},
                                            WindowCase{"JournalResort", &WriteFailureTest::journalResort},
                                            WindowCase{"FullBackup", &WriteFailureTest::fullBackup},
+                                           WindowCase{"SettingsNewUser", &WriteFailureTest::settingsNewUser},
                                            WindowCase{"FeeStatsMenu", &WriteFailureTest::feeStatsMenu}),
                          [](const auto& info) { return std::string(info.param.what); });
 
