@@ -227,6 +227,33 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowWrites,
                                            WindowCase{"FeeStatsMenu", &WriteFailureTest::feeStatsMenu}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// Every menu command opened while another program holds the database: one box, no crash.
+class MenuUnderLock : public WriteFailureTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MenuUnderLock, OpensWithAtMostOneChineseBoxAndWritesNothing)
+{
+    const QString before = snapshot();
+    sb.messages.clear();
+    {
+        ForeignLock lock(prog->databasePath(), prog->key());
+        // A modal window that opens is closed at once.
+        sb.onDialog([](QDialog* d) { return d->result(); });
+        menuItem(GetParam())->trigger();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_LE(sb.messages.size(), 1u) << sb.texts().join(QStringLiteral(" / ")).toStdString();
+    for (const ui::ShownMessage& m : sb.messages) {
+        EXPECT_EQ(m.title, ui::kErrorTitle);
+        EXPECT_TRUE(m.text.contains(kBusy)) << m.text.toStdString();
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(main->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MenuUnderLock,
+                         ::testing::Values("N38", "N52", "N11", "N9", "N7", "EXEC1", "N6", "N1", "N5", "N43"),
+                         [](const auto& info) { return std::string(info.param); });
+
 TEST_F(WriteFailureTest, FailedResortSaysInOneLineThatNothingMoved)
 {
     selectStockOutVaccine();
