@@ -188,3 +188,14 @@ TEST_F(ProgramTest, SecondStartOnTheSameStoreSaysSoAndTouchesNothingWhileTheFirs
 }
 
 }  // namespace
+
+TEST(EscapedFailure, IsShownInTheOneErrorBoxAndLogged)
+{
+    TempProgramDir prog;
+    ui::ScriptedBackend sb;
+    appinit::reportEscapedFailure(QStringLiteral("database is locked"));
+    ASSERT_EQ(sb.messages.size(), 1u);
+    EXPECT_EQ(sb.messages[0].title, ui::kErrorTitle);
+    EXPECT_EQ(sb.messages[0].text, QStringLiteral("操作没有完成：数据库正被其他程序使用，请稍后再试。\n（database is locked）"));
+    EXPECT_EQ(prog.errorLogMessages(), QStringList{QStringLiteral("TApplication: database is locked")});
+}
