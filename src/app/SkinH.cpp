@@ -4,12 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <optional>
 #include <string>
 
 #include "db/myinifiles.h"
+#include "platform/atomicfile.h"
 
 #ifdef QM_SKIN_RESOURCE
 static void initSkinResource() { Q_INIT_RESOURCE(qmskinres); }
@@ -73,10 +73,12 @@ bool ExtractResToFile(const QString& resType, const QString& resName, const QStr
         return false;
     // Written beside and renamed over the old file: a program that still has the old
     // library mapped keeps its copy intact.
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size())
+    try {
+        atomicfile::writeWhole(fileName, *bytes);
+    } catch (const atomicfile::WriteError&) {
         return false;
-    return out.commit();
+    }
+    return true;
 }
 
 bool LoadSkinEngine(const QString& resType, const QString& resName)

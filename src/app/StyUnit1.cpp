@@ -63,13 +63,7 @@ void TstyForm1::ListBox1Click()
     if (!item)
         return;
     const QString path = item->data(Qt::UserRole).toString();
-    try {
-        TMyIniFile ini(settings::filePath(), tfUnicode);
-        settings::writeStystrshe(ini, path);
-    } catch (const std::exception& e) {
-        if (DataModule1)
-            DataModule1->WriteErrorLog(QStringLiteral("TstyForm1: ") + QString::fromUtf8(e.what()));
-    }
+    settings::update(this, [&](TMyIniFile& ini) { settings::writeStystrshe(ini, path); });
     SkinH::AttachSkin(path, DataModule1 ? DataModule1->keyText() : QString());
 }
 

@@ -12,7 +12,11 @@
 #include "app/mainUnit1.h"
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
+#include "platform/atomicfile.h"
+#include "platform/storelock.h"
 #include "platform/ui.h"
+
+#include <QDir>
 
 static void initWindowResources()
 {
@@ -38,7 +42,29 @@ void reportFatal(const QString& text)
     ui::message(nullptr, QMessageBox::Critical, QStringLiteral("提示："), text, QMessageBox::Ok);
 }
 
+// The lock file beside the database that the running program holds.
+QString lockFilePath(const QString& programDir) { return programDir + QStringLiteral("data/qmjyi.lock"); }
+
 }  // namespace
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        reportEscapedFailure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportEscapedFailure(QStringLiteral("unknown failure"));
+    }
+    return false;
+}
+
+void reportEscapedFailure(const QString& reason)
+{
+    if (DataModule1)
+        DataModule1->WriteErrorLog(QStringLiteral("TApplication: ") + reason);
+    ui::error(QApplication::activeWindow(), reason);
+}
 
 void setupLook(QApplication& app)
 {
@@ -63,7 +89,16 @@ int runProgram(QApplication& app, const StartOptions& options)
 {
     // Hiding the main window to the notification area must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // One program per store folder; a second start touches nothing in it.
+    platform::StoreLock storeLock;
+    QDir().mkpath(options.programDir + QStringLiteral("data"));
+    if (storeLock.acquire(lockFilePath(options.programDir)) == platform::StoreLock::Result::HeldByOther) {
+        reportFatal(QStringLiteral("这个库房的数据已经由另一个正在运行的疫苗管理程序打开，不能再打开一次。\n库房文件夹：%1")
+                        .arg(QDir::toNativeSeparators(options.programDir)));
+        return 1;
+    }
     ProgramDir = options.programDir;
+    atomicfile::removeLeftovers(ProgramDir);
     try {
         SkinH::LoadSkinEngine();
     } catch (const SkinH::AsgError& e) {

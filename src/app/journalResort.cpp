@@ -24,7 +24,7 @@ QString carriedColumns()
     return columns;
 }
 
-bool resortYear(const QString& name, int year)
+bool resortYear(const QString& name, int year, QString* why)
 {
     if (!DataModule1)
         return false;
@@ -34,12 +34,16 @@ bool resortYear(const QString& name, int year)
 
     // A work table left by an earlier run goes first; a missing one only leaves a log line.
     dm.JVUibQuexe1(QStringLiteral("DROP TABLE  rikau_nList"));
+    // From here the first failure is the cause of whatever fails after it.
+    dm.forgetFailures();
     Createrikau_nList();
 
     const QString cols = carriedColumns();
     const QString inYear = QStringLiteral(" where cname = ? and strftime('%Y', rikaudate) = ?");
     const QVariantList where{name, QString::number(year)};
     if (!dm.JVUibQuexe1(QStringLiteral("begin"))) {
+        if (why)
+            *why = dm.firstFailure();
         dm.JVUibQuexe1(QStringLiteral("DROP TABLE IF EXISTS rikau_nList"));
         return false;
     }
@@ -55,6 +59,8 @@ bool resortYear(const QString& name, int year)
         dm.JVUibQuexe1(QStringLiteral("DROP TABLE  rikau_nList")) && dm.JVUibQuexe1(QStringLiteral("COMMIT"));
     if (ok)
         return true;
+    if (why)
+        *why = dm.firstFailure();
     // Some engine errors end the transaction by themselves; then there is nothing to roll back.
     if (dm.inTransaction())
         dm.JVUibQuexe1(QStringLiteral("ROLLBACK"));

@@ -12,7 +12,7 @@ QString carriedColumns();
 // and back, in the order of rikaudate (rows of one date in their old ID order); they receive new
 // IDs after every other row. Every statement runs through the statement runner inside one
 // transaction: any failure rolls the whole re-sort back and returns false, leaving the journal
-// as it was. Holds the data module's lock throughout.
-bool resortYear(const QString& name, int year);
+// as it was; why then receives the first failure's message. Holds the data module's lock throughout.
+bool resortYear(const QString& name, int year, QString* why = nullptr);
 
 }  // namespace journalresort

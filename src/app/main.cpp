@@ -1,11 +1,9 @@
-#include <QApplication>
-
 #include "app/appinit.h"
 #include "platform/programdir.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    appinit::Application app(argc, argv);
     appinit::setupLook(app);
     appinit::StartOptions options;
     options.programDir = platform::executableDir();

@@ -35,6 +35,7 @@
 #include "platform/clock.h"
 #include "platform/dateformats.h"
 #include "platform/devmode.h"
+#include "platform/failurewords.h"
 #include "platform/ui.h"
 #include "print/PrintDrv.h"
 #include "print/mypanelUnit2.h"
@@ -221,15 +222,16 @@ bool TmainForm1::trayAvailable() const
 
 void TmainForm1::readSettings()
 {
-    TMyIniFile ini(settings::filePath(), tfUnicode);
-    cukuPage->tableLinesBox()->setChecked(settings::readXingtol(ini));
-    Fcusutext = settings::readCusutext(ini);
-    Fdeisutext = settings::readDeisutext(ini);
-    Fyutext = settings::readYutext(ini);
-    Fyimaodate = settings::readYimaodate(ini);
-    Fcaption = settings::readWintext(ini);
-    cukuPage->previewBox()->setChecked(settings::readCupreewCheck(ini));
-    Fdatdir = settings::readDatbakRoot(ini);
+    settings::update(this, [this](TMyIniFile& ini) {
+        cukuPage->tableLinesBox()->setChecked(settings::readXingtol(ini));
+        Fcusutext = settings::readCusutext(ini);
+        Fdeisutext = settings::readDeisutext(ini);
+        Fyutext = settings::readYutext(ini);
+        Fyimaodate = settings::readYimaodate(ini);
+        Fcaption = settings::readWintext(ini);
+        cukuPage->previewBox()->setChecked(settings::readCupreewCheck(ini));
+        Fdatdir = settings::readDatbakRoot(ini);
+    });
 }
 
 void TmainForm1::setDateFormats()
@@ -253,10 +255,7 @@ void TmainForm1::setDateFormats()
 bool TmainForm1::loginUser()
 {
     QString remembered;
-    {
-        TMyIniFile ini(settings::filePath(), tfUnicode);
-        remembered = settings::readUseName(ini);
-    }
+    settings::update(this, [&](TMyIniFile& ini) { remembered = settings::readUseName(ini); });
 
     TinputpassForm2 dlg;
     try {
@@ -310,18 +309,25 @@ bool TmainForm1::loginUser()
         TsysdatetimeForm1 dateCheck;
         ui::exec(&dateCheck);
     }
-    {
-        TMyIniFile ini(settings::filePath(), tfUnicode);
-        settings::writeUseName(ini, name);
-    }
+    settings::update(this, [&](TMyIniFile& ini) { settings::writeUseName(ini, name); });
     return true;
 }
 
 void TmainForm1::switchServerOn()
 {
     QString why;
-    if (!server1->start(FserverAddress, FserverPort, &why))
-        ui::info(this, QStringLiteral("网页服务器不能启动，端口 %1 已被占用或没有使用权限：%2").arg(FserverPort).arg(why));
+    if (server1->start(FserverAddress, FserverPort, &why))
+        return;
+    QString text;
+    if (why.contains(QLatin1String("already in use"), Qt::CaseInsensitive))
+        text = QStringLiteral("网页服务器不能启动：端口 %1 已被其他程序占用。").arg(FserverPort);
+    else if (why.contains(QLatin1String("permission denied"), Qt::CaseInsensitive))
+        text = QStringLiteral("网页服务器不能启动：没有使用端口 %1 的权限。").arg(FserverPort);
+    else
+        text = QStringLiteral("网页服务器不能启动，端口 %1 已被占用或没有使用权限。").arg(FserverPort);
+    if (!why.isEmpty())
+        text += QStringLiteral("\n（") + why + QStringLiteral("）");
+    ui::message(this, QMessageBox::Critical, ui::kErrorTitle, text, QMessageBox::Ok);
 }
 
 // ---- pages and tool bar ---------------------------------------------------------------------
@@ -365,7 +371,11 @@ void TmainForm1::TabSheet4Show() { deihoPage->TabSheet4Show(); }
 void TmainForm1::toolBarCommand(const std::function<void()>& run)
 {
     ui->NewSpeedButton6->setEnabled(false);
-    run();
+    try {
+        run();
+    } catch (const std::exception& e) {
+        ui::error(this, QString::fromUtf8(e.what()));
+    }
     ui->Panel7->setVisible(ui->PageControl1->currentIndex() == 1);
 }
 
@@ -413,18 +423,29 @@ void TmainForm1::NewSpeedButton6Click()
     QTreeWidgetItem* node = cukuPage->selectedVaccineNode();
     if (!node)
         return;
-    if (journalresort::resortYear(node->text(0), sysclock::today().year()))
+    QString why;
+    if (journalresort::resortYear(node->text(0), sysclock::today().year(), &why)) {
         cukuPage->yicuTreeView1Click();
+        return;
+    }
+    const QString words = failurewords::words(failurewords::kindOf(why));
+    ui::message(this, QMessageBox::Critical, ui::kErrorTitle,
+                QStringLiteral("整理时间没有完成，记录没有改动") + (words.isEmpty() ? QString() : QStringLiteral("：") + words)
+                    + (why.isEmpty() ? QString() : QStringLiteral("（") + why + QStringLiteral("）")) + QStringLiteral("。"),
+                QMessageBox::Ok);
 }
 
 // ---- main menu ------------------------------------------------------------------------------
 
-void TmainForm1::logMenuCommand(const QString& caption)
+void TmainForm1::logMenuCommand(const QString& caption, bool quiet)
 {
     try {
         DataModule1->jiluzhozorizi(kMenuModule, caption);
     } catch (const DbError& e) {
-        ui::error(this, e.message());
+        if (quiet)
+            DataModule1->WriteErrorLog(QStringLiteral("jiluzhozorizi: ") + e.message());
+        else
+            ui::error(this, e.message());
     }
 }
 
@@ -433,9 +454,17 @@ void TmainForm1::menuCommand(QAction* item, quint32 right, bool logged, const st
 {
     if (right != 0 && !(refuseSilently ? stockviews::holdsRight(right) : stockviews::hasRight(this, right)))
         return;
-    run();
+    // One box for one command: after a failure that run() has told, a failing log entry only
+    // goes to the error log.
+    const int failuresBefore = ui::failuresShown();
+    try {
+        run();
+    } catch (const std::exception& e) {
+        // A window that cannot read what it shows does not open.
+        ui::error(this, QString::fromUtf8(e.what()));
+    }
     if (logged)
-        logMenuCommand(item->text());
+        logMenuCommand(item->text(), ui::failuresShown() != failuresBefore);
 }
 
 void TmainForm1::X1Click() { close(); }
@@ -534,7 +563,8 @@ void TmainForm1::backupDatabase()
         ui::info(this, QStringLiteral("不能备份到正在使用的数据库文件上，请另选一个文件！"));
         return;
     }
-    logMenuCommand(ui->N28->text());
+    // The backup's own result is the one box of this command.
+    logMenuCommand(ui->N28->text(), true);
 
     QLabel* title = ui->sudixingLabel;
     QLabel* detail = ui->caosiLabel;
@@ -548,17 +578,21 @@ void TmainForm1::backupDatabase()
     // The window repaints, but takes no commands until the copy ends.
     hooks.processEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     FbackupBusy = true;
+    QString why;
     bool ok = true;
     try {
         backup::fullBackup(*batDataBase, file, hooks);
-    } catch (const backup::BackupError&) {
+    } catch (const backup::BackupError& e) {
         ok = false;  // logged
+        why = e.message();
     }
     FbackupBusy = false;
     title->setText(titleText);
     detail->setText(detailText);
-    ui::info(this, ok ? QStringLiteral("文件备份成功！备份位置：") + file
-                      : QStringLiteral("文件备份失败！备份位置：") + file);
+    if (ok)
+        ui::info(this, QStringLiteral("文件备份成功！备份位置：") + file);
+    else
+        ui::failed(this, QStringLiteral("文件备份失败（备份位置：%1）").arg(file), why);
 }
 
 void TmainForm1::N5Click()
@@ -610,7 +644,10 @@ void TmainForm1::changePassword()
     const bool stored = DataModule1->Savepasss(name, newPass,
                                                QString::number(user.field(QStringLiteral("jiexian")).toLongLong()),
                                                user.field(QStringLiteral("JIANXIAN")).toInt());
-    ui::info(this, stored ? QStringLiteral("密码修改成功！请记好您的新密码！") : QStringLiteral("密码修改失败！"));
+    if (stored)
+        ui::info(this, QStringLiteral("密码修改成功！请记好您的新密码！"));
+    else
+        ui::failed(this, QStringLiteral("密码修改失败"), DataModule1->firstFailure());
 }
 
 // ---- notification area, timer, closing ------------------------------------------------------

@@ -122,7 +122,7 @@ private:
                      bool refuseSilently = false);
     // Runs a tool bar command between its common steps.
     void toolBarCommand(const std::function<void()>& run);
-    void logMenuCommand(const QString& caption);
+    void logMenuCommand(const QString& caption, bool quiet = false);
     // The stock-in workspace, modal, freed when it closes.
     void openStockIn();
 

@@ -57,8 +57,8 @@ void TrendataForm1::NewSpeedButton1Click()
         backup::restoreDatabase(backup::backupFolder(Fdatdir) + file);
     } catch (const backup::UnusableCopyError&) {
         ui::info(this, QStringLiteral("这个备份文件不能用本系统的数据库密钥打开，或者已经损坏，不能恢复！当前数据库没有改变。"));
-    } catch (const backup::BackupError&) {
-        ui::info(this, QStringLiteral("恢复数据库失败！当前数据库没有改变。"));
+    } catch (const backup::BackupError& e) {
+        ui::failed(this, QStringLiteral("恢复数据库失败，当前数据库没有改变"), e.message());
     }
 }
 

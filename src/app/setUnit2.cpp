@@ -142,7 +142,7 @@ bool TsetForm2::withSettings(const std::function<void(TMyIniFile&)>& f)
         TMyIniFile ini(settings::filePath(), tfUnicode);
         f(ini);
     } catch (const EIniFileError& e) {
-        ui::error(this, QString::fromUtf8(e.what()));
+        ui::failed(this, QStringLiteral("设置没有保存"), QString::fromUtf8(e.what()));
         return false;
     }
     return true;

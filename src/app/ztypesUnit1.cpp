@@ -3,12 +3,12 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QSaveFile>
 #include <QTreeWidgetItem>
 
 #include "app/InputnnUnit1.h"
 #include "app/ztypeaddUnit1.h"
 #include "db/dataModuleUnit1.h"
+#include "platform/atomicfile.h"
 #include "platform/textcodec.h"
 #include "platform/dbgrid.h"
 #include "platform/devmode.h"
@@ -450,7 +450,9 @@ void TztypesForm1::SpeedButton2Click()
         ui::error(this, QString::fromUtf8(e.what()));
         return;
     }
-    QSaveFile f(ProgramDir + QStringLiteral("ztyep.sql"));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        ui::error(this, f.errorString());
+    try {
+        atomicfile::writeWhole(ProgramDir + QStringLiteral("ztyep.sql"), bytes);
+    } catch (const atomicfile::WriteError& e) {
+        ui::error(this, QString::fromUtf8(e.what()));
+    }
 }

@@ -39,14 +39,12 @@ void printPageSetup(TMWPrintObject& p, double BottomMargin)
 
 void writePreviewChoice(bool on)
 {
-    TMyIniFile ini(settings::filePath(), tfUnicode);
-    settings::writeCupreewCheck(ini, on);
+    settings::update(nullptr, [on](TMyIniFile& ini) { settings::writeCupreewCheck(ini, on); });
 }
 
 void writeTableLinesChoice(bool on)
 {
-    TMyIniFile ini(settings::filePath(), tfUnicode);
-    settings::writeXingtol(ini, on);
+    settings::update(nullptr, [on](TMyIniFile& ini) { settings::writeXingtol(ini, on); });
 }
 
 }  // namespace printjob

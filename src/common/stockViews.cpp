@@ -436,9 +436,12 @@ bool confirmOnPage(QWidget* page, const StagedNote& note, QLabel* number, const 
             reopen();
             ui::info(page, QStringLiteral("单号%1已被使用，已换成新单号%2，请再确认一次。").arg(e.number, number->text()));
         } catch (const DbError& err) {
+            DataModule1->WriteErrorLog(QStringLiteral("confirmStagedNote: ") + err.message());
             ui::error(page, err.message());
         }
     } catch (const DbError& e) {
+        // A note that could not be confirmed is worth a line in the log, also on a full disk.
+        DataModule1->WriteErrorLog(QStringLiteral("confirmStagedNote: ") + e.message());
         ui::error(page, e.message());
     }
     return false;

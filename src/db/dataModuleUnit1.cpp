@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "db/myinifiles.h"
 #include "db/pbkdf2.h"
+#include "platform/atomicfile.h"
 #include "platform/textcodec.h"
 #include "platform/clock.h"
 
@@ -302,7 +302,7 @@ bool runLogged(TDataModule1& dm, Run&& run)
     } catch (...) {
         message = QStringLiteral("unknown error");
     }
-    dm.WriteErrorLog(QStringLiteral("JVUibQuexe1: ") + message);
+    dm.noteRunnerFailure(message);
     return false;
 }
 
@@ -341,6 +341,13 @@ bool TDataModule1::runOn(SqliteDb& db, const QString& sql, const QVariantList& p
     return runLogged(*this, [&] { db.exec(sql, params); });
 }
 
+void TDataModule1::noteRunnerFailure(const QString& message)
+{
+    if (firstFailure_.isEmpty())
+        firstFailure_ = message;
+    WriteErrorLog(QStringLiteral("JVUibQuexe1: ") + message);
+}
+
 // ---- logs ---------------------------------------------------------------------------------
 
 QString TDataModule1::errorLogPath()
@@ -365,11 +372,17 @@ void TDataModule1::writeErrorLogLocked(const QString& msg)
     {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly)) {
-            QString text = textcodec::decodeWithBom(f.readAll());
+            const QByteArray bytes = f.readAll();
+            // Lines that cannot be read back must not be written over.
+            if (f.error() != QFileDevice::NoError)
+                return;
+            QString text = textcodec::decodeWithBom(bytes);
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             lines = text.split(QLatin1Char('\n'));
             if (!lines.isEmpty() && lines.last().isEmpty())
                 lines.removeLast();
+        } else if (f.exists()) {
+            return;
         }
     }
     if (lines.size() > kErrorLogKeep)
@@ -378,12 +391,8 @@ void TDataModule1::writeErrorLogLocked(const QString& msg)
     QString one = msg;
     one.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     lines << dateTimeText(sysclock::now()) + QLatin1Char(':') + one;
-
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.write(textcodec::utf16leWithBom(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    out.commit();
+    // A failed write leaves the old log whole.
+    atomicfile::writeWhole(path, textcodec::utf16leWithBom(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
 }
 
 void TDataModule1::jiluzhozorizi(const QString& zoname, const QString& bazu)
@@ -420,7 +429,12 @@ bool TDataModule1::Savepasss(const QString& pass, const QString& mima, const QSt
             exec(QStringLiteral("update WORDPASS set MIMA=?,jiexian=?,cljiexian=?,JIANXIAN=? where NAME=?"),
                  {stored, mask, mask, vv, pass});
         return true;
+    } catch (const std::exception& e) {
+        firstFailure_ = QString::fromUtf8(e.what());
+        WriteErrorLog(QStringLiteral("FbDatams.Savepass"));
+        return false;
     } catch (...) {
+        firstFailure_.clear();
         WriteErrorLog(QStringLiteral("FbDatams.Savepass"));
         return false;
     }

@@ -130,6 +130,12 @@ public:
     bool JVUibQuexe1(const QString& sql, const QVariantMap& params);
     // The same rule on another connection (a backup file's).
     bool runOn(SqliteDb& db, const QString& sql, const QVariantList& params = {});
+    // The first failure that the runner or Savepasss logged since forgetFailures() (its message
+    // without the prefix), so a caller can tell the cause rather than what followed from it.
+    QString firstFailure() const { return firstFailure_; }
+    void forgetFailures() { firstFailure_.clear(); }
+    // Logs "JVUibQuexe1: " + message and keeps it as firstFailure() when none is kept.
+    void noteRunnerFailure(const QString& message);
 
     // ---- logs ----------------------------------------------------------------------------
     // ProgramDir + "errer.txt".
@@ -216,6 +222,7 @@ private:
     QByteArray key_;
     SkinAttacher* skin_ = nullptr;
     QString startupStop_;
+    QString firstFailure_;
 };
 
 // A start-up failure that must end the program before the login; what() is the operator's text.

@@ -1,12 +1,15 @@
 #include "db/myinifiles.h"
 
+#include "db/dataModuleUnit1.h"
 #include "platform/textcodec.h"
+#include "platform/ui.h"
 #include "platform/clock.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <random>
@@ -77,6 +80,12 @@ TMyIniFile::TMyIniFile(const QString& fileName, TTextFormat format)
 
 TMyIniFile::~TMyIniFile() noexcept(false)
 {
+    // After reads only the file already holds these bytes: rewriting it gains nothing and, on
+    // a full disk, would fail for no change.
+    QFile current(FileName());
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == EncodeText(GetText())
+        && current.error() == QFileDevice::NoError)
+        return;
     if (std::uncaught_exceptions() > 0) {
         try {
             UpdateFile();
@@ -235,6 +244,31 @@ QString defYutext() { return QStringLiteral("澄岭疾病控制中心"); }
 QString defDatbakpath() { return ProgramDir + QStringLiteral("datbak/"); }
 
 QString filePath() { return ProgramDir + QLatin1String(kFileName); }
+
+namespace {
+// A failure already told and not yet followed by a write that succeeded.
+std::atomic_bool g_failureTold{false};
+}  // namespace
+
+bool update(QWidget* parent, const std::function<void(TMyIniFile&)>& use)
+{
+    try {
+        {
+            TMyIniFile ini(filePath(), tfUnicode);
+            use(ini);
+        }
+        g_failureTold = false;
+        return true;
+    } catch (const EIniFileError& e) {
+        if (!g_failureTold.exchange(true)) {
+            const QString why = QString::fromUtf8(e.what());
+            if (DataModule1)
+                DataModule1->WriteErrorLog(QStringLiteral("TMyIniFile: ") + why);
+            ui::failed(parent, QStringLiteral("设置没有保存"), why);
+        }
+        return false;
+    }
+}
 
 #define QM_L(s) QLatin1String(s)
 

@@ -3,8 +3,11 @@
 #include "platform/meminifile.h"
 
 #include <QDate>
+#include <functional>
 #include <QString>
 #include <QtGlobal>
+
+class QWidget;
 
 // Program folder with a trailing "/"; set by the data module's start-up.
 extern QString ProgramDir;
@@ -88,6 +91,11 @@ QString defDatbakpath();  // ProgramDir + "datbak/"
 
 // ProgramDir + "marvesko.ini".
 QString filePath();
+
+// Opens the settings file, runs use on it and frees it (which writes it back). A file that cannot
+// be read or written is told once, in a box over parent and a line of the error log, until a
+// write succeeds again; the old file then stays as it was. False after a failure.
+bool update(QWidget* parent, const std::function<void(TMyIniFile&)>& use);
 
 QString readUseName(const TMemIniFile& ini);
 void writeUseName(TMemIniFile& ini, const QString& name);

@@ -1,8 +1,9 @@
 #include "platform/meminifile.h"
 
+#include "platform/atomicfile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <utility>
@@ -276,15 +277,9 @@ QByteArray TMemIniFile::ReadFileBytes(const QString& fileName, bool* exists)
 
 void TMemIniFile::UpdateFile()
 {
-    const QByteArray bytes = EncodeText(GetText());
-    QSaveFile f(fileName_);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EIniFileError(describe(fileName_, f.errorString()));
-    if (f.write(bytes) != bytes.size()) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
-        throw EIniFileError(describe(fileName_, reason));
+    try {
+        atomicfile::writeWhole(fileName_, EncodeText(GetText()));
+    } catch (const atomicfile::WriteError& e) {
+        throw EIniFileError(e.what());
     }
-    if (!f.commit())
-        throw EIniFileError(describe(fileName_, f.errorString()));
 }

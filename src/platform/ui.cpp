@@ -2,7 +2,8 @@
 
 #include <QDialog>
 #include <QFileDialog>
-#include <QGuiApplication>
+
+#include "platform/failurewords.h"
 
 namespace ui {
 
@@ -13,6 +14,7 @@ QtBackend& qtBackend()
     return b;
 }
 Backend* g_backend = nullptr;
+int g_failuresShown = 0;
 }  // namespace
 
 QMessageBox::StandardButton QtBackend::message(QWidget* parent, QMessageBox::Icon icon, const QString& title,
@@ -51,10 +53,18 @@ void info(QWidget* parent, const QString& text)
     backend().message(parent, QMessageBox::Information, kInfoTitle, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void error(QWidget* parent, const QString& message)
+int failuresShown() { return g_failuresShown; }
+
+void failed(QWidget* parent, const QString& what, const QString& reason)
 {
-    backend().message(parent, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
+    ++g_failuresShown;
+    backend().message(parent, QMessageBox::Critical, kErrorTitle, failurewords::describe(what, reason),
                       QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void error(QWidget* parent, const QString& reason)
+{
+    failed(parent, QStringLiteral("操作没有完成"), reason);
 }
 
 bool warningYesNo(QWidget* parent, const QString& text)

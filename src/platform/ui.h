@@ -10,6 +10,8 @@ namespace ui {
 
 inline const QString kInfoTitle = QStringLiteral("提示：");
 inline const QString kWarningTitle = QStringLiteral("警告：");
+// The title of every failure box.
+inline const QString kErrorTitle = QStringLiteral("错误");
 
 class Backend {
 public:
@@ -49,9 +51,13 @@ void info(QWidget* parent, const QString& text);
 bool warningYesNo(QWidget* parent, const QString& text);
 // "提示：" with Yes and No; true on Yes.
 bool questionYesNo(QWidget* parent, const QString& text);
-// The platform's error box for a failure (a database error shows the engine's message): the
-// application's name as title, the message, OK.
-void error(QWidget* parent, const QString& message);
+// The one box for a failure: what failed and why in the store-keeper's words, the engine's or the
+// system's own words in brackets after them (failurewords::describe), under kErrorTitle, OK.
+void failed(QWidget* parent, const QString& what, const QString& reason);
+// failed() for a statement or file operation that did not complete.
+void error(QWidget* parent, const QString& reason);
+// How many failure boxes have been shown so far, so one command can show at most one.
+int failuresShown();
 // Any other box.
 QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons buttons,

@@ -52,8 +52,17 @@ TbihaowuliForm2::Row TbihaowuliForm2::row() const
             ui->suEdit->text()};
 }
 
+void TbihaowuliForm2::fillFailed(const DbError& e)
+{
+    if (FquietFill || FfailureTold)
+        return;
+    FfailureTold = true;
+    ui::error(this, e.message());
+}
+
 void TbihaowuliForm2::FormShow()
 {
+    FfailureTold = false;
     const QString unit = ui->Edit13->currentText();
     try {
         const ResultSet rs = DataModule1->query(QStringLiteral("select * from danweiname order by yindex"));
@@ -63,7 +72,7 @@ void TbihaowuliForm2::FormShow()
                 ui->Edit13->addItem(u);
         }
     } catch (const DbError& e) {
-        ui::error(this, e.message());
+        fillFailed(e);
     }
     // Filling the list leaves the caller's unit standing.
     ui->Edit13->setEditText(unit);
@@ -80,7 +89,7 @@ void TbihaowuliForm2::Edit1Exit()
         for (int r = 0; r < rs.rowCount(); ++r)
             batches << rs.value(r, 0).toString();
     } catch (const DbError& e) {
-        ui::error(this, e.message());
+        fillFailed(e);
         return;
     }
     ui->ComboBox3->clear();
@@ -123,14 +132,17 @@ void TbihaowuliForm2::takeExpiry(const QString& batch)
         if (d.isValid())
             ui->DateTimePicker1->setDate(d);
     } catch (const DbError& e) {
-        ui::error(this, e.message());
+        fillFailed(e);
     }
 }
 
 void TbihaowuliForm2::BitBtn1Click()
 {
     // The control being left runs its exit handler first, as when the focus moves to the button.
-    if (QWidget* f = QApplication::focusWidget(); f && f != ui->BitBtn1 && isAncestorOf(f))
+    if (QWidget* f = QApplication::focusWidget(); f && f != ui->BitBtn1 && isAncestorOf(f)) {
+        FquietFill = true;
         fields::runExit(f, this);
+        FquietFill = false;
+    }
     accept();
 }

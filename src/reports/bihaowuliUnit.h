@@ -7,6 +7,8 @@
 
 #include "common/yicuUnit2.h"
 
+class DbError;
+
 namespace Ui {
 class TbihaowuliForm2;
 }
@@ -45,6 +47,11 @@ public:
 private:
     // The expiry of the vaccine's newest row of that batch, when it has one.
     void takeExpiry(const QString& batch);
+    // A read that fills in the boxes failed: told once while the dialog shows, and not at all
+    // while OK runs the exit handlers, where the caller's own write tells what went wrong.
+    void fillFailed(const DbError& e);
 
     std::unique_ptr<Ui::TbihaowuliForm2> ui;
+    bool FfailureTold = false;
+    bool FquietFill = false;
 };

@@ -253,7 +253,14 @@ void TfanxingForm2::storePaidState(int dataRow, const QVariant& yesshaoed, const
     if (cId < 0 || cPaid < 0 || cRemark < 0)
         return;
     QVariantList& row = upperRows_[dataRow];
-    DataModule1->exec(QStringLiteral("update rikau_n set yesshaoed=?, bazu=? where ID=?"), {yesshaoed, bazu, row[cId]});
+    try {
+        DataModule1->exec(QStringLiteral("update rikau_n set yesshaoed=?, bazu=? where ID=?"),
+                          {yesshaoed, bazu, row[cId]});
+    } catch (const DbError& e) {
+        // The row keeps showing what the journal still holds.
+        ui::error(this, e.message());
+        return;
+    }
     row[cPaid] = yesshaoed;
     row[cRemark] = bazu;
     // The row stays listed, now with its new values.
@@ -326,7 +333,7 @@ void TfanxingForm2::exportGrid(DbGrid* grid)
                     QMessageBox::Ok);
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        ui::message(this, QMessageBox::Critical, QStringLiteral("错误"), QString::fromUtf8(e.what()), QMessageBox::Ok);
+        ui::error(this, QString::fromUtf8(e.what()));
     }
 }
 
@@ -377,7 +384,7 @@ void TfanxingForm2::NewSpeedButton1Click()
     try {
         loadSlipRows(name);
     } catch (const std::exception& e) {
-        ui::message(this, QMessageBox::Critical, QStringLiteral("错误"), QString::fromUtf8(e.what()), QMessageBox::Ok);
+        ui::error(this, QString::fromUtf8(e.what()));
         return;
     }
     if (!startPrintJob())
@@ -399,7 +406,7 @@ void TfanxingForm2::SpeedButton1Click()
             lists.emplace_back(name, std::move(slipRows_));
         }
     } catch (const std::exception& e) {
-        ui::message(this, QMessageBox::Critical, QStringLiteral("错误"), QString::fromUtf8(e.what()), QMessageBox::Ok);
+        ui::error(this, QString::fromUtf8(e.what()));
         return;
     }
     if (!startPrintJob())

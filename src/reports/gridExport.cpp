@@ -7,12 +7,12 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QVector>
 #include <stdexcept>
 
+#include "platform/atomicfile.h"
 #include "platform/textcodec.h"
 #include "platform/dbgrid.h"
 #include "platform/ui.h"
@@ -296,16 +296,6 @@ QByteArray xlsxOf(const Table& t)
     return in.readAll();
 }
 
-// The whole file to a temporary file beside it, then renamed over the old one.
-void writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        fail(path + QStringLiteral(": ") + f.errorString());
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        fail(path + QStringLiteral(": ") + f.errorString());
-}
-
 }  // namespace
 
 QString spreadsheetName(const QString& fileName)
@@ -341,7 +331,7 @@ QString exportGrid(const dbgrid::DbGrid& grid, const QString& fileName, Format f
         bytes = rtfOf(t);
         break;
     }
-    writeWhole(path, bytes);
+    atomicfile::writeWhole(path, bytes);
     return path;
 }
 
@@ -356,8 +346,7 @@ QString exportToSpreadsheet(QWidget* parent, const dbgrid::DbGrid& grid)
     try {
         return exportGrid(grid, name, Format::Xls);
     } catch (const std::exception& e) {
-        ui::message(parent, QMessageBox::Critical, QStringLiteral("错误"), QString::fromUtf8(e.what()),
-                    QMessageBox::Ok);
+        ui::error(parent, QString::fromUtf8(e.what()));
         return {};
     }
 }

@@ -269,7 +269,7 @@ void TsanyuoutkauForm1::NewSpeedButton4Click()
     int su = 0;
     switch (stockrules::readQuantity(text, &su, true)) {
     case stockrules::Quantity::NotWhole:
-        ui::info(this, QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
+        ui::info(this, QStringLiteral("出库数量必须是整数!"));
         return;
     case stockrules::Quantity::TooLarge:
         ui::info(this, stockrules::tooLargeText(QStringLiteral("出库数量")));

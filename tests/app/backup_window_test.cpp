@@ -250,7 +250,10 @@ TEST_F(BackupWindowTest, FullBackupWritesTheNewDatabase)
     const QString nowhere = prog->path(QStringLiteral("missing/x.bak"));
     sb.choose(nowhere);
     action(*w, "N28")->trigger();
-    EXPECT_EQ(sb.texts(), QStringList{QStringLiteral("文件备份失败！备份位置：") + nowhere});
+    ASSERT_EQ(sb.messages.size(), 1u);
+    EXPECT_EQ(sb.messages[0].title, ui::kErrorTitle);
+    EXPECT_TRUE(sb.messages[0].text.startsWith(QStringLiteral("文件备份失败（备份位置：") + nowhere + QStringLiteral("）")))
+        << sb.messages[0].text.toStdString();
     EXPECT_FALSE(w->batDataBase->isOpen());
 }
 

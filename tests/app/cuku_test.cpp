@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+#include "support/filesizelimit.h"
+#include "support/foreignlock.h"
 #include "app/appinit.h"
 #include "app/cukuPage.h"
 #include "cukuhost.h"
@@ -938,6 +940,50 @@ TEST_F(CukuStaging, DeletingAStagedLineAsksAndLogsNothing)
 
 // ---- confirmation ----------------------------------------------------------------------------
 
+TEST_F(CukuStaging, ConfirmationThatCannotBeWrittenTellsOnceLogsALineAndWritesNothing)
+{
+    stage(kHepB, 2);
+    const int journal = count("select count(*) from rikau_n");
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<void>()> fault;
+        QString box;
+        QString logged;  // empty: no line expected
+    };
+    const Case cases[] = {
+        {"another program holds the database",
+         [this] { return std::make_shared<ForeignLock>(prog->databasePath(), prog->key()); },
+         QStringLiteral("操作没有完成：数据库正被其他程序使用，请稍后再试。\n（database is locked）"), QString()},
+        // Room for a line of the log, none for the database's journal (the engine reports the
+        // refused write as an I/O error, a full disk as "database or disk is full").
+        {"files that may not grow beyond 2 KB", [] { return std::make_shared<FileSizeLimit>(2048); },
+         QStringLiteral("操作没有完成：磁盘读写出错。\n（disk I/O error）"), QStringLiteral("confirmStagedNote: disk I/O error")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prog->removeErrorLog();
+        sb.messages.clear();
+        {
+            const auto fault = c.fault();
+            sb.answer(QMessageBox::Yes);
+            page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
+        }
+        ASSERT_EQ(sb.messages.size(), 2u);  // the question, then one box
+        EXPECT_EQ(sb.messages[1].title, ui::kErrorTitle);
+        EXPECT_EQ(sb.messages[1].text, c.box);
+        EXPECT_EQ(count("select count(*) from rikau_n"), journal);
+        EXPECT_EQ(staged().rowCount(), 1);
+        EXPECT_FALSE(DataModule1->inTransaction());
+        if (!c.logged.isEmpty())
+            EXPECT_TRUE(prog->errorLogMessages().contains(c.logged)) << prog->errorLogMessages().join('\n').toStdString();
+    }
+    // With room again the same note goes through.
+    sb.answer(QMessageBox::Yes);
+    page->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
+    EXPECT_EQ(count("select count(*) from rikau_n"), journal + 1);
+    EXPECT_EQ(staged().rowCount(), 0);
+}
+
 TEST_F(CukuStaging, ConfirmationAddsTheNoteAsARebuiltTreeHoldsIt)
 {
     struct Case {
@@ -1305,7 +1351,7 @@ TEST_P(CukuDeleteRow, FailedDeleteKeepsRowAndWritesNoLog)
     sb.answer(QMessageBox::Yes);
     button()->click();
     EXPECT_TRUE(sb.texts().last().contains(QStringLiteral("locked")));
-    EXPECT_EQ(sb.messages.back().title, QApplication::applicationDisplayName());  // the error box
+    EXPECT_EQ(sb.messages.back().title, ui::kErrorTitle);  // the error box
     EXPECT_EQ(rowsOfIssued(), 1);
     EXPECT_EQ(count("select count(*) from zhozorizi"), 0);
     EXPECT_NE(rowOfId(grid(), issued), -1);
@@ -1530,7 +1576,7 @@ TEST_F(CukuWholeNote, FailedNoteDeleteIsReportedAndChangesNothing)
     sb.answer(QMessageBox::Yes);
     page->findChild<QAction*>(QStringLiteral("MenuItem2"))->trigger();
     EXPECT_TRUE(sb.texts().last().contains(QStringLiteral("locked")));
-    EXPECT_EQ(sb.messages.back().title, QApplication::applicationDisplayName());  // the error box
+    EXPECT_EQ(sb.messages.back().title, ui::kErrorTitle);  // the error box
     EXPECT_EQ(ofNote("CU2024030100"), 2);
     EXPECT_EQ(count("select count(*) from zhozorizi"), 0);
     EXPECT_EQ(marchNotes(), (QStringList{"CU2024030100", "CU2024030500"}));

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include "apptest.h"
+#include "platform/httpServer.h"
 #include "db/rights.h"
 #include "print/mypanelUnit2.h"
 #include "platform/dateformats.h"
@@ -411,3 +412,22 @@ TEST_F(MainWindowTest, TakenPortIsReportedAndTheWindowStaysUsable)
 }
 
 }  // namespace
+
+TEST_F(MainWindowTest, ReportServerThatCannotStartSaysWhyInChineseAndTheWindowGoesOn)
+{
+    // Another program (or a second store's program) on the port.
+    httpserver::HttpServer other([](const httpserver::Request&, httpserver::Response&) {});
+    ASSERT_TRUE(other.start(QStringLiteral("127.0.0.1"), 0));
+    answerLogin(QStringLiteral("Admin"), QString());
+    answerDateIsRight();
+    auto w = newMain();
+    w->setServerBinding(QStringLiteral("127.0.0.1"), other.port());
+    ASSERT_TRUE(w->FormCreate());
+    ASSERT_EQ(sb.messages.size(), 1u);
+    EXPECT_EQ(sb.messages[0].title, ui::kErrorTitle);
+    const QString text = sb.messages[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("网页服务器不能启动：端口 %1 已被其他程序占用。\n（").arg(other.port())))
+        << text.toStdString();
+    EXPECT_FALSE(w->server1->isRunning());
+    EXPECT_FALSE(w->windowTitle().isEmpty());
+}

@@ -3,10 +3,17 @@
 #include <QDir>
 #include <QApplication>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <QToolButton>
 
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include "app/appinit.h"
+#include "platform/storelock.h"
 #include "apptest.h"
 #include "support/rawhttp.h"
 
@@ -25,10 +32,11 @@ struct ProgramTest : ::testing::Test {
             return d->result();
         });
     }
-    int run()
+    int run() { return run(prog.dir()); }
+    int run(const QString& folder)
     {
         appinit::StartOptions o;
-        o.programDir = prog.dir();
+        o.programDir = folder;
         o.serverAddress = QStringLiteral("127.0.0.1");
         o.serverPort = 0;
         return appinit::runProgram(*static_cast<QApplication*>(QApplication::instance()), o);
@@ -107,4 +115,87 @@ TEST_F(ProgramTest, UnreadableDatabaseEndsTheProgramBeforeTheLoginWithItsReason)
     EXPECT_TRUE(prog.errorLogMessages().value(0).startsWith(QStringLiteral("DM.DataModuleCreate1: ")));
 }
 
+// Every file of a folder with its size and time of change.
+QStringList folderState(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        out << f.filePath() + QLatin1Char(' ') + QString::number(f.size()) + QLatin1Char(' ') +
+                   QString::number(f.lastModified().toMSecsSinceEpoch());
+    }
+    out.sort();
+    return out;
+}
+
+TEST_F(ProgramTest, SecondStartOnTheSameStoreSaysSoAndTouchesNothingWhileTheFirstRunsOn)
+{
+    // The first program: the real one, in a store folder of its own, waiting at its login.
+    QTemporaryDir store;
+    const QString dir = store.path() + QLatin1Char('/');
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM), dir + QStringLiteral("vaccinestore")));
+    QProcess first;
+    first.setProcessEnvironment([] {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return e;
+    }());
+    first.start(dir + QStringLiteral("vaccinestore"), {});
+    ASSERT_TRUE(first.waitForStarted());
+    // Its start-up is over once the database stands and the key is written.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(QFileInfo::exists(dir + QStringLiteral("data/qmjyi.dat")) && QFileInfo::exists(dir + QStringLiteral("marvesko.ini"))) &&
+           waited.elapsed() < 30000)
+        QTest::qWait(50);
+    QTest::qWait(300);
+    ASSERT_EQ(first.state(), QProcess::Running);
+    {
+        platform::StoreLock probe;
+        ASSERT_EQ(probe.acquire(dir + QStringLiteral("data/qmjyi.lock")), platform::StoreLock::Result::HeldByOther);
+    }
+    const QStringList before = folderState(dir);
+
+    EXPECT_EQ(run(dir), 1);
+    ASSERT_EQ(sb.messages.size(), 1u);
+    EXPECT_EQ(sb.messages[0].title, QStringLiteral("提示："));
+    EXPECT_EQ(sb.messages[0].text,
+              QStringLiteral("这个库房的数据已经由另一个正在运行的疫苗管理程序打开，不能再打开一次。\n库房文件夹：%1")
+                  .arg(QDir::toNativeSeparators(dir)));
+    EXPECT_TRUE(sb.dialogTitles.isEmpty());  // no login
+    EXPECT_EQ(folderState(dir), before);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // Another store folder starts beside it.
+    sb.messages.clear();
+    answerAdminLogin();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = mainForm1 && mainForm1->isVisible();
+        mainForm1->findChild<QAction*>(QStringLiteral("N24"))->trigger();
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(sb.messages.empty());
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // However the first one ends, its store is free again.
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished());
+    platform::StoreLock after;
+    EXPECT_EQ(after.acquire(dir + QStringLiteral("data/qmjyi.lock")), platform::StoreLock::Result::Held);
+}
+
 }  // namespace
+
+TEST(EscapedFailure, IsShownInTheOneErrorBoxAndLogged)
+{
+    TempProgramDir prog;
+    ui::ScriptedBackend sb;
+    appinit::reportEscapedFailure(QStringLiteral("database is locked"));
+    ASSERT_EQ(sb.messages.size(), 1u);
+    EXPECT_EQ(sb.messages[0].title, ui::kErrorTitle);
+    EXPECT_EQ(sb.messages[0].text, QStringLiteral("操作没有完成：数据库正被其他程序使用，请稍后再试。\n（database is locked）"));
+    EXPECT_EQ(prog.errorLogMessages(), QStringList{QStringLiteral("TApplication: database is locked")});
+}

@@ -341,7 +341,7 @@ TEST_F(RihoTest, AFailedQueryShowsTheEnginesMessageInTheErrorBox)
     sb.messages.clear();
     clickVaccine(kHepB);
     ASSERT_EQ(sb.messages.size(), 1u);
-    EXPECT_EQ(sb.messages[0].title, QApplication::applicationDisplayName());
+    EXPECT_EQ(sb.messages[0].title, ui::kErrorTitle);
     EXPECT_TRUE(sb.messages[0].text.contains(QStringLiteral("rikau_n"))) << sb.messages[0].text.toStdString();
     EXPECT_TRUE(w->isVisible());
 }

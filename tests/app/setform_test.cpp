@@ -20,6 +20,7 @@
 #include "app/appinit.h"
 #include "app/setUnit2.h"
 #include "apptest.h"
+#include "support/filesizelimit.h"
 #include "db/rights.h"
 #include "platform/dbgrid.h"
 
@@ -288,6 +289,32 @@ TEST_F(SetFormTest, SettingsFileThatCannotBeWrittenIsReportedAndTheWindowStays)
     EXPECT_EQ(w->result(), 0);
 }
 
+TEST_F(SetFormTest, SaveOnAFullDiskKeepsTheOldFileSaysSoOnceAndTheWindowStays)
+{
+    {
+        TMyIniFile ini(settings::filePath(), tfUnicode);
+        settings::writeDatbakpath(ini, QStringLiteral("/srv/bak/"));
+        settings::writeUseName(ini, QStringLiteral("li"));
+    }
+    const QByteArray old = prog->readFile(QStringLiteral("marvesko.ini"));
+    auto w = shown();
+    w->findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("县疾控中心疫苗管理系统"));
+    {
+        FileSizeLimit full(old.size());
+        w->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    }
+    ASSERT_EQ(sb.messages.size(), 1u);
+    EXPECT_EQ(sb.messages[0].title, ui::kErrorTitle);
+    EXPECT_TRUE(sb.messages[0].text.startsWith(QStringLiteral("设置没有保存：磁盘空间已满。"))) << sb.messages[0].text.toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(prog->readFile(QStringLiteral("marvesko.ini")), old);
+    // With room again the same click saves.
+    w->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(setting(settings::readWintext), QStringLiteral("县疾控中心疫苗管理系统"));
+    EXPECT_EQ(setting(settings::readUseName), QStringLiteral("li"));
+}
+
 TEST_F(SetFormTest, FolderChooser)
 {
     ChooserBackend cb;
@@ -521,7 +548,7 @@ TEST_F(SetFormTest, RenamingAUserOntoAnotherIsReportedAndChangesNothing)
     w->findChild<QLineEdit*>(QStringLiteral("Edit12"))->setText(QStringLiteral("pw"));
     w->findChild<QPushButton*>(QStringLiteral("FlatButton10"))->click();
     ASSERT_EQ(sb.messages.size(), 1u);
-    EXPECT_EQ(sb.messages[0].title, QApplication::applicationDisplayName());
+    EXPECT_EQ(sb.messages[0].title, ui::kErrorTitle);
     EXPECT_EQ(userRow(QStringLiteral("li")).field(QStringLiteral("MIMA")).toString(), QStringLiteral("-"));
     EXPECT_EQ(userRow(QStringLiteral("Admin")).field(QStringLiteral("jiexian")).toLongLong(), rights::kAll);
     EXPECT_FALSE(DataModule1->inTransaction());

@@ -34,12 +34,3 @@ TEST(StoredDates, KeepTheirFormWhateverTheProcessFormat)
     p.shortDateFormat = old;
 }
 
-TEST(ErrorBox, ShowsTheMessageUnderTheApplicationName)
-{
-    ui::ScriptedBackend sb;
-    ui::error(nullptr, QStringLiteral("no such table: rikau_x"));
-    ASSERT_EQ(sb.messages.size(), 1u);
-    EXPECT_EQ(sb.messages[0].title, QApplication::applicationDisplayName());
-    EXPECT_EQ(sb.messages[0].text, QStringLiteral("no such table: rikau_x"));
-    EXPECT_EQ(sb.messages[0].buttons, QMessageBox::Ok);
-}

@@ -338,7 +338,7 @@ TEST_F(BatchWindowTest, DeleteThatFailsKeepsTheRowAndItsLogEntryOutAndSaysSo)
     sb.answer(QMessageBox::Yes);
     window().findChild<QToolButton*>(QStringLiteral("NewSpeedButton3"))->click();
     ASSERT_EQ(sb.messages.size(), 2u);
-    EXPECT_EQ(sb.messages[1].title, QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(sb.messages[1].title, ui::kErrorTitle);
     EXPECT_TRUE(sb.messages[1].text.contains(QStringLiteral("rows are kept")));
     EXPECT_FALSE(journalRow(out).isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from zhozorizi")), 0);
@@ -422,12 +422,12 @@ TEST_F(BatchWindowTest, CorrectionIsRefusedWithoutTheRightOrForAQuantityTheRowCa
         QString typed;
         QString message;
     };
-    const QString notWhole = QStringLiteral("' is not a valid integer value");
+    const QString notWhole = QStringLiteral("出库数量必须是整数!");
     const Case cases[] = {
         {"cancelled", out, false, QStringLiteral("-20"), {}},
-        {"empty", out, true, QString(), QStringLiteral("'") + notWhole},
-        {"a lone minus", out, true, QStringLiteral("-"), QStringLiteral("'-") + notWhole},
-        {"minus inside", out, true, QStringLiteral("5-3"), QStringLiteral("'5-3") + notWhole},
+        {"empty", out, true, QString(), notWhole},
+        {"a lone minus", out, true, QStringLiteral("-"), notWhole},
+        {"minus inside", out, true, QStringLiteral("5-3"), notWhole},
         {"zero", out, true, QStringLiteral("0"), QStringLiteral("进出库数不能为0！")},
         {"minus zero", out, true, QStringLiteral("-0"), QStringLiteral("进出库数不能为0！")},
         {"issue made positive", out, true, QStringLiteral("30"), QStringLiteral("出库类型的进出库数必须小于0！")},

@@ -14,6 +14,8 @@
 #include "db/dataModuleUnit1.h"
 #include "print/PrintDrv.h"
 #include "reports/fanxingUnit2.h"
+#include "support/filebytes.h"
+#include "support/filesizelimit.h"
 #include "support/tempprogram.h"
 
 namespace {
@@ -368,6 +370,28 @@ TEST_F(FeeStatsTest, ExportWritesTheFreeListAndAsksBeforeReplacing)
     ui.choose(base);
     f.SpeedButton2Click();
     EXPECT_TRUE(QFile::exists(base + QStringLiteral(".xlsx")));
+}
+
+TEST_F(FeeStatsTest, ExportThatCannotBeWrittenKeepsTheOldFileAndSaysWhyInTheErrorBox)
+{
+    TfanxingForm2& f = open();
+    clickTownship(f, kEast);
+    const QString path = dir.filePath(QStringLiteral("town9.csv"));
+    const QByteArray old("an export of last month\r\n");
+    filebytes::writeAll(path, old);
+    ui.messages.clear();
+    {
+        FileSizeLimit full(old.size());
+        ui.choose(path, QStringLiteral("Comma separated values (*.csv)"));
+        ui.answer(QMessageBox::Ok);  // replace it
+        f.SpeedButton2Click();
+    }
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].title, QStringLiteral("错误"));
+    EXPECT_TRUE(ui.messages[1].text.startsWith(QStringLiteral("操作没有完成：磁盘空间已满。\n（") + path + QStringLiteral(": ")))
+        << ui.messages[1].text.toStdString();
+    EXPECT_EQ(filebytes::readAll(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("town9.csv")});
 }
 
 TEST_F(FeeStatsTest, ExportTakesExtensionAndFormatFromTheChosenFilter)
