@@ -1,6 +1,7 @@
 #include "print/PrintDrv.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -828,6 +829,96 @@ void TMWPrintObject::writeAtPixels(int xPixels, float Y, const QString& Text)
     // which WriteLine would read as a sentinel.
     const float inches = PixelsToInchesHorizontal(std::max(0, xPixels));
     WriteLine(DryRun ? fromInchesH(inches) : inches, Y, Text);
+}
+
+namespace {
+// Texts are fitted as a 1200 dpi printer draws them, with a hair to spare for a printer whose
+// font sizes round to other whole pixels.
+constexpr double kFitPixelsPerInch = 1200;
+constexpr double kFitSpare = 1.01;
+
+QFont fitFont(TFont f, int size)
+{
+    f.Size = size;
+    return printQFont(f, int(std::lround(size * kFitPixelsPerInch / 72.0)));
+}
+
+double fitWidthInches(const TCanvas& c, const TFont& f, int size, const QString& text)
+{
+    return c.runsAdvance(fitFont(f, size), text) * kFitSpare / kFitPixelsPerInch;
+}
+
+double fitLineInches(const TFont& f, int size)
+{
+    return QFontMetricsF(fitFont(f, size)).height() * kFitSpare / kFitPixelsPerInch;
+}
+}  // namespace
+
+int TMWPrintObject::FitFontSize(const QString& Text, float Width) const
+{
+    const TFont f = GetFont();
+    const double room = toInchesH(Width);
+    int size = std::max(f.Size, 1);
+    while (size > MinFitFontSize && fitWidthInches(*TheCanvas, f, size, Text) > room)
+        --size;
+    return size;
+}
+
+void TMWPrintObject::WriteLineFit(float X, float Y, float Right, const QString& Text)
+{
+    if (!running())
+        return;
+    const int size = GetFont().Size;
+    const int fitted = FitFontSize(Text, Right - X);
+    if (fitted >= size) {
+        WriteLine(X, Y, Text);
+        return;
+    }
+    SetFontSize(fitted);
+    WriteLine(X, Y + fromInchesV(float(size - fitted) / 144.0f), Text);
+    SetFontSize(size);
+}
+
+void TMWPrintObject::WriteLinesFit(float X, const std::vector<float>& Ys, float Right, float Top, float Bottom,
+                                   const QStringList& Lines)
+{
+    if (!running() || Lines.isEmpty())
+        return;
+    const TFont f = GetFont();
+    const int n = int(Lines.size());
+    const double top = toInchesV(Top), room = toInchesV(Bottom) - top;
+    double line = fitLineInches(f, f.Size);
+    bool asPlaced = int(Ys.size()) == n;
+    for (int i = 0; asPlaced && i < n; ++i) {
+        const double y = toInchesV(Ys[size_t(i)]);
+        asPlaced = y >= top - 1e-4 && y + line <= top + room + 1e-4 &&
+                   (i + 1 == n || y + line <= toInchesV(Ys[size_t(i) + 1]) + 1e-4);
+    }
+    if (asPlaced) {
+        for (int i = 0; i < n; ++i)
+            WriteLineFit(X, Ys[size_t(i)], Right, Lines[i]);
+        return;
+    }
+    const double width = toInchesH(Right - X);
+    auto fits = [&](int size) {
+        if (n * fitLineInches(f, size) > room)
+            return false;
+        for (const QString& l : Lines)
+            if (fitWidthInches(*TheCanvas, f, size, l) > width)
+                return false;
+        return true;
+    };
+    int size = std::max(f.Size, 1);
+    while (size > MinFitFontSize && !fits(size))
+        --size;
+    line = fitLineInches(f, size);
+    const double gap = std::max(0.0, (room - n * line) / (n + 1));
+    if (size != f.Size)
+        SetFontSize(size);
+    for (int i = 0; i < n; ++i)
+        WriteLine(X, Top + fromInchesV(float(gap * (i + 1) + line * i)), Lines[i]);
+    if (size != f.Size)
+        SetFontSize(f.Size);
 }
 
 void TMWPrintObject::WriteLineCenter(float Y, const QString& Text)

@@ -212,6 +212,19 @@ public:
     void WriteLineColumnArray(float Y, const std::vector<int>& Cols, const std::vector<int>& Justif,
                               const QStringList& Strings, bool KeepY, bool SamePage);
     void WrapText(const QString& Text, QStringList& theText, float X, float Y);
+    // Texts in cells, in the current measure; Y is the top of a line, never a sentinel.
+    static constexpr int MinFitFontSize = 5;
+    // The largest whole font size, from the current one down to MinFitFontSize, at which Text is
+    // at most Width wide as the printer draws it.
+    int FitFontSize(const QString& Text, float Width) const;
+    // Text at (X, Y) when it ends before Right; else in the same face at the size that does, the
+    // middle of its line kept.
+    void WriteLineFit(float X, float Y, float Right, const QString& Text);
+    // The lines of one cell: at their Ys, each fitted to Right, when in the current font they stand
+    // between Top and Bottom, each clear of the next; else all in the largest size at which every
+    // line ends before Right and all stand in the band, spaced evenly.
+    void WriteLinesFit(float X, const std::vector<float>& Ys, float Right, float Top, float Bottom,
+                       const QStringList& Lines);
     void NextLine();
     void NewLines(int Number);
     void NewPage();

@@ -675,3 +675,55 @@ TEST_F(NotesTest, AmountTooLargeShowsTheMessageAndPrintsNothing)
 }
 
 }  // namespace
+
+// ---- long texts -----------------------------------------------------------------------------
+
+class LongNotesTest : public NotesTest {
+protected:
+    // A row for every long name, with the longest maker, a 13-character batch and lot release
+    // number, four-digit quantities and money with fen, 2-8 ℃.
+    std::vector<NoteRow> longRows()
+    {
+        for (const QString& name : longVaccineNames()) {
+            batch(name, kLongBatch, QStringLiteral("SZ20231208012"), QStringLiteral("人份"));
+            addJournalRow(issue(1234, 1234.56).name(name).batch(kLongBatch).maker(kLongMaker).expiry(QStringLiteral("2028-05-31")));
+        }
+        DataModule1->exec(QStringLiteral("update rikau_n set wendu = '2-8'"));
+        return loadOutboundNoteRows(kNote);
+    }
+};
+
+TEST_F(LongNotesTest, LongestTextsStayInsideTheirCellsOnEveryLayout)
+{
+    const std::vector<NoteRow> rows = longRows();
+    ASSERT_EQ(rows.size(), longVaccineNames().size());
+    const struct {
+        const char* name;
+        bool returnNote, ruled;
+    } cases[] = {{"out-bound ruled", false, true}, {"out-bound plain", false, false},
+                 {"return ruled", true, true},     {"return plain", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdfPath());
+        TMWPrintObject p;
+        captureAndPrint(p);
+        NoteJob j = job(c.ruled);
+        j.preview = true;
+        ASSERT_TRUE(printNoteRows(p, rows, c.returnNote, j));
+        expectNoFormFaults(pdfPath(), shown);
+        // The names and batch numbers split after their 5th and 12th characters read back whole.
+        const auto words = printedWords();
+        for (const QString& name : longVaccineNames()) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_NE(word(words, name.left(5), 1), nullptr);
+            EXPECT_NE(word(words, name.mid(5), 1), nullptr);
+        }
+        EXPECT_EQ(count(words, kLongBatch.left(12), 1), int(rows.size()));
+        EXPECT_EQ(count(words, QStringLiteral("北京民海"), 1), int(rows.size()));
+        if (c.ruled) {
+            EXPECT_NE(word(words, QStringLiteral("单价（元）"), 1), nullptr);
+            EXPECT_EQ(count(words, QStringLiteral("大写人民币：") + fenInCapitals(amountFen(1234 * 1234.56 * 6)), 1), 1);
+        }
+        pngOnDemand(c.ruled ? "QM_NOTE_LONG_PNG" : "QM_NOTE_LONG_PLAIN_PNG", pdfPath());
+    }
+}

@@ -41,6 +41,30 @@ QString runTool(const QString& program, const QStringList& args, int timeoutMs =
 // shows no ink on: where a text's box was painted over it.
 double ruleGap(const QString& pdf, double y, double x1, double x2);
 
+// A rule of a recorded page, in inches from the page's top left.
+struct PageRule {
+    double x1, y1, x2, y2;
+};
+// The rules of a recorded page: its Line commands, as describePage writes them.
+std::vector<PageRule> pageRules(const QStringList& page);
+
+// A form's printed file against the rules its pages recorded: words whose box a rule runs
+// through, pairs of words whose boxes overlap, and rules that the page rendered at 300 dpi shows
+// without ink somewhere along them (where a text's box was painted over them).
+struct FormFaults {
+    QStringList overRules, overlapping, brokenRules;
+    int words = 0, rules = 0;  // how many were looked at
+};
+FormFaults formFaults(const QString& pdf, const std::vector<QStringList>& recordedPages);
+// Expects no fault and at least one rule on every recorded page that has rules.
+void expectNoFormFaults(const QString& pdf, const std::vector<QStringList>& recordedPages);
+
+// Texts as long as the forms meet: the two longest vaccine names of the shipped list
+// (assets/ztyep.sql) and long names of real vaccines; the longest maker; a 13-character batch number.
+QStringList longVaccineNames();
+inline const QString kLongMaker = QStringLiteral("北京民海生物科技有限公司");
+inline const QString kLongBatch = QStringLiteral("2023120801234");
+
 // Jobs go to this PDF file alone: the system's print queues are hidden and the file is the one
 // printer, selected as the default.
 void printOnlyTo(const QString& pdfFile);
@@ -58,6 +82,8 @@ public:
     void setUpJob(TMWPrintObject& p, PaperSizes paper = PAPER_A4, TPrinterOrientation o = poPortrait);
     // Records with the preview on; the hook keeps every page's commands as text.
     void capturePreview(TMWPrintObject& p);
+    // As capturePreview, and the preview then prints: the pages are kept and printed.
+    void captureAndPrint(TMWPrintObject& p);
 
     QTemporaryDir dir;
     ui::ScriptedBackend ui;
