@@ -109,18 +109,22 @@ void printDeliveryPage(TMWPrintObject& p, const std::vector<DeliveryRow>& rows, 
     p.NextLine();
     p.Increment();
     const QDate today = sysclock::today();
+    // The unit starts after the plain layout's spaced-out date, which is wider than the 1.2 in
+    // before 2.55.
+    float unitX = 2.55f;
     if (ruled) {
         p.WriteLine(0.35f, 0.77f, QStringLiteral("日期："));
         p.WriteLine(1.15f, 0.77f, chineseDateText(today));
     } else {
-        p.WriteLine(1.35f, 0.77f,
-                    QString::number(today.year()) + spaces(6) + QString::number(today.month()) + spaces(6) +
-                        QString::number(today.day()) + spaces(2));
+        const QString date = QString::number(today.year()) + spaces(6) + QString::number(today.month()) + spaces(6) +
+                             QString::number(today.day()) + spaces(2);
+        p.WriteLine(1.35f, 0.77f, date);
+        unitX = std::max(unitX, 1.35f + p.GetTextWidthInches(date.trimmed()) + kGap);
     }
     if (!rows.empty()) {
         const QString number = QStringLiteral("出库单号：") + rows.front().noteNo + spaces(7);
         // The unit ends before the note number, which ends at the right margin.
-        p.WriteLineFit(2.55f, 0.77f, 8.0f - p.GetTextWidthInches(number) - kGap,
+        p.WriteLineFit(unitX, 0.77f, 8.0f - p.GetTextWidthInches(number) - kGap,
                        QStringLiteral("购物单位：") + rows.front().rucudawei);
         p.WriteLineRight(0.77f, number);
     }

@@ -892,7 +892,8 @@ void TMWPrintObject::WriteLinesFit(float X, const std::vector<float>& Ys, float 
     for (int i = 0; asPlaced && i < n; ++i) {
         const double y = toInchesV(Ys[size_t(i)]);
         asPlaced = y >= top - 1e-4 && y + line <= top + room + 1e-4 &&
-                   (i + 1 == n || y + line <= toInchesV(Ys[size_t(i) + 1]) + 1e-4);
+                   (i + 1 == n || y + line <= toInchesV(Ys[size_t(i) + 1]) + 1e-4) &&
+                   fitWidthInches(*TheCanvas, f, MinFitFontSize, Lines[i]) <= toInchesH(Right - X);
     }
     if (asPlaced) {
         for (int i = 0; i < n; ++i)
@@ -900,23 +901,42 @@ void TMWPrintObject::WriteLinesFit(float X, const std::vector<float>& Ys, float 
         return;
     }
     const double width = toInchesH(Right - X);
-    auto fits = [&](int size) {
-        if (n * fitLineInches(f, size) > room)
+    auto fits = [&](const QStringList& lines, int size) {
+        if (lines.size() * fitLineInches(f, size) > room)
             return false;
-        for (const QString& l : Lines)
+        for (const QString& l : lines)
             if (fitWidthInches(*TheCanvas, f, size, l) > width)
                 return false;
         return true;
     };
+    QStringList lines = Lines;
     int size = std::max(f.Size, 1);
-    while (size > MinFitFontSize && !fits(size))
+    while (size > MinFitFontSize && !fits(lines, size))
         --size;
+    if (!fits(lines, size)) {
+        // The given breaks fit at no size: the whole text broken anew, as many lines as the band holds.
+        const QString whole = Lines.join(QString());
+        for (int s = std::max(f.Size, 1); s >= MinFitFontSize; --s) {
+            QStringList wrapped{QString()};
+            for (QChar ch : whole) {
+                if (!wrapped.back().isEmpty() && fitWidthInches(*TheCanvas, f, s, wrapped.back() + ch) > width)
+                    wrapped << QString();
+                wrapped.back() += ch;
+            }
+            if (fits(wrapped, s)) {
+                lines = wrapped;
+                size = s;
+                break;
+            }
+        }
+    }
     line = fitLineInches(f, size);
-    const double gap = std::max(0.0, (room - n * line) / (n + 1));
+    const int count = int(lines.size());
+    const double gap = std::max(0.0, (room - count * line) / (count + 1));
     if (size != f.Size)
         SetFontSize(size);
-    for (int i = 0; i < n; ++i)
-        WriteLine(X, Top + fromInchesV(float(gap * (i + 1) + line * i)), Lines[i]);
+    for (int i = 0; i < count; ++i)
+        WriteLine(X, Top + fromInchesV(float(gap * (i + 1) + line * i)), lines[i]);
     if (size != f.Size)
         SetFontSize(f.Size);
 }

@@ -222,7 +222,8 @@ public:
     void WriteLineFit(float X, float Y, float Right, const QString& Text);
     // The lines of one cell: at their Ys, each fitted to Right, when in the current font they stand
     // between Top and Bottom, each clear of the next; else all in the largest size at which every
-    // line ends before Right and all stand in the band, spaced evenly.
+    // line ends before Right and all stand in the band, spaced evenly; when the lines fit at no
+    // size, their text broken anew into as many lines as the band holds.
     void WriteLinesFit(float X, const std::vector<float>& Ys, float Right, float Top, float Bottom,
                        const QStringList& Lines);
     void NextLine();

@@ -298,7 +298,7 @@ TEST_F(NotesTest, RuledOutboundNoteOfTwoPagesPrintsEveryTextWhereTheFormHasIt)
         {QStringLiteral("批号"), 1, 3.85, 1.00, 11},
         {QStringLiteral("效期"), 1, 4.75, 1.00, 11},
         {QStringLiteral("数量"), 1, 5.40, 1.00, 11},
-        {QStringLiteral("单价（元）"), 1, 6.08, 1.00, 11},
+        {QStringLiteral("单价（元）"), 1, 6.05, 1.00, 11},
         {QStringLiteral("金额（元）"), 1, 6.93, 1.00, 11},
         // Slot 0: 3 at 0.1.
         {QStringLiteral("乙肝疫苗"), 1, 0.46, V(0) + 0.07, 9},
@@ -322,7 +322,7 @@ TEST_F(NotesTest, RuledOutboundNoteOfTwoPagesPrintsEveryTextWhereTheFormHasIt)
         {QStringLiteral("1支"), 1, 5.36, V(2) + 0.07, 9},
         {QStringLiteral("1支"), 1, 5.36, V(10) + 0.07, 9},
         // Page total 0.3 + 25 + 9 × 0.1 = 26.2, below the eleventh printed row.
-        {QStringLiteral("大写人民币：贰拾陆元贰角整"), 1, 0.35, V(10) + 0.22 + 0.08, 9},
+        {QStringLiteral("大写人民币：贰拾陆元贰角整"), 1, 0.37, V(10) + 0.22 + 0.08, 9},
         {QStringLiteral("小写人民币：26.2元整"), 1, 4.35, V(10) + 0.22 + 0.08, 9},
         {QStringLiteral("主管：Admin"), 1, 0.35, V(10) + 0.22 + 0.36, 9},
         {QStringLiteral("开单人：张三"), 1, 3.35, V(10) + 0.22 + 0.36, 9},
@@ -336,7 +336,7 @@ TEST_F(NotesTest, RuledOutboundNoteOfTwoPagesPrintsEveryTextWhereTheFormHasIt)
         {QStringLiteral("10"), 2, 6.91, V(0) + 0.07, 9},
         {QStringLiteral("0.29"), 2, 6.11, V(1) + 0.07, 9},
         {QStringLiteral("0.29"), 2, 6.91, V(1) + 0.07, 9},
-        {QStringLiteral("大写人民币：壹拾元贰角玖分"), 2, 0.35, V(1) + 0.22 + 0.08, 9},
+        {QStringLiteral("大写人民币：壹拾元贰角玖分"), 2, 0.37, V(1) + 0.22 + 0.08, 9},
         {QStringLiteral("小写人民币：10.29元整"), 2, 4.35, V(1) + 0.22 + 0.08, 9},
         {QStringLiteral("主管：Admin"), 2, 0.35, V(1) + 0.22 + 0.36, 9},
     };
@@ -503,12 +503,12 @@ TEST_F(NotesTest, ReturnNoteFromLowerUnitsPrintsNegativeQuantitiesAndAmounts)
                             {QStringLiteral("-12.5"), 1, 6.91, V(0) + 0.07, 9},
                             {QStringLiteral("-1支"), 1, 5.36, V(11) + 0.07, 9},
                             {QStringLiteral("-0.1"), 1, 6.91, V(11) + 0.07, 9},
-                            {QStringLiteral("大写人民币：负壹拾叁元陆角整"), 1, 0.35, b1 + 0.08, 9},
+                            {QStringLiteral("大写人民币：负壹拾叁元陆角整"), 1, 0.37, b1 + 0.08, 9},
                             {QStringLiteral("小写人民币：-13.6元整"), 1, 4.35, b1 + 0.08, 9},
                             {QStringLiteral("购物单位：市疾控中心"), 2, 4.05, 0.72, 12},
                             {QStringLiteral("2支"), 2, 5.36, V(0) + 0.07, 9},
                             {QStringLiteral("6"), 2, 6.91, V(0) + 0.07, 9},
-                            {QStringLiteral("大写人民币：陆元整"), 2, 0.35, b2 + 0.08, 9},
+                            {QStringLiteral("大写人民币：陆元整"), 2, 0.37, b2 + 0.08, 9},
                         });
     for (int page : {1, 2}) {
         const PdfWord* title = word(words, settings::defDeisutext(), page);
@@ -558,7 +558,7 @@ TEST_F(NotesTest, PageOfSyringesOnlyShowsTheFormWithAZeroTotal)
     EXPECT_EQ(t.filter(QStringLiteral("生物制品名称")).size(), 1);
     EXPECT_EQ(t.filter(QStringLiteral("注射器")).size(), 0);
     // The total band right below the header band (B = 1.20) and the signature line.
-    EXPECT_TRUE(t.contains(QStringLiteral("Text 0.35 1.28 大写人民币：零元整")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Text 0.37 1.28 大写人民币：零元整")));
     EXPECT_TRUE(t.contains(QStringLiteral("Text 4.35 1.28 小写人民币：0元整")));
     EXPECT_TRUE(t.contains(QStringLiteral("Text 0.35 1.56 主管：Admin")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Line 0.35 1.20 7.84 1.20 w1")));

@@ -234,12 +234,15 @@ TEST_F(JournalTest, RegisterRowsCountersAndSplitCells)
         // 2016-01-05 issue of 50
         "Text 0.76 2.00 元.5", "Text 6.82 2.00 50", "Text 8.52 2.00 100", "Text 9.12 2.00 50",
         // 2016-03-12 return from below of 20: out total 30
-        "Text 0.76 2.35 3.12", "Text 5.62 2.35 下级退回", "Text 9.12 2.35 30",
-        // 2016-04-01 receipt of 30 of the long batch, its own dose size (规格) and a long remark
+        // (the four-character type, 0.5 in at 9 points, meets the rule 0.5 in on: 8 points, its middle kept)
+        "Text 0.76 2.35 3.12", "Text 5.62 2.36 下级退回", "Text 9.12 2.35 30",
+        // 2016-04-01 receipt of 30 of the long batch, its own dose size (规格) and a long remark,
+        // whose six characters fit the 0.31 in of its cell at no size: three lines of 7 points
         "Text 3.25 2.66 201603", "Text 3.25 2.80 ABC", "Text 2.75 2.66 10ug/0", "Text 2.75 2.80 .5ml",
-        "Text 2.30 2.70 液体", "Text 10.87 2.66 冷链运输全程", "Text 10.87 2.80 记录", "Text 8.52 2.70 130",
+        "Text 2.30 2.70 液体", "Text 10.87 2.61 冷链运", "Text 10.87 2.72 输全程", "Text 10.87 2.84 记录",
+        "Text 8.52 2.70 130",
         // 2016-05-01 return to the upper level of 10 raises the in total
-        "Text 5.62 3.05 退回上级", "Text 6.82 3.05 10", "Text 8.52 3.05 140", "Text 9.12 3.05 30",
+        "Text 5.62 3.06 退回上级", "Text 6.82 3.05 10", "Text 8.52 3.05 140", "Text 9.12 3.05 30",
         // 2016-06-01 batch without a master row
         "Text 7.92 3.40 85", "Text 9.12 3.40 35",
         // footer and page number
