@@ -158,7 +158,8 @@ void printDeliveryPage(TMWPrintObject& p, const std::vector<DeliveryRow>& rows, 
         ++slot;
         const float y = v + 0.07f;
         auto text = [&](const NoteCell& cell, const QString& t) { p.WriteLineFit(cell.x, y, cell.right, t); };
-        text(kDeliveryName, r.cname);
+        // A long name may take two lines of the row's band rather than shrink.
+        p.WriteCellFit(kDeliveryName.x, y, kDeliveryName.right, v - 0.03f, v + 0.24f, r.cname);
         int zi = 0, xiaohe = 0, dahe = 0, daxian = 0;
         DataModule1->setfasu_2(r.cname, r.yibinho, zi, xiaohe, dahe, daxian);
         text(kDeliveryPacking, packingPerUnitText(zi, xiaohe, dahe));

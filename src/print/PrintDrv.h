@@ -226,6 +226,9 @@ public:
     // size, their text broken anew into as many lines as the band holds.
     void WriteLinesFit(float X, const std::vector<float>& Ys, float Right, float Top, float Bottom,
                        const QStringList& Lines);
+    // A text of a cell whose row has room: as WriteLineFit, or, where two or more lines at a
+    // size at least two points larger fit the band from Top to Bottom, on those lines.
+    void WriteCellFit(float X, float Y, float Right, float Top, float Bottom, const QString& Text);
     void NextLine();
     void NewLines(int Number);
     void NewPage();
@@ -354,6 +357,8 @@ private:
     int scaledPenWidth(int w) const;
     void setFontAttribute(const std::function<void(TFont&)>& change);
     void writeAtPixels(int xPixels, float Y, const QString& Text);
+    // Lines in a band at a font size, spaced evenly.
+    void writeLinesInBand(float X, float Top, float Bottom, const QStringList& Lines, int Size);
     void writeColumnText(int ColumnNumber, float Y, const QString& Text, int Align, bool tabOff);
     void writeHeaderLines(std::array<THeaderLine, 10>& lines, const THeaderCoordinates& box);
     QVector<QPoint> shapePoints(const std::vector<float>& Points, bool record, CommandSet kind);

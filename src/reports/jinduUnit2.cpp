@@ -412,7 +412,9 @@ void TjinduForm2::printProgressTable()
             float x, rule;
         } cells[] = {{0.71f, 2.16f}, {2.28f, 2.86f}, {2.91f, 3.36f}, {3.41f, 3.86f},
                      {3.91f, 4.36f}, {4.41f, 4.86f}, {4.91f, 5.46f}};
-        for (int c = 0; c < 7; ++c)
+        // A long name may take two lines of its band rather than shrink.
+        p.WriteCellFit(cells[0].x, y, cells[0].rule - 0.01f, y - 0.10f, y + 0.20f, item->text(0));
+        for (int c = 1; c < 7; ++c)
             p.WriteLineFit(cells[c].x, y, cells[c].rule - 0.01f, item->text(c));
         const struct {
             int column;

@@ -517,23 +517,23 @@ TEST_F(DeliveryTest, TwelveCharacterBatchNumberStaysBetweenItsColumnsRulesAndRea
 // cases, boxes and vials.
 std::vector<NoteRow> longNote(int n)
 {
-    const QStringList names = longVaccineNames();
+    const QStringList names = longtexts::vaccineNames();
     for (const QString& name : names) {
         BatchRow b;
         b.cname = name;
-        b.yibinho = kLongBatch;
+        b.yibinho = longtexts::kBatch;
         b.danwei = QStringLiteral("人份");
         b.weigei = QStringLiteral("0.5ml/支(10μg)");
         b.zi = 2;
         b.xiaohe = 10;
         b.dahe = 12;
         addBatchRow(b);
-        packing(name, kLongBatch, 2, 10, 12);
+        packing(name, longtexts::kBatch, 2, 10, 12);
     }
     for (int i = 0; i < n; ++i)
-        addJournalRow(issue(names[i % names.size()], kLongBatch, 1000 + 137 * i,
+        addJournalRow(issue(names[i % names.size()], longtexts::kBatch, 1000 + 137 * i,
                             QStringLiteral("县疾病预防控制中心本单位结防科"))
-                          .maker(kLongMaker)
+                          .maker(longtexts::kMaker)
                           .expiry(QStringLiteral("2028-05-31")));
     return loadOutboundNoteRows(kNote);
 }
@@ -560,8 +560,9 @@ TEST_F(DeliveryTest, LongestTextsStayInsideTheirCellsOnBothDocumentsAndLayouts)
         ASSERT_EQ(shown.size(), 1u);
         expectNoFormFaults(pdfPath(), shown);
         const auto words = printedWords();
-        // Every name and batch number reads back whole, once a row; names of more than 10
-        // characters go on two lines on the plain transport record.
+        // Every name and batch number reads back whole, once a row (a name on the delivery note
+        // on one or two lines); names of more than 10 characters go on two lines on the plain
+        // transport record.
         for (int i = 0; i < int(rows.size()); ++i) {
             const QString& name = rows[size_t(i)].cname;
             SCOPED_TRACE(name.toStdString());
@@ -569,11 +570,11 @@ TEST_F(DeliveryTest, LongestTextsStayInsideTheirCellsOnBothDocumentsAndLayouts)
                 EXPECT_GE(count(words, name.left(6), 1), 1);
                 EXPECT_GE(count(words, name.mid(6), 1), 1);
             } else {
-                EXPECT_GE(count(words, name, 1), 1);
+                EXPECT_TRUE(readsWhole(words, name, 1));
             }
         }
         if (c.transport)
-            EXPECT_EQ(count(words, kLongBatch, 1), int(rows.size()));
+            EXPECT_EQ(count(words, longtexts::kBatch, 1), int(rows.size()));
         pngOnDemand(c.transport ? (c.ruled ? "QM_TRANSPORT_LONG_PNG" : "QM_TRANSPORT_LONG_PLAIN_PNG")
                                 : (c.ruled ? "QM_DELIVERY_LONG_PNG" : "QM_DELIVERY_LONG_PLAIN_PNG"),
                     pdfPath());

@@ -684,9 +684,9 @@ protected:
     // number, four-digit quantities and money with fen, 2-8 ℃.
     std::vector<NoteRow> longRows()
     {
-        for (const QString& name : longVaccineNames()) {
-            batch(name, kLongBatch, QStringLiteral("SZ20231208012"), QStringLiteral("人份"));
-            addJournalRow(issue(1234, 1234.56).name(name).batch(kLongBatch).maker(kLongMaker).expiry(QStringLiteral("2028-05-31")));
+        for (const QString& name : longtexts::vaccineNames()) {
+            batch(name, longtexts::kBatch, QStringLiteral("SZ20231208012"), QStringLiteral("人份"));
+            addJournalRow(issue(1234, 1234.56).name(name).batch(longtexts::kBatch).maker(longtexts::kMaker).expiry(QStringLiteral("2028-05-31")));
         }
         DataModule1->exec(QStringLiteral("update rikau_n set wendu = '2-8'"));
         return loadOutboundNoteRows(kNote);
@@ -696,7 +696,7 @@ protected:
 TEST_F(LongNotesTest, LongestTextsStayInsideTheirCellsOnEveryLayout)
 {
     const std::vector<NoteRow> rows = longRows();
-    ASSERT_EQ(rows.size(), longVaccineNames().size());
+    ASSERT_EQ(rows.size(), longtexts::vaccineNames().size());
     const struct {
         const char* name;
         bool returnNote, ruled;
@@ -713,12 +713,12 @@ TEST_F(LongNotesTest, LongestTextsStayInsideTheirCellsOnEveryLayout)
         expectNoFormFaults(pdfPath(), shown);
         // The names and batch numbers split after their 5th and 12th characters read back whole.
         const auto words = printedWords();
-        for (const QString& name : longVaccineNames()) {
+        for (const QString& name : longtexts::vaccineNames()) {
             SCOPED_TRACE(name.toStdString());
             EXPECT_NE(word(words, name.left(5), 1), nullptr);
             EXPECT_NE(word(words, name.mid(5), 1), nullptr);
         }
-        EXPECT_EQ(count(words, kLongBatch.left(12), 1), int(rows.size()));
+        EXPECT_EQ(count(words, longtexts::kBatch.left(12), 1), int(rows.size()));
         EXPECT_EQ(count(words, QStringLiteral("北京民海"), 1), int(rows.size()));
         if (c.ruled) {
             EXPECT_NE(word(words, QStringLiteral("单价（元）"), 1), nullptr);

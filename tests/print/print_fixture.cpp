@@ -200,7 +200,7 @@ double ruleGap(const QString& pdf, double y, double x1, double x2)
     return double(blank) / dpi;
 }
 
-QStringList longVaccineNames()
+QStringList longtexts::vaccineNames()
 {
     QFile seed(QStringLiteral(QM_SOURCE_DIR "/assets/ztyep.sql"));
     QStringList shipped;

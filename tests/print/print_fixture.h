@@ -61,9 +61,11 @@ void expectNoFormFaults(const QString& pdf, const std::vector<QStringList>& reco
 
 // Texts as long as the forms meet: the two longest vaccine names of the shipped list
 // (assets/ztyep.sql) and long names of real vaccines; the longest maker; a 13-character batch number.
-QStringList longVaccineNames();
-inline const QString kLongMaker = QStringLiteral("北京民海生物科技有限公司");
-inline const QString kLongBatch = QStringLiteral("2023120801234");
+namespace longtexts {
+QStringList vaccineNames();
+inline const QString kMaker = QStringLiteral("北京民海生物科技有限公司");
+inline const QString kBatch = QStringLiteral("2023120801234");
+}  // namespace longtexts
 
 // Jobs go to this PDF file alone: the system's print queues are hidden and the file is the one
 // printer, selected as the default.

@@ -238,6 +238,28 @@ TEST_F(FeeStatsTest, SingleSlipPrintsAmountsInFiguresToPdf)
     pngOnDemand("FEESLIP_PNG", pdfPath());
 }
 
+TEST_F(FeeStatsTest, LongestTextsStayInsideTheirCells)
+{
+    // Every long name, four-digit quantities, prices and amounts with fen, long taker names.
+    const QString town = QStringLiteral("县疾病预防控制中心本单位结防科");
+    for (const QString& name : longtexts::vaccineNames())
+        issue(name, town, 9, 3, -1234, 1234.56, QStringLiteral("2024-03-15"), 1, QStringLiteral("欧阳小明"));
+    DataModule1->exec(QStringLiteral("update rikau_n set bazu = '已收费' where rucudawei = ?"), {town});
+    TfanxingForm2& f = open();
+    clickTownship(f, town);
+    f.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+    f.MWPrintObject1->ShowProgress = false;
+    captureAndPrint(*f.MWPrintObject1);
+    f.NewSpeedButton1Click();
+    ASSERT_EQ(shown.size(), 1u);
+    expectNoFormFaults(pdfPath(), shown);
+    const std::vector<PdfWord> words = printedWords();
+    for (const QString& name : longtexts::vaccineNames())
+        EXPECT_EQ(count(words, name, 1), 1) << name.toStdString();
+    EXPECT_EQ(count(words, QStringLiteral("1523447.04"), 1), int(longtexts::vaccineNames().size()));
+    pngOnDemand("QM_FEESLIP_LONG_PNG", pdfPath());
+}
+
 // Recorded pages of a job with the preview on.
 class FeeSlipPagesTest : public FeeStatsTest {
 protected:

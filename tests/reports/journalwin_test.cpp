@@ -314,6 +314,52 @@ TEST_F(JournalTest, RegisterPrintsOnLandscapeA4)
     pngOnDemand("JOURNALWIN_PRINT_PNG", pdfPath());
 }
 
+// ---- long texts --------------------------------------------------------------------------------
+
+TEST_F(JournalTest, LongestTextsStayInsideTheirCellsOnEveryPage)
+{
+    // 17 rows of every movement type, with the longest maker, a 13-character batch number, long
+    // dose size, approval and lot release numbers, unit, handlers and remark, four-digit figures.
+    const QString name = QStringLiteral("乙型脑炎灭活疫苗(Vero细胞)");
+    addVaccineType(QStringLiteral("一类疫苗"), name, 3);
+    BatchRow b;
+    b.cname = name;
+    b.yibinho = longtexts::kBatch;
+    b.weigei = QStringLiteral("0.5ml/支(10μg)");
+    addBatchRow(b);
+    DataModule1->exec(QStringLiteral("update rikau_ci set biweiho = ?, bijianfa = ? where cname = ?"),
+                      {QStringLiteral("国药准字S20063123"), QStringLiteral("SZ20231208012"), name});
+    for (int i = 0; i < 17; ++i) {
+        const int type = i % 9;
+        const int qty = 1000 + 111 * i;
+        addJournalRow(JournalRow()
+                          .name(name)
+                          .batch(longtexts::kBatch)
+                          .expiry(QStringLiteral("2028-12-31"))
+                          .date(QStringLiteral("2016-%1-28").arg(1 + i % 12, 2, 10, QLatin1Char('0')))
+                          .type(type)
+                          .qty(type == 0 || type == 1 || type == 2 || type == 7 ? qty : -qty)
+                          .unit(QStringLiteral("县疾病预防控制中心本单位结防科"))
+                          .maker(longtexts::kMaker)
+                          .remark(QStringLiteral("已收费")));
+    }
+    DataModule1->exec(QStringLiteral("update rikau_n set cuwanli = '欧阳小明', wanli = '司马长风'"));
+    TyimaoyaoForm1 w;
+    w.findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->setChecked(true);
+    click(w, name);
+    captureAndPrint(*w.MWPrintObject1);
+    w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->click();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(pdfInfo(pdfPath()).pages, 2);
+    expectNoFormFaults(pdfPath(), shown);
+    const std::vector<PdfWord> words = pdfWords(pdfPath());
+    EXPECT_EQ(count(words, name + QStringLiteral("进出库登记表")), 2);
+    for (const char* whole : {"北京民海", "下级退回", "退回上级", "欧阳小明", "司马长风", "国药准字S20063123",
+                              "县疾病预防控制中心本单位结防科"})
+        EXPECT_TRUE(readsWhole(words, QString::fromUtf8(whole), 1)) << whole;
+    pngOnDemand("QM_REGISTER_LONG_PNG", pdfPath());
+}
+
 // ---- carry-over cache -------------------------------------------------------------------------
 
 TEST_F(JournalTest, PrintingCachesLastYearsStockOncePerYear)
