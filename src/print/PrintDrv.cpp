@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -901,6 +902,19 @@ QStringList breakLines(const TCanvas& c, const TFont& f, int size, const QString
     }
     return lines;
 }
+
+// As breakLines, with the lines made as even as their count allows.
+QStringList evenLines(const TCanvas& c, const TFont& f, int size, const QString& text, double width)
+{
+    QStringList lines = breakLines(c, f, size, text, width);
+    for (double w = width - 1 / 72.0; w > 0; w -= 1 / 72.0) {
+        QStringList narrower = breakLines(c, f, size, text, w);
+        if (narrower.size() != lines.size())
+            break;
+        lines = std::move(narrower);
+    }
+    return lines;
+}
 }  // namespace
 
 int TMWPrintObject::FitFontSize(const QString& Text, float Width) const
@@ -971,7 +985,7 @@ void TMWPrintObject::WriteLinesFit(float X, const std::vector<float>& Ys, float 
     // The given breaks fit at no size: the whole text broken anew, as many lines as the band holds.
     const QString whole = Lines.join(QString());
     for (int size = std::max(f.Size, 1); size >= MinFitFontSize; --size) {
-        const QStringList wrapped = breakLines(*TheCanvas, f, size, whole, width);
+        const QStringList wrapped = evenLines(*TheCanvas, f, size, whole, width);
         if (linesFit(*TheCanvas, f, size, wrapped, width, room)) {
             writeLinesInBand(X, Top, Bottom, wrapped, size);
             return;
@@ -987,10 +1001,12 @@ void TMWPrintObject::WriteCellFit(float X, float Y, float Right, float Top, floa
     const TFont f = GetFont();
     const int single = FitFontSize(Text, Right - X);
     const double width = toInchesH(Right - X), room = toInchesV(Bottom - Top);
-    // Lines only where they keep the text at least two points larger than one line would.
+    // Lines only where they keep the text at least two points larger than one line would, and
+    // none of them holds a lone character.
     for (int size = std::max(f.Size, 1); size >= single + 2; --size) {
-        const QStringList lines = breakLines(*TheCanvas, f, size, Text, width);
-        if (lines.size() > 1 && linesFit(*TheCanvas, f, size, lines, width, room)) {
+        const QStringList lines = evenLines(*TheCanvas, f, size, Text, width);
+        const bool lone = std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.size() < 2; });
+        if (lines.size() > 1 && !lone && linesFit(*TheCanvas, f, size, lines, width, room)) {
             writeLinesInBand(X, Top, Bottom, lines, size);
             return;
         }

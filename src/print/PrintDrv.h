@@ -226,8 +226,9 @@ public:
     // size, their text broken anew into as many lines as the band holds.
     void WriteLinesFit(float X, const std::vector<float>& Ys, float Right, float Top, float Bottom,
                        const QStringList& Lines);
-    // A text of a cell whose row has room: as WriteLineFit, or, where two or more lines at a
-    // size at least two points larger fit the band from Top to Bottom, on those lines.
+    // A text of a cell whose row has room: as WriteLineFit, or, where two or more even lines, none
+    // a lone character, at a size at least two points larger fit the band from Top to Bottom, on
+    // those lines.
     void WriteCellFit(float X, float Y, float Right, float Top, float Bottom, const QString& Text);
     void NextLine();
     void NewLines(int Number);
