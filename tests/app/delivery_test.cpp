@@ -581,6 +581,45 @@ TEST_F(DeliveryTest, LongestTextsStayInsideTheirCellsOnBothDocumentsAndLayouts)
     }
 }
 
+TEST_F(DeliveryTest, EveryFormOfTheMainWindowThroughThePrintQueueKeepsItsTextsInsideTheirCells)
+{
+    if (!printToQueue())
+        GTEST_SKIP() << "no CUPS queue \"PDF\" (tests/print/cups-env.sh sets one up as root)";
+    const std::vector<NoteRow> rows = longNote(kTransportRowsPerPage);
+    const QString sender = QStringLiteral("县疾病预防控制中心疫苗冷链管理科");
+    enum Form { Outbound, Return, Delivery, Transport };
+    const struct {
+        const char* name;
+        Form form;
+        bool ruled;
+    } cases[] = {{"out-bound ruled", Outbound, true},  {"out-bound plain", Outbound, false},
+                 {"return ruled", Return, true},       {"delivery ruled", Delivery, true},
+                 {"delivery plain", Delivery, false},  {"transport ruled", Transport, true},
+                 {"transport plain", Transport, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMWPrintObject p;
+        p.Title = uniqueJobTitle();
+        captureAndPrint(p);
+        NoteJob j = job(settings::defCusutext(), c.ruled, true);
+        switch (c.form) {
+        case Outbound:
+        case Return: ASSERT_TRUE(printNoteRows(p, rows, c.form == Return, j)); break;
+        case Delivery: ASSERT_TRUE(printDeliveryRows(p, deliveryRowsOf(rows), j)); break;
+        case Transport: ASSERT_TRUE(printTransportRecord(p, rows, sender, j)); break;
+        }
+        const QString file = waitForQueueOutput(p.Title);
+        ASSERT_FALSE(file.isEmpty()) << "no PDF from the queue within 60 s";
+        EXPECT_EQ(pdfInfo(file).pages, int(shown.size()));
+        expectNoFormFaults(file, shown);
+        const auto words = pdfWords(file);
+        if (c.form == Delivery || (c.form == Transport && c.ruled))
+            for (const NoteRow& r : rows)
+                EXPECT_TRUE(readsWhole(words, r.cname, 1)) << r.cname.toStdString();
+        QFile::remove(file);
+    }
+}
+
 // ---- the transport record's pages, on the recorded pages -------------------------------------------
 
 TEST_F(DeliveryTest, TransportRecordTakesThirteenRowsAPage)

@@ -55,9 +55,11 @@ struct FormFaults {
     QStringList overRules, overlapping, brokenRules;
     int words = 0, rules = 0;  // how many were looked at
 };
-FormFaults formFaults(const QString& pdf, const std::vector<QStringList>& recordedPages);
-// Expects no fault and at least one rule on every recorded page that has rules.
-void expectNoFormFaults(const QString& pdf, const std::vector<QStringList>& recordedPages);
+// turned: the file holds landscape pages turned a quarter onto portrait sheets, as the queue
+// prints them; words are then checked against the rules only.
+FormFaults formFaults(const QString& pdf, const std::vector<QStringList>& recordedPages, bool turned = false);
+// Expects no fault, and some text read back.
+void expectNoFormFaults(const QString& pdf, const std::vector<QStringList>& recordedPages, bool turned = false);
 
 // Texts as long as the forms meet: the two longest vaccine names of the shipped list
 // (assets/ztyep.sql) and long names of real vaccines; the longest maker; a 13-character batch number.
@@ -66,6 +68,14 @@ QStringList vaccineNames();
 inline const QString kMaker = QStringLiteral("北京民海生物科技有限公司");
 inline const QString kBatch = QStringLiteral("2023120801234");
 }  // namespace longtexts
+
+// Jobs go to the system's print queue "PDF" (cups-pdf, set up by tests/print/cups-env.sh),
+// selected as the printer; false when there is no such queue.
+bool printToQueue();
+// A job title no other job has; cups-pdf names its file after it.
+QString uniqueJobTitle();
+// The file cups-pdf wrote for the job of a title, once complete; empty when none is after timeoutMs.
+QString waitForQueueOutput(const QString& title, int timeoutMs = 60000);
 
 // Jobs go to this PDF file alone: the system's print queues are hidden and the file is the one
 // printer, selected as the default.

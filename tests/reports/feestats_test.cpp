@@ -249,15 +249,27 @@ TEST_F(FeeStatsTest, LongestTextsStayInsideTheirCells)
     clickTownship(f, town);
     f.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
     f.MWPrintObject1->ShowProgress = false;
-    captureAndPrint(*f.MWPrintObject1);
-    f.NewSpeedButton1Click();
-    ASSERT_EQ(shown.size(), 1u);
-    expectNoFormFaults(pdfPath(), shown);
-    const std::vector<PdfWord> words = printedWords();
-    for (const QString& name : longtexts::vaccineNames())
-        EXPECT_EQ(count(words, name, 1), 1) << name.toStdString();
-    EXPECT_EQ(count(words, QStringLiteral("1523447.04"), 1), int(longtexts::vaccineNames().size()));
-    pngOnDemand("QM_FEESLIP_LONG_PNG", pdfPath());
+    // To the PDF file, then through the print queue.
+    for (bool queue : {false, true}) {
+        SCOPED_TRACE(queue ? "queue" : "file");
+        if (queue && !printToQueue())
+            GTEST_SKIP() << "no CUPS queue \"PDF\" (tests/print/cups-env.sh sets one up as root)";
+        f.MWPrintObject1->Title = uniqueJobTitle();
+        captureAndPrint(*f.MWPrintObject1);
+        f.NewSpeedButton1Click();
+        const QString file = queue ? waitForQueueOutput(f.MWPrintObject1->Title) : pdfPath();
+        ASSERT_FALSE(file.isEmpty()) << "no PDF from the queue within 60 s";
+        ASSERT_EQ(shown.size(), 1u);
+        expectNoFormFaults(file, shown);
+        const std::vector<PdfWord> words = pdfWords(file);
+        for (const QString& name : longtexts::vaccineNames())
+            EXPECT_EQ(count(words, name, 1), 1) << name.toStdString();
+        EXPECT_EQ(count(words, QStringLiteral("1523447.04"), 1), int(longtexts::vaccineNames().size()));
+        if (queue)
+            QFile::remove(file);
+        else
+            pngOnDemand("QM_FEESLIP_LONG_PNG", file);
+    }
 }
 
 // Recorded pages of a job with the preview on.

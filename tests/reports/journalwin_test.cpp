@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -347,17 +348,30 @@ TEST_F(JournalTest, LongestTextsStayInsideTheirCellsOnEveryPage)
     TyimaoyaoForm1 w;
     w.findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->setChecked(true);
     click(w, name);
-    captureAndPrint(*w.MWPrintObject1);
-    w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->click();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(pdfInfo(pdfPath()).pages, 2);
-    expectNoFormFaults(pdfPath(), shown);
-    const std::vector<PdfWord> words = pdfWords(pdfPath());
-    EXPECT_EQ(count(words, name + QStringLiteral("进出库登记表")), 2);
-    for (const char* whole : {"北京民海", "下级退回", "退回上级", "欧阳小明", "司马长风", "国药准字S20063123",
-                              "县疾病预防控制中心本单位结防科"})
-        EXPECT_TRUE(readsWhole(words, QString::fromUtf8(whole), 1)) << whole;
-    pngOnDemand("QM_REGISTER_LONG_PNG", pdfPath());
+    // To the PDF file, then through the print queue, which turns the landscape pages onto A4 sheets.
+    for (bool queue : {false, true}) {
+        SCOPED_TRACE(queue ? "queue" : "file");
+        if (queue && !printToQueue())
+            GTEST_SKIP() << "no CUPS queue \"PDF\" (tests/print/cups-env.sh sets one up as root)";
+        w.MWPrintObject1->Title = uniqueJobTitle();
+        captureAndPrint(*w.MWPrintObject1);
+        w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->click();
+        const QString file = queue ? waitForQueueOutput(w.MWPrintObject1->Title) : pdfPath();
+        ASSERT_FALSE(file.isEmpty()) << "no PDF from the queue within 60 s";
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(pdfInfo(file).pages, 2);
+        expectNoFormFaults(file, shown, queue);
+        if (queue) {
+            QFile::remove(file);
+            continue;
+        }
+        const std::vector<PdfWord> words = pdfWords(file);
+        EXPECT_EQ(count(words, name + QStringLiteral("进出库登记表")), 2);
+        for (const char* whole : {"北京民海", "下级退回", "退回上级", "欧阳小明", "司马长风", "国药准字S20063123",
+                                  "县疾病预防控制中心本单位结防科"})
+            EXPECT_TRUE(readsWhole(words, QString::fromUtf8(whole), 1)) << whole;
+        pngOnDemand("QM_REGISTER_LONG_PNG", file);
+    }
 }
 
 // ---- carry-over cache -------------------------------------------------------------------------

@@ -327,15 +327,27 @@ TEST_F(ProgressTest, LongestTextsStayInsideTheirCells)
     auto w = open();
     build(*w, QDate(2024, 3, 1), QDate(2024, 3, 31));
     w->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(true);
-    captureAndPrint(w->MWPrintObject1);
-    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
-    ASSERT_EQ(shown.size(), 1u);
-    expectNoFormFaults(pdfPath(), shown);
-    const auto words = printedWords();
-    for (const QString& name : longtexts::vaccineNames())
-        EXPECT_TRUE(pdfcheck::readsWhole(words, name, 1)) << name.toStdString();
-    EXPECT_EQ(pdfcheck::count(words, QStringLiteral("-12345"), 1), int(longtexts::vaccineNames().size()));
-    pdfcheck::pngOnDemand("QM_PROGRESS_LONG_PNG", pdfPath());
+    // To the PDF file, then through the print queue.
+    for (bool queue : {false, true}) {
+        SCOPED_TRACE(queue ? "queue" : "file");
+        if (queue && !printToQueue())
+            GTEST_SKIP() << "no CUPS queue \"PDF\" (tests/print/cups-env.sh sets one up as root)";
+        w->MWPrintObject1.Title = uniqueJobTitle();
+        captureAndPrint(w->MWPrintObject1);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        const QString file = queue ? waitForQueueOutput(w->MWPrintObject1.Title) : pdfPath();
+        ASSERT_FALSE(file.isEmpty()) << "no PDF from the queue within 60 s";
+        ASSERT_EQ(shown.size(), 1u);
+        expectNoFormFaults(file, shown);
+        const auto words = pdfWords(file);
+        for (const QString& name : longtexts::vaccineNames())
+            EXPECT_TRUE(pdfcheck::readsWhole(words, name, 1)) << name.toStdString();
+        EXPECT_EQ(pdfcheck::count(words, QStringLiteral("-12345"), 1), int(longtexts::vaccineNames().size()));
+        if (queue)
+            QFile::remove(file);
+        else
+            pdfcheck::pngOnDemand("QM_PROGRESS_LONG_PNG", file);
+    }
 }
 
 TEST_F(ProgressTest, TwentyThreeRowsFillAPageAndTheTwentyFourthStartsTheNext)
