@@ -2,7 +2,8 @@
 // both layouts and read back, the recorded pages of their edge cases, and the main window's
 // commands printing straight away or into the preview.
 // QM_DELIVERY_PNG and QM_TRANSPORT_PNG, when set, name PNG files that receive page 1 of the ruled
-// delivery note and transport record (docs/delivery_note.png, docs/transport_record.png).
+// delivery note and transport record with the longest texts (docs/delivery_note.png,
+// docs/transport_record.png).
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -251,7 +252,6 @@ TEST_F(DeliveryTest, RuledDeliveryNoteOfTheStagedListPrintsEveryTextWhereTheForm
     EXPECT_NEAR(number->yMin, wordTop(0.77), 2);
     // Line 3 has a dash and line 5 no breakdown.
     EXPECT_EQ(count(words, QStringLiteral("共")), 3);
-    pngOnDemand("QM_DELIVERY_PNG", pdfPath());
 }
 
 TEST_F(DeliveryTest, PlainDeliveryNotePrintsTheSameValuesWithoutTheForm)
@@ -441,7 +441,6 @@ TEST_F(DeliveryTest, RuledTransportRecordOfTwoPagesPrintsEveryTextWhereTheFormHa
         expectPlaced(words, {{QStringLiteral("出/入日期：_______年___月___日"), page, 0.95, 1.20, 12}});
         EXPECT_NE(word(words, QStringLiteral("出入库单号：") + kNote, page), nullptr);
     }
-    pngOnDemand("QM_TRANSPORT_PNG", pdfPath());
 }
 
 TEST_F(DeliveryTest, PlainTransportRecordPrintsTheValuesOnlyForThePrePrintedForm)
@@ -575,9 +574,8 @@ TEST_F(DeliveryTest, LongestTextsStayInsideTheirCellsOnBothDocumentsAndLayouts)
         }
         if (c.transport)
             EXPECT_EQ(count(words, longtexts::kBatch, 1), int(rows.size()));
-        pngOnDemand(c.transport ? (c.ruled ? "QM_TRANSPORT_LONG_PNG" : "QM_TRANSPORT_LONG_PLAIN_PNG")
-                                : (c.ruled ? "QM_DELIVERY_LONG_PNG" : "QM_DELIVERY_LONG_PLAIN_PNG"),
-                    pdfPath());
+        if (c.ruled)
+            pngOnDemand(c.transport ? "QM_TRANSPORT_PNG" : "QM_DELIVERY_PNG", pdfPath());
     }
 }
 

@@ -1,5 +1,7 @@
 // Printed out-bound and return notes: amounts in capitals, the job pattern and page set-up,
 // both layouts printed to PDF and read back, and the recorded pages of the edge cases.
+// QM_OUTBOUND_PNG, when set, names a PNG file that receives page 1 of the ruled out-bound note
+// with the longest texts (docs/outbound_note.png).
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -724,6 +726,7 @@ TEST_F(LongNotesTest, LongestTextsStayInsideTheirCellsOnEveryLayout)
             EXPECT_NE(word(words, QStringLiteral("单价（元）"), 1), nullptr);
             EXPECT_EQ(count(words, QStringLiteral("大写人民币：") + fenInCapitals(amountFen(1234 * 1234.56 * 6)), 1), 1);
         }
-        pngOnDemand(c.ruled ? "QM_NOTE_LONG_PNG" : "QM_NOTE_LONG_PLAIN_PNG", pdfPath());
+        if (c.ruled && !c.returnNote)
+            pngOnDemand("QM_OUTBOUND_PNG", pdfPath());
     }
 }

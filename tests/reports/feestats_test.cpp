@@ -235,7 +235,6 @@ TEST_F(FeeStatsTest, SingleSlipPrintsAmountsInFiguresToPdf)
     // The row texts (10 points, 0.15 in above the rule under them) leave every row rule whole.
     for (double rule : {1.0, 1.2, 1.4})
         EXPECT_EQ(ruleGap(pdfPath(), rule, 0.66, 7.56), 0) << rule;
-    pngOnDemand("FEESLIP_PNG", pdfPath());
 }
 
 TEST_F(FeeStatsTest, LongestTextsStayInsideTheirCells)
@@ -268,7 +267,7 @@ TEST_F(FeeStatsTest, LongestTextsStayInsideTheirCells)
         if (queue)
             QFile::remove(file);
         else
-            pngOnDemand("QM_FEESLIP_LONG_PNG", file);
+            pngOnDemand("FEESLIP_PNG", file);
     }
 }
 

@@ -370,7 +370,6 @@ TEST_F(JournalTest, LongestTextsStayInsideTheirCellsOnEveryPage)
         for (const char* whole : {"北京民海", "下级退回", "退回上级", "欧阳小明", "司马长风", "国药准字S20063123",
                                   "县疾病预防控制中心本单位结防科"})
             EXPECT_TRUE(readsWhole(words, QString::fromUtf8(whole), 1)) << whole;
-        pngOnDemand("QM_REGISTER_LONG_PNG", file);
     }
 }
 

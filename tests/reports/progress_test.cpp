@@ -345,8 +345,6 @@ TEST_F(ProgressTest, LongestTextsStayInsideTheirCells)
         EXPECT_EQ(pdfcheck::count(words, QStringLiteral("-12345"), 1), int(longtexts::vaccineNames().size()));
         if (queue)
             QFile::remove(file);
-        else
-            pdfcheck::pngOnDemand("QM_PROGRESS_LONG_PNG", file);
     }
 }
 
