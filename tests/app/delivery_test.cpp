@@ -549,13 +549,13 @@ TEST_F(DeliveryTest, LongestTextsStayInsideTheirCellsOnBothDocumentsAndLayouts)
                  {"transport ruled", true, true}, {"transport plain", true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(pdfPath());
         TMWPrintObject p;
-        captureAndPrint(p);
-        if (c.transport)
-            ASSERT_TRUE(printTransportRecord(p, rows, sender, job({}, c.ruled, true)));
-        else
-            ASSERT_TRUE(printDeliveryRows(p, deliveryRowsOf(rows), job(deliveryNoteTitle(), c.ruled, true)));
+        printForm(p, false, [&] {
+            if (c.transport)
+                EXPECT_TRUE(printTransportRecord(p, rows, sender, job({}, c.ruled, true)));
+            else
+                EXPECT_TRUE(printDeliveryRows(p, deliveryRowsOf(rows), job(deliveryNoteTitle(), c.ruled, true)));
+        });
         ASSERT_EQ(shown.size(), 1u);
         expectNoFormFaults(pdfPath(), shown);
         const auto words = printedWords();
@@ -597,16 +597,15 @@ TEST_F(DeliveryTest, EveryFormOfTheMainWindowThroughThePrintQueueKeepsItsTextsIn
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TMWPrintObject p;
-        p.Title = uniqueJobTitle();
-        captureAndPrint(p);
-        NoteJob j = job(settings::defCusutext(), c.ruled, true);
-        switch (c.form) {
-        case Outbound:
-        case Return: ASSERT_TRUE(printNoteRows(p, rows, c.form == Return, j)); break;
-        case Delivery: ASSERT_TRUE(printDeliveryRows(p, deliveryRowsOf(rows), j)); break;
-        case Transport: ASSERT_TRUE(printTransportRecord(p, rows, sender, j)); break;
-        }
-        const QString file = waitForQueueOutput(p.Title);
+        const NoteJob j = job(settings::defCusutext(), c.ruled, true);
+        const QString file = printForm(p, true, [&] {
+            switch (c.form) {
+            case Outbound:
+            case Return: EXPECT_TRUE(printNoteRows(p, rows, c.form == Return, j)); break;
+            case Delivery: EXPECT_TRUE(printDeliveryRows(p, deliveryRowsOf(rows), j)); break;
+            case Transport: EXPECT_TRUE(printTransportRecord(p, rows, sender, j)); break;
+            }
+        });
         ASSERT_FALSE(file.isEmpty()) << "no PDF from the queue within 60 s";
         EXPECT_EQ(pdfInfo(file).pages, int(shown.size()));
         expectNoFormFaults(file, shown);

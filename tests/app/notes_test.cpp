@@ -706,12 +706,10 @@ TEST_F(LongNotesTest, LongestTextsStayInsideTheirCellsOnEveryLayout)
                  {"return ruled", true, true},     {"return plain", true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(pdfPath());
         TMWPrintObject p;
-        captureAndPrint(p);
         NoteJob j = job(c.ruled);
         j.preview = true;
-        ASSERT_TRUE(printNoteRows(p, rows, c.returnNote, j));
+        printForm(p, false, [&] { EXPECT_TRUE(printNoteRows(p, rows, c.returnNote, j)); });
         expectNoFormFaults(pdfPath(), shown);
         // The names and batch numbers split after their 5th and 12th characters read back whole.
         const auto words = printedWords();

@@ -468,6 +468,16 @@ void PrintTest::captureAndPrint(TMWPrintObject& p)
     });
 }
 
+QString PrintTest::printForm(TMWPrintObject& p, bool queue, const std::function<void()>& print)
+{
+    p.Title = uniqueJobTitle();
+    if (!queue)
+        QFile::remove(pdfPath());
+    captureAndPrint(p);
+    print();
+    return queue ? waitForQueueOutput(p.Title) : pdfPath();
+}
+
 void PrintTest::capturePreview(TMWPrintObject& p)
 {
     p.Preview = true;

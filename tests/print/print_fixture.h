@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <functional>
 #include <ostream>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -96,6 +97,9 @@ public:
     void capturePreview(TMWPrintObject& p);
     // As capturePreview, and the preview then prints: the pages are kept and printed.
     void captureAndPrint(TMWPrintObject& p);
+    // Runs print, which prints a job of p, with its pages kept, to the PDF file, or through the
+    // print queue (printToQueue first); the printed file, empty when the queue wrote none in 60 s.
+    QString printForm(TMWPrintObject& p, bool queue, const std::function<void()>& print);
 
     QTemporaryDir dir;
     ui::ScriptedBackend ui;

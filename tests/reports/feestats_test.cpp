@@ -253,10 +253,7 @@ TEST_F(FeeStatsTest, LongestTextsStayInsideTheirCells)
         SCOPED_TRACE(queue ? "queue" : "file");
         if (queue && !printToQueue())
             GTEST_SKIP() << "no CUPS queue \"PDF\" (tests/print/cups-env.sh sets one up as root)";
-        f.MWPrintObject1->Title = uniqueJobTitle();
-        captureAndPrint(*f.MWPrintObject1);
-        f.NewSpeedButton1Click();
-        const QString file = queue ? waitForQueueOutput(f.MWPrintObject1->Title) : pdfPath();
+        const QString file = printForm(*f.MWPrintObject1, queue, [&] { f.NewSpeedButton1Click(); });
         ASSERT_FALSE(file.isEmpty()) << "no PDF from the queue within 60 s";
         ASSERT_EQ(shown.size(), 1u);
         expectNoFormFaults(file, shown);

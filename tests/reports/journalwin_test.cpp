@@ -353,10 +353,8 @@ TEST_F(JournalTest, LongestTextsStayInsideTheirCellsOnEveryPage)
         SCOPED_TRACE(queue ? "queue" : "file");
         if (queue && !printToQueue())
             GTEST_SKIP() << "no CUPS queue \"PDF\" (tests/print/cups-env.sh sets one up as root)";
-        w.MWPrintObject1->Title = uniqueJobTitle();
-        captureAndPrint(*w.MWPrintObject1);
-        w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->click();
-        const QString file = queue ? waitForQueueOutput(w.MWPrintObject1->Title) : pdfPath();
+        const QString file = printForm(*w.MWPrintObject1, queue,
+                                       [&] { w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->click(); });
         ASSERT_FALSE(file.isEmpty()) << "no PDF from the queue within 60 s";
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(pdfInfo(file).pages, 2);

@@ -332,10 +332,9 @@ TEST_F(ProgressTest, LongestTextsStayInsideTheirCells)
         SCOPED_TRACE(queue ? "queue" : "file");
         if (queue && !printToQueue())
             GTEST_SKIP() << "no CUPS queue \"PDF\" (tests/print/cups-env.sh sets one up as root)";
-        w->MWPrintObject1.Title = uniqueJobTitle();
-        captureAndPrint(w->MWPrintObject1);
-        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
-        const QString file = queue ? waitForQueueOutput(w->MWPrintObject1.Title) : pdfPath();
+        const QString file = printForm(w->MWPrintObject1, queue, [&] {
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        });
         ASSERT_FALSE(file.isEmpty()) << "no PDF from the queue within 60 s";
         ASSERT_EQ(shown.size(), 1u);
         expectNoFormFaults(file, shown);
