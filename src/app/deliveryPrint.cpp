@@ -10,10 +10,6 @@ namespace {
 
 QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
 
-// Room kept between a text and the rule or text right of it.
-constexpr float kInset = 0.01f;
-constexpr float kGap = 0.03f;
-
 // Where the transport record's layouts put a row's texts; slot 1 stands at firstBase. The ruled
 // rows follow the table's rules, one row a 0.19 in band, each text in the middle of its band; the
 // plain rows end before the next column's text and a two-line name stays within its row.

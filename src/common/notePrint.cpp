@@ -76,10 +76,6 @@ qint64 addFen(qint64 a, qint64 b)
     return s;
 }
 
-// Room kept between a text and the rule or text right of it.
-constexpr float kInset = 0.01f;
-constexpr float kGap = 0.03f;
-
 // Where the two layouts put a row's texts: the ruled cells end a hair before their rules, the
 // plain ones before the next column's text; a row's band runs to the next row's.
 constexpr NoteColumns kRuledColumns{{0.46f, 1.45f - kInset}, {1.56f, 2.65f - kInset}, {2.71f, 3.55f - kInset},

@@ -80,6 +80,10 @@ bool runNoteJob(TMWPrintObject& p, bool preview, double BottomMargin, const std:
 int notePageCount(int rowCount);
 inline constexpr int kNoteRowsPerPage = 12;
 
+// Room the forms keep between a text and the rule right of it, and the next column's text.
+inline constexpr float kInset = 0.01f;
+inline constexpr float kGap = 0.03f;
+
 // Where a text of a row stands and where its cell ends (inches); a negative X: not printed.
 struct NoteCell {
     float x, right;
