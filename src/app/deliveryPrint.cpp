@@ -10,9 +10,21 @@ namespace {
 
 QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
 
-// Where the transport record's layouts put a row's texts; slot 1 stands at firstBase.
-constexpr TransportColumns kRuledRows{2.83f + 0.18f, 0.18f, 1.00f, 2.32f, 3.12f, 4.47f, 5.29f, 6.22f, false};
-constexpr TransportColumns kPlainRows{2.825f + 0.199f, 0.199f, 0.90f, 2.19f, 3.04f, 4.39f, 5.26f, 6.14f, true};
+// Where the transport record's layouts put a row's texts; slot 1 stands at firstBase. The ruled
+// rows follow the table's rules, one row a 0.19 in band, each text in the middle of its band; the
+// plain rows end before the next column's text and a two-line name stays within its row.
+constexpr TransportColumns kRuledRows{2.98f, 0.19f,
+                                      {1.00f, 2.20f - kInset}, {2.32f, 3.02f - kInset}, {3.12f, 4.37f - kInset},
+                                      {4.47f, 5.24f - kInset}, {5.29f, 6.12f - kInset}, {6.22f, 6.85f - kInset},
+                                      false, 0, 0};
+constexpr TransportColumns kPlainRows{2.825f + 0.199f, 0.199f,
+                                      {0.90f, 2.19f - kGap}, {2.19f, 3.04f - kGap}, {3.04f, 4.39f - kGap},
+                                      {4.39f, 5.26f - kGap}, {5.26f, 6.14f - kGap}, {6.14f, 8.0f},
+                                      true, -0.04f, 0.159f};
+
+// The delivery note's columns (both layouts): the grid's cells, which the pre-printed form shares.
+constexpr NoteCell kDeliveryName{0.46f, 1.75f - kInset}, kDeliveryPacking{2.21f, 5.03f - kInset},
+    kDeliveryQuantity{5.11f, 5.93f - kInset}, kDeliveryBreakdown{6.01f, 7.70f - kInset};
 
 }  // namespace
 
@@ -93,17 +105,24 @@ void printDeliveryPage(TMWPrintObject& p, const std::vector<DeliveryRow>& rows, 
     p.NextLine();
     p.Increment();
     const QDate today = sysclock::today();
+    // The unit starts after the plain layout's spaced-out date, which is wider than the 1.2 in
+    // before 2.55.
+    float unitX = 2.55f;
     if (ruled) {
         p.WriteLine(0.35f, 0.77f, QStringLiteral("日期："));
         p.WriteLine(1.15f, 0.77f, chineseDateText(today));
     } else {
-        p.WriteLine(1.35f, 0.77f,
-                    QString::number(today.year()) + spaces(6) + QString::number(today.month()) + spaces(6) +
-                        QString::number(today.day()) + spaces(2));
+        const QString date = QString::number(today.year()) + spaces(6) + QString::number(today.month()) + spaces(6) +
+                             QString::number(today.day()) + spaces(2);
+        p.WriteLine(1.35f, 0.77f, date);
+        unitX = std::max(unitX, 1.35f + p.GetTextWidthInches(date.trimmed()) + kGap);
     }
     if (!rows.empty()) {
-        p.WriteLine(2.55f, 0.77f, QStringLiteral("购物单位：") + rows.front().rucudawei);
-        p.WriteLineRight(0.77f, QStringLiteral("出库单号：") + rows.front().noteNo + spaces(7));
+        const QString number = QStringLiteral("出库单号：") + rows.front().noteNo + spaces(7);
+        // The unit ends before the note number, which ends at the right margin.
+        p.WriteLineFit(unitX, 0.77f, 8.0f - p.GetTextWidthInches(number) - kGap,
+                       QStringLiteral("购物单位：") + rows.front().rucudawei);
+        p.WriteLineRight(0.77f, number);
     }
 
     setNoteFont(p, 11);
@@ -134,13 +153,15 @@ void printDeliveryPage(TMWPrintObject& p, const std::vector<DeliveryRow>& rows, 
         }
         ++slot;
         const float y = v + 0.07f;
-        p.WriteLine(0.46f, y, r.cname);
+        auto text = [&](const NoteCell& cell, const QString& t) { p.WriteLineFit(cell.x, y, cell.right, t); };
+        // A long name may take two lines of the row's band rather than shrink.
+        p.WriteCellFit(kDeliveryName.x, y, kDeliveryName.right, v - 0.03f, v + 0.24f, r.cname);
         int zi = 0, xiaohe = 0, dahe = 0, daxian = 0;
         DataModule1->setfasu_2(r.cname, r.yibinho, zi, xiaohe, dahe, daxian);
-        p.WriteLine(2.21f, y, packingPerUnitText(zi, xiaohe, dahe));
-        p.WriteLine(5.11f, y, QString::number(r.quantity) + QLatin1Char(' ') + r.danwei.toString());
+        text(kDeliveryPacking, packingPerUnitText(zi, xiaohe, dahe));
+        text(kDeliveryQuantity, QString::number(r.quantity) + QLatin1Char(' ') + r.danwei.toString());
         if (r.quantity > 0)
-            p.WriteLine(6.01f, y, getPackText(r.cname, r.yibinho, double(r.quantity)));
+            text(kDeliveryBreakdown, getPackText(r.cname, r.yibinho, double(r.quantity)));
     }
 }
 
@@ -173,17 +194,17 @@ QString TransportPrinter::takePageRows(const TransportColumns& c)
     for (int m = 1; m <= kTransportRowsPerPage && current(); ++m) {
         const NoteRow& r = rows_[cursor_++];
         const float y = c.firstBase + c.step * float(m - 1);
-        if (c.splitNames && r.cname.size() > 10) {
-            p_.WriteLine(c.name, y - 0.04f, r.cname.left(6));
-            p_.WriteLine(c.name, y + 0.10f, r.cname.mid(6));
-        } else {
-            p_.WriteLine(c.name, y, r.cname);
-        }
-        p_.WriteLine(c.maker, y, r.ridanwei.left(4));
-        p_.WriteLine(c.spec, y, r.weigei.toString());
-        p_.WriteLine(c.batch, y, r.yibinho);
-        p_.WriteLine(c.expiry, y, r.jisixio);
-        p_.WriteLine(c.quantity, y, QString::number(r.quantity()));
+        auto text = [&](const NoteCell& cell, const QString& t) { p_.WriteLineFit(cell.x, y, cell.right, t); };
+        if (c.splitNames && r.cname.size() > 10)
+            p_.WriteLinesFit(c.name.x, {y - 0.04f, y + 0.10f}, c.name.right, y + c.bandTop, y + c.bandBottom,
+                             {r.cname.left(6), r.cname.mid(6)});
+        else
+            text(c.name, r.cname);
+        text(c.maker, r.ridanwei.left(4));
+        text(c.spec, r.weigei.toString());
+        text(c.batch, r.yibinho);
+        text(c.expiry, r.jisixio);
+        text(c.quantity, QString::number(r.quantity()));
         receiver = r.rucudawei;
     }
     return receiver;
@@ -267,11 +288,12 @@ void TransportPrinter::printTransportPageRuled(int pageIndex)
     setNoteFont(p_, 11, fsBold);
     p_.WriteLine(0.95f, 8.12f, QStringLiteral("启运至返回时行驶公里数：________________________________"));
     p_.WriteLine(0.95f, 8.48f, QStringLiteral("送货单位："));
-    p_.WriteLine(1.95f, 8.48f, sendingUnit_);
+    p_.WriteLineFit(1.95f, 8.48f, 4.25f - kGap, sendingUnit_);
     p_.WriteLine(4.25f, 8.48f, QStringLiteral("送货人签名："));
-    p_.WriteLine(5.15f, 8.48f, LoginDisplayName);
+    // The sender clears its label, which is wider than the 0.9 in before it.
+    p_.WriteLineFit(5.18f, 8.48f, 8.0f, LoginDisplayName);
     p_.WriteLine(0.95f, 8.80f, QStringLiteral("收货单位："));
-    p_.WriteLine(1.95f, 8.80f, receiver);
+    p_.WriteLineFit(1.95f, 8.80f, 4.25f - kGap, receiver);
     p_.WriteLine(4.25f, 8.80f, QStringLiteral("收货人签名：_________________"));
 
     setNoteFont(p_, 10);
@@ -297,9 +319,9 @@ void TransportPrinter::printTransportPagePlain(int pageIndex)
     const QString receiver = takePageRows(kPlainRows);
 
     setNoteFont(p_, 11, fsBold);
-    p_.WriteLine(1.95f, 8.74f, sendingUnit_);
-    p_.WriteLine(5.15f, 8.74f, LoginDisplayName);
-    p_.WriteLine(1.95f, 9.06f, receiver);
+    p_.WriteLineFit(1.95f, 8.74f, 5.15f - kGap, sendingUnit_);
+    p_.WriteLineFit(5.15f, 8.74f, 8.0f, LoginDisplayName);
+    p_.WriteLineFit(1.95f, 9.06f, 8.0f, receiver);
 }
 
 bool printTransportRecord(TMWPrintObject& p, const std::vector<NoteRow>& rows, const QString& sendingUnit,

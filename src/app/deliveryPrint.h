@@ -56,12 +56,14 @@ bool printDeliveryRows(TMWPrintObject& p, const std::vector<DeliveryRow>& rows, 
 inline constexpr int kTransportRowsPerPage = 13;
 int transportPageCount(int rowCount);
 
-// Where a layout puts a row's texts (X in inches) and how its rows follow each other; whether a
-// name of more than 10 characters goes on two lines.
+// Where a layout puts a row's texts and where their cells end (inches), how its rows follow each
+// other; whether a name of more than 10 characters goes on two lines, in the band from bandTop to
+// bandBottom of the row's Y.
 struct TransportColumns {
     float firstBase, step;
-    float name, maker, spec, batch, expiry, quantity;
+    NoteCell name, maker, spec, batch, expiry, quantity;
     bool splitNames;
+    float bandTop, bandBottom;
 };
 
 // The page routines of one transport record job; each takes the page's rows from the current

@@ -76,9 +76,16 @@ qint64 addFen(qint64 a, qint64 b)
     return s;
 }
 
-// Where the two layouts put a row's texts (X in inches; a negative X: not printed).
-constexpr NoteColumns kRuledColumns{0.46f, 1.56f, 2.71f, 3.66f, 0.07f, 4.56f, 5.36f, -1, 6.11f, 6.91f, -1};
-constexpr NoteColumns kPlainColumns{0.46f, 1.21f, 1.81f, 2.71f, 0.09f, 3.61f, 4.46f, 5.11f, 5.51f, 6.01f, 7.02f};
+// Where the two layouts put a row's texts: the ruled cells end a hair before their rules, the
+// plain ones before the next column's text; a row's band runs to the next row's.
+constexpr NoteColumns kRuledColumns{{0.46f, 1.45f - kInset}, {1.56f, 2.65f - kInset}, {2.71f, 3.55f - kInset},
+                                    {3.66f, 4.45f - kInset}, {4.56f, 5.30f - kInset}, {5.36f, 6.03f - kInset},
+                                    {-1, -1},                {6.11f, 6.83f - kInset}, {6.91f, 7.83f - kInset},
+                                    {-1, -1},                0.07f, -0.03f, 0.22f};
+constexpr NoteColumns kPlainColumns{{0.46f, 1.21f - kGap}, {1.21f, 1.81f - kGap}, {1.81f, 2.71f - kGap},
+                                    {2.71f, 3.61f - kGap}, {3.61f, 4.46f - kGap}, {4.46f, 5.11f - kGap},
+                                    {5.11f, 5.51f - kGap}, {5.51f, 6.01f - kGap}, {6.01f, 7.02f - kGap},
+                                    {7.02f, 8.0f},         0.09f, -0.02f, 0.27f};
 
 // Column X positions of the ruled layout's rules, from its left edge.
 constexpr float kRuleOffsets[] = {0, 1.1f, 2.3f, 3.2f, 4.1f, 4.95f, 5.68f, 6.48f, 7.48f};
@@ -313,30 +320,33 @@ qint64 NotePrinter::takePageRows(const NoteColumns& c, float firstBase, float st
         total = addFen(total, fen);
         const float v = firstBase + step * float(slot++);
         const float y = v + 0.07f;
-        if (r.cname.size() >= 6) {
-            p_.WriteLine(c.name, v - 0.01f, r.cname.left(5));
-            p_.WriteLine(c.name, v + 0.11f, r.cname.mid(5));
-        } else {
-            p_.WriteLine(c.name, y, r.cname);
-        }
-        p_.WriteLine(c.maker, y, r.ridanwei.left(4));
+        // Two-line texts share the row's band; every text ends before its cell does.
+        auto twoLines = [&](const NoteCell& cell, float y1, float y2, const QString& first, const QString& rest) {
+            p_.WriteLinesFit(cell.x, {v + y1, v + y2}, cell.right, v + c.bandTop, v + c.bandBottom, {first, rest});
+        };
+        auto text = [&](const NoteCell& cell, float at, const QString& t) {
+            if (cell.x >= 0)
+                p_.WriteLineFit(cell.x, at, cell.right, t);
+        };
+        if (r.cname.size() >= 6)
+            twoLines(c.name, -0.01f, 0.11f, r.cname.left(5), r.cname.mid(5));
+        else
+            text(c.name, y, r.cname);
+        text(c.maker, y, r.ridanwei.left(4));
         if (!r.bijianfa.isNull())
-            p_.WriteLine(c.lot, y, r.bijianfa.toString());
-        if (r.yibinho.size() >= 13) {
-            p_.WriteLine(c.batch, v - 0.02f, r.yibinho.left(12));
-            p_.WriteLine(c.batch, v + 0.11f, r.yibinho.mid(12));
-        } else {
-            p_.WriteLine(c.batch, v + c.batchDy, r.yibinho);
-        }
-        p_.WriteLine(c.expiry, y, r.jisixio);
-        p_.WriteLine(c.quantity, y, quantityText(r));
+            text(c.lot, y, r.bijianfa.toString());
+        if (r.yibinho.size() >= 13)
+            twoLines(c.batch, -0.02f, 0.11f, r.yibinho.left(12), r.yibinho.mid(12));
+        else
+            text(c.batch, v + c.batchDy, r.yibinho);
+        text(c.expiry, y, r.jisixio);
+        text(c.quantity, y, quantityText(r));
         const QString wendu = textOf(r.wendu);
-        if (c.wendu >= 0 && !r.wendu.isNull() && !wendu.isEmpty() && wendu != QStringLiteral("-"))
-            p_.WriteLine(c.wendu, y, wendu + QStringLiteral("℃"));
-        p_.WriteLine(c.price, y, priceText(r));
-        p_.WriteLine(c.amount, y, fenText(fen));
-        if (c.user >= 0)
-            p_.WriteLine(c.user, y, LoginDisplayName);
+        if (!r.wendu.isNull() && !wendu.isEmpty() && wendu != QStringLiteral("-"))
+            text(c.wendu, y, wendu + QStringLiteral("℃"));
+        text(c.price, y, priceText(r));
+        text(c.amount, y, fenText(fen));
+        text(c.user, y, LoginDisplayName);
         afterRow(v);
     }
     return total;
@@ -356,9 +366,10 @@ void NotePrinter::printNotePageRuled(int pageIndex, int pageCount)
     p_.NextLine();
     p_.Increment();
     p_.WriteLine(0.35f, 0.72f, QStringLiteral("购物日期："));
-    p_.WriteLine(1.15f, 0.72f, date);
+    // The date clears its label, which is wider than the 0.8 in before it.
+    p_.WriteLine(1.19f, 0.72f, date);
     if (first)
-        p_.WriteLine(4.05f, 0.72f, QStringLiteral("购物单位：") + first->rucudawei);
+        p_.WriteLineFit(4.05f, 0.72f, 7.84f, QStringLiteral("购物单位：") + first->rucudawei);
 
     setNoteFont(p_, 11);
     p_.DrawLine(0.35f, 0.95f, 7.84f, 0.95f, 1);
@@ -367,7 +378,7 @@ void NotePrinter::printNotePageRuled(int pageIndex, int pageCount)
         float x;
         const char* text;
     } titles[] = {{0.45f, "生物制品名称"}, {1.52f, "生产厂家"}, {2.75f, "批签发编号"}, {3.85f, "批号"},
-                  {4.75f, "效期"},         {5.40f, "数量"},     {6.08f, "单价（元）"}, {6.93f, "金额（元）"}};
+                  {4.75f, "效期"},         {5.40f, "数量"},     {6.05f, "单价（元）"}, {6.93f, "金额（元）"}};
     for (const auto& t : titles)
         p_.WriteLine(t.x, 1.00f, QString::fromUtf8(t.text));
 
@@ -385,12 +396,14 @@ void NotePrinter::printNotePageRuled(int pageIndex, int pageCount)
     p_.DrawLine(0.35f, b - 0.25f, 0.35f, b + 0.24f, 1);
     p_.DrawLine(3.95f, b, 3.95f, b + 0.25f, 1);
     p_.DrawLine(7.83f, b, 7.83f, b + 0.25f, 1);
-    p_.WriteLine(0.35f, b + 0.08f, QStringLiteral("大写人民币：") + fenInCapitals(total));
-    p_.WriteLine(4.35f, b + 0.08f, QStringLiteral("小写人民币：") + fenText(total) + QStringLiteral("元整"));
+    // Inside the left frame, not on it.
+    p_.WriteLineFit(0.37f, b + 0.08f, 3.95f - kInset, QStringLiteral("大写人民币：") + fenInCapitals(total));
+    p_.WriteLineFit(4.35f, b + 0.08f, 7.83f - kInset,
+                    QStringLiteral("小写人民币：") + fenText(total) + QStringLiteral("元整"));
     p_.DrawLine(0.35f, b + 0.25f, 7.84f, b + 0.25f, 1);
 
-    p_.WriteLine(0.35f, b + 0.36f, QStringLiteral("主管：") + signer);
-    p_.WriteLine(3.35f, b + 0.36f, QStringLiteral("开单人：") + LoginDisplayName);
+    p_.WriteLineFit(0.35f, b + 0.36f, 3.35f - kGap, QStringLiteral("主管：") + signer);
+    p_.WriteLineFit(3.35f, b + 0.36f, 6.35f - kGap, QStringLiteral("开单人：") + LoginDisplayName);
     p_.WriteLine(6.35f, b + 0.36f, QStringLiteral("经手人："));
 }
 
@@ -404,8 +417,10 @@ void NotePrinter::printNotePagePlain(int pageIndex)
     p_.Increment();
     p_.WriteLine(1.25f, 0.72f, date);
     if (first) {
-        p_.WriteLine(4.05f, 0.72f, first->rucudawei);
-        p_.WriteLineRight(0.72f, QStringLiteral("出库单号：") + first->ricudanho + QStringLiteral("  "));
+        const QString number = QStringLiteral("出库单号：") + first->ricudanho + QStringLiteral("  ");
+        // The unit ends before the note number, which ends at the right margin.
+        p_.WriteLineFit(4.05f, 0.72f, 8.0f - p_.GetTextWidthInches(number) - kGap, first->rucudawei);
+        p_.WriteLineRight(0.72f, number);
     }
 
     setNoteFont(p_, 9);

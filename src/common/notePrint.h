@@ -80,9 +80,20 @@ bool runNoteJob(TMWPrintObject& p, bool preview, double BottomMargin, const std:
 int notePageCount(int rowCount);
 inline constexpr int kNoteRowsPerPage = 12;
 
-// X positions of a row's texts in one layout; the batch number's offset from the row's base.
+// Room the forms keep between a text and the rule right of it, and the next column's text.
+inline constexpr float kInset = 0.01f;
+inline constexpr float kGap = 0.03f;
+
+// Where a text of a row stands and where its cell ends (inches); a negative X: not printed.
+struct NoteCell {
+    float x, right;
+};
+// The cells of a row in one layout; the batch number's offset from the row's base; the band, from
+// the row's base, that a text split on two lines stands in.
 struct NoteColumns {
-    float name, maker, lot, batch, batchDy, expiry, quantity, wendu, price, amount, user;
+    NoteCell name, maker, lot, batch, expiry, quantity, wendu, price, amount, user;
+    float batchDy;
+    float bandTop, bandBottom;
 };
 
 // The page routines of one note job; they walk the rows from the current one and leave the

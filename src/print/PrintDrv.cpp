@@ -1,9 +1,11 @@
 #include "print/PrintDrv.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -828,6 +830,188 @@ void TMWPrintObject::writeAtPixels(int xPixels, float Y, const QString& Text)
     // which WriteLine would read as a sentinel.
     const float inches = PixelsToInchesHorizontal(std::max(0, xPixels));
     WriteLine(DryRun ? fromInchesH(inches) : inches, Y, Text);
+}
+
+namespace {
+// Texts are fitted as a 1200 dpi printer draws them, with a hair to spare for a printer whose
+// font sizes round to other whole pixels.
+constexpr double kFitPixelsPerInch = 1200;
+constexpr double kFitSpare = 1.01;
+
+QFont fitFont(TFont f, int size)
+{
+    f.Size = size;
+    return printQFont(f, int(std::lround(size * kFitPixelsPerInch / 72.0)));
+}
+
+double fitWidthInches(const TCanvas& c, const TFont& f, int size, const QString& text)
+{
+    return c.runsAdvance(fitFont(f, size), text) * kFitSpare / kFitPixelsPerInch;
+}
+
+double fitLineInches(const TFont& f, int size)
+{
+    return QFontMetricsF(fitFont(f, size)).height() * kFitSpare / kFitPixelsPerInch;
+}
+
+// Whether lines at a size each fit a width and together a height (inches).
+bool linesFit(const TCanvas& c, const TFont& f, int size, const QStringList& lines, double width, double height)
+{
+    if (lines.size() * fitLineInches(f, size) > height)
+        return false;
+    for (const QString& l : lines)
+        if (fitWidthInches(c, f, size, l) > width)
+            return false;
+    return true;
+}
+
+// A text broken into lines of at most a width at a size: between characters, a Latin word or
+// number kept whole (with an opening bracket before it) unless it is wider than a line.
+QStringList breakLines(const TCanvas& c, const TFont& f, int size, const QString& text, double width)
+{
+    auto wordChar = [](QChar ch) { return ch.unicode() < 0x250 && (ch.isLetterOrNumber() || ch == QLatin1Char('.')); };
+    auto opening = [](QChar ch) { return ch == QLatin1Char('(') || ch == QChar(0xFF08) || ch == QLatin1Char('['); };
+    QStringList tokens;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype j = i;
+        while (j < text.size() && opening(text[j]))
+            ++j;
+        if (j < text.size() && wordChar(text[j])) {
+            while (j < text.size() && wordChar(text[j]))
+                ++j;
+        } else {
+            j = std::min(j + 1, text.size());
+        }
+        tokens << text.mid(i, j - i);
+        i = j;
+    }
+    QStringList lines{QString()};
+    auto fits = [&](const QString& t) { return fitWidthInches(c, f, size, t) <= width; };
+    for (const QString& token : tokens) {
+        if (!lines.back().isEmpty() && !fits(lines.back() + token))
+            lines << QString();
+        if (fits(lines.back() + token)) {
+            lines.back() += token;
+            continue;
+        }
+        for (QChar ch : token) {
+            if (!lines.back().isEmpty() && !fits(lines.back() + ch))
+                lines << QString();
+            lines.back() += ch;
+        }
+    }
+    return lines;
+}
+
+// As breakLines, with the lines made as even as their count allows.
+QStringList evenLines(const TCanvas& c, const TFont& f, int size, const QString& text, double width)
+{
+    QStringList lines = breakLines(c, f, size, text, width);
+    for (double w = width - 1 / 72.0; w > 0; w -= 1 / 72.0) {
+        QStringList narrower = breakLines(c, f, size, text, w);
+        if (narrower.size() != lines.size())
+            break;
+        lines = std::move(narrower);
+    }
+    return lines;
+}
+}  // namespace
+
+int TMWPrintObject::FitFontSize(const QString& Text, float Width) const
+{
+    const TFont f = GetFont();
+    const double room = toInchesH(Width);
+    int size = std::max(f.Size, 1);
+    while (size > MinFitFontSize && fitWidthInches(*TheCanvas, f, size, Text) > room)
+        --size;
+    return size;
+}
+
+void TMWPrintObject::WriteLineFit(float X, float Y, float Right, const QString& Text)
+{
+    if (!running())
+        return;
+    const int size = GetFont().Size;
+    const int fitted = FitFontSize(Text, Right - X);
+    if (fitted >= size) {
+        WriteLine(X, Y, Text);
+        return;
+    }
+    SetFontSize(fitted);
+    WriteLine(X, Y + fromInchesV(float(size - fitted) / 144.0f), Text);
+    SetFontSize(size);
+}
+
+void TMWPrintObject::writeLinesInBand(float X, float Top, float Bottom, const QStringList& Lines, int Size)
+{
+    const TFont f = GetFont();
+    const double line = fitLineInches(f, Size);
+    const int n = int(Lines.size());
+    const double gap = std::max(0.0, (toInchesV(Bottom - Top) - n * line) / (n + 1));
+    if (Size != f.Size)
+        SetFontSize(Size);
+    for (int i = 0; i < n; ++i)
+        WriteLine(X, Top + fromInchesV(float(gap * (i + 1) + line * i)), Lines[i]);
+    if (Size != f.Size)
+        SetFontSize(f.Size);
+}
+
+void TMWPrintObject::WriteLinesFit(float X, const std::vector<float>& Ys, float Right, float Top, float Bottom,
+                                   const QStringList& Lines)
+{
+    if (!running() || Lines.isEmpty())
+        return;
+    const TFont f = GetFont();
+    const int n = int(Lines.size());
+    const double top = toInchesV(Top), room = toInchesV(Bottom) - top, width = toInchesH(Right - X);
+    const double line = fitLineInches(f, f.Size);
+    bool asPlaced = int(Ys.size()) == n;
+    for (int i = 0; asPlaced && i < n; ++i) {
+        const double y = toInchesV(Ys[size_t(i)]);
+        asPlaced = y >= top - 1e-4 && y + line <= top + room + 1e-4 &&
+                   (i + 1 == n || y + line <= toInchesV(Ys[size_t(i) + 1]) + 1e-4) &&
+                   fitWidthInches(*TheCanvas, f, MinFitFontSize, Lines[i]) <= width;
+    }
+    if (asPlaced) {
+        for (int i = 0; i < n; ++i)
+            WriteLineFit(X, Ys[size_t(i)], Right, Lines[i]);
+        return;
+    }
+    for (int size = std::max(f.Size, 1); size >= MinFitFontSize; --size)
+        if (linesFit(*TheCanvas, f, size, Lines, width, room)) {
+            writeLinesInBand(X, Top, Bottom, Lines, size);
+            return;
+        }
+    // The given breaks fit at no size: the whole text broken anew, as many lines as the band holds.
+    const QString whole = Lines.join(QString());
+    for (int size = std::max(f.Size, 1); size >= MinFitFontSize; --size) {
+        const QStringList wrapped = evenLines(*TheCanvas, f, size, whole, width);
+        if (linesFit(*TheCanvas, f, size, wrapped, width, room)) {
+            writeLinesInBand(X, Top, Bottom, wrapped, size);
+            return;
+        }
+    }
+    writeLinesInBand(X, Top, Bottom, Lines, MinFitFontSize);
+}
+
+void TMWPrintObject::WriteCellFit(float X, float Y, float Right, float Top, float Bottom, const QString& Text)
+{
+    if (!running())
+        return;
+    const TFont f = GetFont();
+    const int single = FitFontSize(Text, Right - X);
+    const double width = toInchesH(Right - X), room = toInchesV(Bottom - Top);
+    // Lines only where they keep the text at least two points larger than one line would, and
+    // none of them holds a lone character.
+    for (int size = std::max(f.Size, 1); size >= single + 2; --size) {
+        const QStringList lines = evenLines(*TheCanvas, f, size, Text, width);
+        const bool lone = std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.size() < 2; });
+        if (lines.size() > 1 && !lone && linesFit(*TheCanvas, f, size, lines, width, room)) {
+            writeLinesInBand(X, Top, Bottom, lines, size);
+            return;
+        }
+    }
+    WriteLineFit(X, Y, Right, Text);
 }
 
 void TMWPrintObject::WriteLineCenter(float Y, const QString& Text)

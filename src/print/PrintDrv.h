@@ -212,6 +212,24 @@ public:
     void WriteLineColumnArray(float Y, const std::vector<int>& Cols, const std::vector<int>& Justif,
                               const QStringList& Strings, bool KeepY, bool SamePage);
     void WrapText(const QString& Text, QStringList& theText, float X, float Y);
+    // Texts in cells, in the current measure; Y is the top of a line, never a sentinel.
+    static constexpr int MinFitFontSize = 5;
+    // The largest whole font size, from the current one down to MinFitFontSize, at which Text is
+    // at most Width wide as the printer draws it.
+    int FitFontSize(const QString& Text, float Width) const;
+    // Text at (X, Y) when it ends before Right; else in the same face at the size that does, the
+    // middle of its line kept.
+    void WriteLineFit(float X, float Y, float Right, const QString& Text);
+    // The lines of one cell: at their Ys, each fitted to Right, when in the current font they stand
+    // between Top and Bottom, each clear of the next; else all in the largest size at which every
+    // line ends before Right and all stand in the band, spaced evenly; when the lines fit at no
+    // size, their text broken anew into as many lines as the band holds.
+    void WriteLinesFit(float X, const std::vector<float>& Ys, float Right, float Top, float Bottom,
+                       const QStringList& Lines);
+    // A text of a cell whose row has room: as WriteLineFit, or, where two or more even lines, none
+    // a lone character, at a size at least two points larger fit the band from Top to Bottom, on
+    // those lines.
+    void WriteCellFit(float X, float Y, float Right, float Top, float Bottom, const QString& Text);
     void NextLine();
     void NewLines(int Number);
     void NewPage();
@@ -340,6 +358,8 @@ private:
     int scaledPenWidth(int w) const;
     void setFontAttribute(const std::function<void(TFont&)>& change);
     void writeAtPixels(int xPixels, float Y, const QString& Text);
+    // Lines in a band at a font size, spaced evenly.
+    void writeLinesInBand(float X, float Top, float Bottom, const QStringList& Lines, int Size);
     void writeColumnText(int ColumnNumber, float Y, const QString& Text, int Align, bool tabOff);
     void writeHeaderLines(std::array<THeaderLine, 10>& lines, const THeaderCoordinates& box);
     QVector<QPoint> shapePoints(const std::vector<float>& Points, bool record, CommandSet kind);

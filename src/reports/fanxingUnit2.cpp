@@ -469,19 +469,21 @@ bool TfanxingForm2::printFeeSlip(const QString& township, int slot, bool newPage
         }
         const FeeRow& r = slipRows_[slipCursor_];
         const float y = T + 0.35f + 0.2f * counter;
-        p.WriteLine(0.76f, y, r.cname);
-        p.WriteLine(2.26f, y, r.rikaudate);
-        p.WriteLine(3.26f, y, QString::number(-r.su) + (slot == 1 ? QStringLiteral(" 人份") : QString()));
-        p.WriteLine(4.06f, y, formatMoney(r.sofeiFen));
-        p.WriteLine(4.86f, y, formatMoney(r.xijiFen));
-        p.WriteLine(6.06f, y, r.cuwanli);
-        p.WriteLine(6.86f, y, r.bazu);
+        // Each text ends a hair before the rule right of it.
+        auto cell = [&](float x, float rule, const QString& t) { p.WriteLineFit(x, y, rule - 0.01f, t); };
+        cell(0.76f, 2.16f, r.cname);
+        cell(2.26f, 3.16f, r.rikaudate);
+        cell(3.26f, 3.96f, QString::number(-r.su) + (slot == 1 ? QStringLiteral(" 人份") : QString()));
+        cell(4.06f, 4.76f, formatMoney(r.sofeiFen));
+        cell(4.86f, 5.96f, formatMoney(r.xijiFen));
+        cell(6.06f, 6.76f, r.cuwanli);
+        cell(6.86f, 7.56f, r.bazu);
         total += r.xijiFen;
         ++slipCursor_;
     }
 
     p.WriteLine(0.76f, T + 2.94f, QStringLiteral("合计"));
-    p.WriteLine(4.86f, T + 2.94f, QStringLiteral("￥") + formatMoney(total));
+    p.WriteLineFit(4.86f, T + 2.94f, 5.96f - 0.01f, QStringLiteral("￥") + formatMoney(total));
     if (slot == 1 || slot == 2)
         p.WriteLine(0.1f, slot == 1 ? 3.9f : 7.68f, QString(108, QLatin1Char('-')));
     return more;

@@ -407,21 +407,27 @@ void TjinduForm2::printProgressTable()
         const QTreeWidgetItem* item = ui->ListView1->topLevelItem(i);
         const float y = 1.52f + 0.3f * float(r);
         p.SetFontSize(11);
-        const float xs[] = {0.71f, 2.28f, 2.91f, 3.41f, 3.91f, 4.41f, 4.91f};
-        for (int c = 0; c < 7; ++c)
-            p.WriteLine(xs[c], y, item->text(c));
+        // Each text ends a hair before the rule right of it; the band runs from y - 0.10 to y + 0.20.
+        const struct {
+            float x, rule;
+        } cells[] = {{0.71f, 2.16f}, {2.28f, 2.86f}, {2.91f, 3.36f}, {3.41f, 3.86f},
+                     {3.91f, 4.36f}, {4.41f, 4.86f}, {4.91f, 5.46f}};
+        // A long name may take two lines of its band rather than shrink.
+        p.WriteCellFit(cells[0].x, y, cells[0].rule - 0.01f, y - 0.10f, y + 0.20f, item->text(0));
+        for (int c = 1; c < 7; ++c)
+            p.WriteLineFit(cells[c].x, y, cells[c].rule - 0.01f, item->text(c));
         const struct {
             int column;
-            float x;
+            float x, rule;
             const char* label;
-        } borrowing[] = {{12, 6.11f, "借苗："}, {13, 6.61f, "还苗："}};
+        } borrowing[] = {{12, 6.11f, 6.56f, "借苗："}, {13, 6.61f, 7.06f, "还苗："}};
         for (const auto& b : borrowing) {
             const QString v = item->text(b.column);
             if (v == QLatin1String("0"))
                 continue;
             p.SetFontSize(9);
-            p.WriteLine(b.x, y - 0.06f, QString::fromUtf8(b.label));
-            p.WriteLine(b.x, y + 0.07f, v);
+            p.WriteLinesFit(b.x, {y - 0.06f, y + 0.07f}, b.rule - 0.01f, y - 0.10f, y + 0.20f,
+                            {QString::fromUtf8(b.label), v});
             p.SetFontSize(11);
         }
         if (++r == kRowsPerPage) {

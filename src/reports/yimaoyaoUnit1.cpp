@@ -136,30 +136,40 @@ struct HeaderColumn {
     std::vector<std::pair<const char*, float>> lines;
 };
 
+// Stacked header lines stand an 11-point line apart (0.165 in), so that none covers the one above.
 const std::vector<HeaderColumn>& headerColumns()
 {
     static const std::vector<HeaderColumn> cols{
-        {0.66f, false, 0.80f, {{"日期", 1.16f}}},
+        {0.66f, false, 0.73f, {{"日期", 1.16f}}},  // in the middle of its 0.44 in: from 0.80 it met the next rule
         {1.10f, false, 1.20f, {{"疫", 0.88f}, {"苗", 1.04f}, {"属", 1.21f}, {"性", 1.38f}}},
         {1.50f, false, 1.70f, {{"生产", 1.04f}, {"企业", 1.21f}}},
         {2.20f, false, 2.40f, {{"疫", 0.88f}, {"苗", 1.04f}, {"剂", 1.21f}, {"型", 1.38f}}},
         {2.70f, false, 2.90f, {{"规", 1.04f}, {"格", 1.21f}}},
         {3.20f, false, 3.40f, {{"疫苗", 1.04f}, {"批号", 1.21f}}},
-        {3.78f, false, 3.98f, {{"失", 0.92f}, {"效", 1.07f}, {"期", 1.24f}}},
+        {3.78f, false, 3.98f, {{"失", 0.90f}, {"效", 1.065f}, {"期", 1.23f}}},
         {4.28f, false, 4.38f, {{"批准", 1.04f}, {"文号", 1.21f}}},
-        {4.92f, false, 5.02f, {{"批签发", 0.92f}, {"/进口", 1.07f}, {"编号", 1.24f}}},
+        {4.92f, false, 5.02f, {{"批签发", 0.90f}, {"/进口", 1.065f}, {"编号", 1.23f}}},
         {5.52f, false, 5.62f, {{"进出库", 1.04f}, {"类型", 1.21f}}},
         {6.12f, false, 6.27f, {{"进库", 1.04f}, {"数量", 1.21f}}},
         {6.62f, false, 6.77f, {{"出库", 1.04f}, {"数量", 1.21f}}},
-        {7.22f, false, 7.32f, {{"来源/", 0.92f}, {"去向", 1.07f}, {"单位", 1.24f}}},
+        {7.22f, false, 7.32f, {{"来源/", 0.90f}, {"去向", 1.065f}, {"单位", 1.23f}}},
         {7.82f, false, 7.97f, {{"剩余", 1.04f}, {"库存", 1.21f}}},
         {8.42f, false, 8.52f, {{"进库", 1.32f}}},
         {9.02f, true, 9.12f, {{"出库", 1.32f}}},
-        {9.62f, false, 9.75f, {{"对方", 1.23f}, {"单位", 1.38f}}},
+        {9.62f, false, 9.75f, {{"对方", 1.21f}, {"单位", 1.375f}}},
         {10.22f, true, 10.30f, {{"本单位", 1.32f}}},
         {10.82f, false, 10.84f, {{"备注", 1.16f}}},
     };
     return cols;
+}
+
+// Where the cell of a text at x ends: a hair before the next rule.
+float cellRight(float x)
+{
+    for (const HeaderColumn& c : headerColumns())
+        if (c.rule > x)
+            return c.rule - 0.01f;
+    return 11.19f - 0.01f;
 }
 
 const char* const kInstructions[] = {
@@ -366,30 +376,31 @@ void TyimaoyaoForm1::printJournalPage(int page, qint64& inCount, qint64& outCoun
         const float one = b + 0.1f, first = b + 0.06f, second = b + 0.2f;
         auto v = [this](const char* f) { return Fjournal.value(Fcursor, QLatin1String(f)); };
         // A text that is split after `keep` characters once it reaches `split` characters.
+        // Every text ends before its cell does; the two lines of a split text share the band.
+        // A one-line text may take two lines of the band rather than shrink.
+        auto write = [&](float x, const QString& text) { p.WriteCellFit(x, one, cellRight(x), b, b + kBand, text); };
         auto cell = [&](float x, float xLong, const QString& text, int split, int keep) {
-            if (text.size() >= split) {
-                p.WriteLine(xLong, first, text.left(keep));
-                p.WriteLine(xLong, second, text.mid(keep));
-            } else {
-                p.WriteLine(x, one, text);
-            }
+            if (text.size() >= split)
+                p.WriteLinesFit(xLong, {first, second}, cellRight(xLong), b, b + kBand, {text.left(keep), text.mid(keep)});
+            else
+                write(x, text);
         };
         auto optional = [&](float x, const char* f) {
             const QString t = v(f).toString();
             if (!t.isEmpty())
-                p.WriteLine(x, one, t);
+                write(x, t);
         };
 
-        p.WriteLine(0.76f, one, registerDate(v("rikaudate")));
-        p.WriteLine(1.20f, one, intOf(v("yesnomain")) == 0 ? QStringLiteral("1") : QStringLiteral("2"));
-        p.WriteLine(1.60f, one, v("ridanwei").toString().left(4));
-        p.WriteLine(2.30f, one, displayTexts::yijiText(v("yiji")));
+        write(0.76f, registerDate(v("rikaudate")));
+        write(1.20f, intOf(v("yesnomain")) == 0 ? QStringLiteral("1") : QStringLiteral("2"));
+        write(1.60f, v("ridanwei").toString().left(4));
+        write(2.30f, displayTexts::yijiText(v("yiji")));
         cell(2.73f, 2.75f, v("weigei").toString(), 7, 6);
         cell(3.30f, 3.25f, v("yibinho").toString(), 7, 6);
         const QDate expiry = dateformats::storedDate(v("jisixio"));
         if (expiry.isValid()) {
-            p.WriteLine(3.83f, first, QStringLiteral("%1-%2").arg(expiry.year()).arg(expiry.month()));
-            p.WriteLine(3.98f, second, QStringLiteral("-%1").arg(expiry.day()));
+            p.WriteLineFit(3.83f, first, cellRight(3.83f), QStringLiteral("%1-%2").arg(expiry.year()).arg(expiry.month()));
+            p.WriteLineFit(3.98f, second, cellRight(3.98f), QStringLiteral("-%1").arg(expiry.day()));
         }
         optional(4.30f, "biweiho");
         optional(4.94f, "bijianfa");
@@ -397,15 +408,15 @@ void TyimaoyaoForm1::printJournalPage(int page, qint64& inCount, qint64& outCoun
         const qint64 sui = v("sui").toLongLong();
         const qint64 q = -v("suo").toLongLong();
         journal::countRow(intOf(v("ricutype")), sui, q, inCount, outCount);
-        p.WriteLine(5.62f, one, displayTexts::ricutypeText(v("ricutype")));
-        p.WriteLine(6.22f, one, QString::number(sui));
-        p.WriteLine(6.82f, one, QString::number(q));
+        write(5.62f, displayTexts::ricutypeText(v("ricutype")));
+        write(6.22f, QString::number(sui));
+        write(6.82f, QString::number(q));
         const QString unit = v("rucudawei").toString();
         if (!unit.isEmpty())
             cell(7.25f, 7.27f, unit, 5, 4);
-        p.WriteLine(7.92f, one, QString::number(v("sanyu").toLongLong()));
-        p.WriteLine(8.52f, one, QString::number(inCount));
-        p.WriteLine(9.12f, one, QString::number(outCount));
+        write(7.92f, QString::number(v("sanyu").toLongLong()));
+        write(8.52f, QString::number(inCount));
+        write(9.12f, QString::number(outCount));
         optional(9.72f, "cuwanli");
         optional(10.32f, "wanli");
         cell(10.85f, 10.87f, v("bazu").toString(), 7, 6);

@@ -2,7 +2,8 @@
 // both layouts and read back, the recorded pages of their edge cases, and the main window's
 // commands printing straight away or into the preview.
 // QM_DELIVERY_PNG and QM_TRANSPORT_PNG, when set, name PNG files that receive page 1 of the ruled
-// delivery note and transport record (docs/delivery_note.png, docs/transport_record.png).
+// delivery note and transport record with the longest texts (docs/delivery_note.png,
+// docs/transport_record.png).
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -251,7 +252,6 @@ TEST_F(DeliveryTest, RuledDeliveryNoteOfTheStagedListPrintsEveryTextWhereTheForm
     EXPECT_NEAR(number->yMin, wordTop(0.77), 2);
     // Line 3 has a dash and line 5 no breakdown.
     EXPECT_EQ(count(words, QStringLiteral("共")), 3);
-    pngOnDemand("QM_DELIVERY_PNG", pdfPath());
 }
 
 TEST_F(DeliveryTest, PlainDeliveryNotePrintsTheSameValuesWithoutTheForm)
@@ -264,7 +264,6 @@ TEST_F(DeliveryTest, PlainDeliveryNotePrintsTheSameValuesWithoutTheForm)
     expectPlaced(words, {
                             // Year, 6 blanks, month, 6 blanks, day.
                             {QStringLiteral("2024"), 1, 1.35, 0.77, 12},
-                            {QStringLiteral("购物单位：") + kTown, 1, 2.55, 0.77, 12},
                             {kHepB, 1, 0.46, deliveryY(1), 9},
                             {QStringLiteral("10支/小盒"), 1, 2.21, deliveryY(1), 9},
                             {QStringLiteral("25"), 1, 5.11, deliveryY(1), 9},
@@ -277,6 +276,11 @@ TEST_F(DeliveryTest, PlainDeliveryNotePrintsTheSameValuesWithoutTheForm)
     ASSERT_TRUE(year && month && day);
     EXPECT_NEAR(month->xMin - year->xMax, widthPoints(QString(6, ' '), 12), 2);
     EXPECT_NEAR(day->xMin - month->xMax, widthPoints(QString(6, ' '), 12), 2);
+    // The unit, at 2.55 in on the form, starts after the spaced-out date, which is wider.
+    const PdfWord* unit = word(words, QStringLiteral("购物单位：") + kTown, 1);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_NEAR(unit->xMin, day->xMax + 0.03 * 72, 2);
+    EXPECT_NEAR(unit->yMin, wordTop(0.77), 2);
     EXPECT_NE(word(words, QStringLiteral("出库单号：") + kStagedNote, 1), nullptr);
     for (const QString& absent : {deliveryListTitle(), QStringLiteral("日期"), QStringLiteral("年"),
                                   QStringLiteral("生物制品名称"), QStringLiteral("发货数量")})
@@ -366,7 +370,8 @@ TEST_F(DeliveryTest, LinesGoOnBelowTheGridAndPastTheBottomOnAFollowingPage)
 // ---- the transport record on paper ------------------------------------------------------------------
 
 // Text of row slot m of the ruled and of the plain layout.
-double ruledRowY(int m) { return 2.83 + 0.18 * m; }
+// Text of row slot m of the ruled transport record: in the middle of its 0.19 in band.
+double ruledRowY(int m) { return 2.79 + 0.19 * m; }
 double plainRowY(int m) { return 2.825 + 0.199 * m; }
 
 TEST_F(DeliveryTest, RuledTransportRecordOfTwoPagesPrintsEveryTextWhereTheFormHasIt)
@@ -397,7 +402,7 @@ TEST_F(DeliveryTest, RuledTransportRecordOfTwoPagesPrintsEveryTextWhereTheFormHa
         {QStringLiteral("2026-12-31"), 1, 5.29, ruledRowY(1), 9},
         {QStringLiteral("1"), 1, 6.22, ruledRowY(1), 9},
         {QStringLiteral("7"), 1, 6.22, ruledRowY(2), 9},
-        {QStringLiteral("13"), 1, 6.22, 5.17, 9},
+        {QStringLiteral("13"), 1, 6.22, ruledRowY(13), 9},
         {QStringLiteral("运输温度记录："), 1, 0.95, 5.50, 11},
         {QStringLiteral("日期/时间"), 1, 2.40, 5.79, 11},
         {QStringLiteral("疫苗储存温度"), 1, 3.85, 5.79, 11},
@@ -413,8 +418,9 @@ TEST_F(DeliveryTest, RuledTransportRecordOfTwoPagesPrintsEveryTextWhereTheFormHa
         {QStringLiteral("启运至返回时行驶公里数：________________________________"), 1, 0.95, 8.12, 11},
         {QStringLiteral("送货单位："), 1, 0.95, 8.48, 11},
         {QStringLiteral("县疾控中心"), 1, 1.95, 8.48, 11},
-        // The sender's name at 5.15 joins its label, which is a little wider than 0.9 in.
-        {QStringLiteral("送货人签名：张三"), 1, 4.25, 8.48, 11},
+        // The sender's name clears its label, which is a little wider than 0.9 in.
+        {QStringLiteral("送货人签名："), 1, 4.25, 8.48, 11},
+        {QStringLiteral("张三"), 1, 5.18, 8.48, 11},
         {QStringLiteral("收货单位："), 1, 0.95, 8.80, 11},
         {kTown, 1, 1.95, 8.80, 11},
         {QStringLiteral("收货人签名：_________________"), 1, 4.25, 8.80, 11},
@@ -435,7 +441,6 @@ TEST_F(DeliveryTest, RuledTransportRecordOfTwoPagesPrintsEveryTextWhereTheFormHa
         expectPlaced(words, {{QStringLiteral("出/入日期：_______年___月___日"), page, 0.95, 1.20, 12}});
         EXPECT_NE(word(words, QStringLiteral("出入库单号：") + kNote, page), nullptr);
     }
-    pngOnDemand("QM_TRANSPORT_PNG", pdfPath());
 }
 
 TEST_F(DeliveryTest, PlainTransportRecordPrintsTheValuesOnlyForThePrePrintedForm)
@@ -454,15 +459,22 @@ TEST_F(DeliveryTest, PlainTransportRecordPrintsTheValuesOnlyForThePrePrintedForm
                             {QStringLiteral("B001"), 1, 4.39, plainRowY(1), 9},
                             {QStringLiteral("2026-12-31"), 1, 5.26, plainRowY(1), 9},
                             {QStringLiteral("1"), 1, 6.14, plainRowY(1), 9},
-                            // A name of more than 10 characters on two lines.
-                            {QStringLiteral("重组乙型肝炎"), 1, 0.90, plainRowY(2) - 0.04, 9},
-                            {QStringLiteral("疫苗（酿酒酵母）"), 1, 0.90, plainRowY(2) + 0.10, 9},
                             {QStringLiteral("7"), 1, 6.14, plainRowY(2), 9},
                             {QStringLiteral("3"), 1, 6.14, plainRowY(3), 9},
                             {QStringLiteral("县疾控中心"), 1, 1.95, 8.74, 11},
                             {QStringLiteral("张三"), 1, 5.15, 8.74, 11},
                             {kTown, 1, 1.95, 9.06, 11},
                         });
+    // A name of more than 10 characters on two lines, both within its row's 0.199 in.
+    const PdfWord* first = word(words, QStringLiteral("重组乙型肝炎"), 1);
+    const PdfWord* rest = word(words, QStringLiteral("疫苗（酿酒酵母）"), 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_NEAR(first->xMin, 0.90 * 72, 1);
+    EXPECT_NEAR(rest->xMin, 0.90 * 72, 1);
+    EXPECT_GE(first->yMin, (plainRowY(2) - 0.04) * 72);
+    EXPECT_GE(rest->yMin, first->yMax);
+    EXPECT_LE(rest->yMax, (plainRowY(3) - 0.04) * 72);
     for (const QString& absent : {QStringLiteral("疫苗运输记录单"), QStringLiteral("疫苗名称"), QStringLiteral("送货单位"),
                                   QStringLiteral("运输温度记录"), QStringLiteral("填写说明")})
         EXPECT_EQ(count(words, absent), 0) << absent.toStdString();
@@ -497,6 +509,114 @@ TEST_F(DeliveryTest, TwelveCharacterBatchNumberStaysBetweenItsColumnsRulesAndRea
     }
 }
 
+// ---- long texts --------------------------------------------------------------------------------
+
+// A confirmed note of n rows of the long names in turn, each with the longest maker, a
+// 13-character batch number, a long dose size and four-digit quantities; every batch packs in
+// cases, boxes and vials.
+std::vector<NoteRow> longNote(int n)
+{
+    const QStringList names = longtexts::vaccineNames();
+    for (const QString& name : names) {
+        BatchRow b;
+        b.cname = name;
+        b.yibinho = longtexts::kBatch;
+        b.danwei = QStringLiteral("人份");
+        b.weigei = QStringLiteral("0.5ml/支(10μg)");
+        b.zi = 2;
+        b.xiaohe = 10;
+        b.dahe = 12;
+        addBatchRow(b);
+        packing(name, longtexts::kBatch, 2, 10, 12);
+    }
+    for (int i = 0; i < n; ++i)
+        addJournalRow(issue(names[i % names.size()], longtexts::kBatch, 1000 + 137 * i,
+                            QStringLiteral("县疾病预防控制中心本单位结防科"))
+                          .maker(longtexts::kMaker)
+                          .expiry(QStringLiteral("2028-05-31")));
+    return loadOutboundNoteRows(kNote);
+}
+
+TEST_F(DeliveryTest, LongestTextsStayInsideTheirCellsOnBothDocumentsAndLayouts)
+{
+    const std::vector<NoteRow> rows = longNote(kTransportRowsPerPage);
+    ASSERT_EQ(int(rows.size()), kTransportRowsPerPage);
+    const QString sender = QStringLiteral("县疾病预防控制中心疫苗冷链管理科");
+    const struct {
+        const char* name;
+        bool transport, ruled;
+    } cases[] = {{"delivery ruled", false, true}, {"delivery plain", false, false},
+                 {"transport ruled", true, true}, {"transport plain", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMWPrintObject p;
+        printForm(p, false, [&] {
+            if (c.transport)
+                EXPECT_TRUE(printTransportRecord(p, rows, sender, job({}, c.ruled, true)));
+            else
+                EXPECT_TRUE(printDeliveryRows(p, deliveryRowsOf(rows), job(deliveryNoteTitle(), c.ruled, true)));
+        });
+        ASSERT_EQ(shown.size(), 1u);
+        expectNoFormFaults(pdfPath(), shown);
+        const auto words = printedWords();
+        // Every name and batch number reads back whole, once a row (a name on the delivery note
+        // on one or two lines); names of more than 10 characters go on two lines on the plain
+        // transport record.
+        for (int i = 0; i < int(rows.size()); ++i) {
+            const QString& name = rows[size_t(i)].cname;
+            SCOPED_TRACE(name.toStdString());
+            if (c.transport && !c.ruled && name.size() > 10) {
+                EXPECT_GE(count(words, name.left(6), 1), 1);
+                EXPECT_GE(count(words, name.mid(6), 1), 1);
+            } else {
+                EXPECT_TRUE(readsWhole(words, name, 1));
+            }
+        }
+        if (c.transport)
+            EXPECT_EQ(count(words, longtexts::kBatch, 1), int(rows.size()));
+        if (c.ruled)
+            pngOnDemand(c.transport ? "QM_TRANSPORT_PNG" : "QM_DELIVERY_PNG", pdfPath());
+    }
+}
+
+TEST_F(DeliveryTest, EveryFormOfTheMainWindowThroughThePrintQueueKeepsItsTextsInsideTheirCells)
+{
+    if (!printToQueue())
+        GTEST_SKIP() << "no CUPS queue \"PDF\" (tests/print/cups-env.sh sets one up as root)";
+    const std::vector<NoteRow> rows = longNote(kTransportRowsPerPage);
+    const QString sender = QStringLiteral("县疾病预防控制中心疫苗冷链管理科");
+    enum Form { Outbound, Return, Delivery, Transport };
+    const struct {
+        const char* name;
+        Form form;
+        bool ruled;
+    } cases[] = {{"out-bound ruled", Outbound, true},  {"out-bound plain", Outbound, false},
+                 {"return ruled", Return, true},       {"delivery ruled", Delivery, true},
+                 {"delivery plain", Delivery, false},  {"transport ruled", Transport, true},
+                 {"transport plain", Transport, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMWPrintObject p;
+        const NoteJob j = job(settings::defCusutext(), c.ruled, true);
+        const QString file = printForm(p, true, [&] {
+            switch (c.form) {
+            case Outbound:
+            case Return: EXPECT_TRUE(printNoteRows(p, rows, c.form == Return, j)); break;
+            case Delivery: EXPECT_TRUE(printDeliveryRows(p, deliveryRowsOf(rows), j)); break;
+            case Transport: EXPECT_TRUE(printTransportRecord(p, rows, sender, j)); break;
+            }
+        });
+        ASSERT_FALSE(file.isEmpty()) << "no PDF from the queue within 60 s";
+        EXPECT_EQ(pdfInfo(file).pages, int(shown.size()));
+        expectNoFormFaults(file, shown);
+        const auto words = pdfWords(file);
+        if (c.form == Delivery || (c.form == Transport && c.ruled))
+            for (const NoteRow& r : rows)
+                EXPECT_TRUE(readsWhole(words, r.cname, 1)) << r.cname.toStdString();
+        QFile::remove(file);
+    }
+}
+
 // ---- the transport record's pages, on the recorded pages -------------------------------------------
 
 TEST_F(DeliveryTest, TransportRecordTakesThirteenRowsAPage)
@@ -522,9 +642,9 @@ TEST_F(DeliveryTest, TransportRecordTakesThirteenRowsAPage)
                 EXPECT_EQ(page.filter(QStringLiteral("Margins 0.50 10.50 0.50 8.00")).size(), 1);
         }
     }
-    // Row slot 13 of the ruled layout stands 0.01 a row above the table's rule spacing.
+    // Row slot 13 of the ruled layout stands in the table's 13th band, as every row in its own.
     const auto pages = recordTransport(loadOutboundNoteRows(kNote), true);
-    EXPECT_TRUE(texts(pages[0]).contains(QStringLiteral("Text 6.22 5.17 13")));
+    EXPECT_TRUE(texts(pages[0]).contains(QStringLiteral("Text 6.22 5.26 13")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Line 0.95 5.42 6.85 5.42 w1")));
     // Sender and sending unit on every page; the receiving unit of each page's last row.
     const struct {
@@ -534,7 +654,7 @@ TEST_F(DeliveryTest, TransportRecordTakesThirteenRowsAPage)
     for (const auto& u : units) {
         const QStringList t = texts(pages[u.page]);
         EXPECT_TRUE(t.contains(QStringLiteral("Text 1.95 8.80 ") + QString::fromUtf8(u.receiver))) << u.page;
-        EXPECT_TRUE(t.contains(QStringLiteral("Text 5.15 8.48 张三"))) << u.page;
+        EXPECT_TRUE(t.contains(QStringLiteral("Text 5.18 8.48 张三"))) << u.page;
         EXPECT_TRUE(t.contains(QStringLiteral("Text 1.95 8.48 县疾控中心"))) << u.page;
     }
 }

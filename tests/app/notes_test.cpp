@@ -1,5 +1,7 @@
 // Printed out-bound and return notes: amounts in capitals, the job pattern and page set-up,
 // both layouts printed to PDF and read back, and the recorded pages of the edge cases.
+// QM_OUTBOUND_PNG, when set, names a PNG file that receives page 1 of the ruled out-bound note
+// with the longest texts (docs/outbound_note.png).
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -298,7 +300,7 @@ TEST_F(NotesTest, RuledOutboundNoteOfTwoPagesPrintsEveryTextWhereTheFormHasIt)
         {QStringLiteral("批号"), 1, 3.85, 1.00, 11},
         {QStringLiteral("效期"), 1, 4.75, 1.00, 11},
         {QStringLiteral("数量"), 1, 5.40, 1.00, 11},
-        {QStringLiteral("单价（元）"), 1, 6.08, 1.00, 11},
+        {QStringLiteral("单价（元）"), 1, 6.05, 1.00, 11},
         {QStringLiteral("金额（元）"), 1, 6.93, 1.00, 11},
         // Slot 0: 3 at 0.1.
         {QStringLiteral("乙肝疫苗"), 1, 0.46, V(0) + 0.07, 9},
@@ -322,7 +324,7 @@ TEST_F(NotesTest, RuledOutboundNoteOfTwoPagesPrintsEveryTextWhereTheFormHasIt)
         {QStringLiteral("1支"), 1, 5.36, V(2) + 0.07, 9},
         {QStringLiteral("1支"), 1, 5.36, V(10) + 0.07, 9},
         // Page total 0.3 + 25 + 9 × 0.1 = 26.2, below the eleventh printed row.
-        {QStringLiteral("大写人民币：贰拾陆元贰角整"), 1, 0.35, V(10) + 0.22 + 0.08, 9},
+        {QStringLiteral("大写人民币：贰拾陆元贰角整"), 1, 0.37, V(10) + 0.22 + 0.08, 9},
         {QStringLiteral("小写人民币：26.2元整"), 1, 4.35, V(10) + 0.22 + 0.08, 9},
         {QStringLiteral("主管：Admin"), 1, 0.35, V(10) + 0.22 + 0.36, 9},
         {QStringLiteral("开单人：张三"), 1, 3.35, V(10) + 0.22 + 0.36, 9},
@@ -336,7 +338,7 @@ TEST_F(NotesTest, RuledOutboundNoteOfTwoPagesPrintsEveryTextWhereTheFormHasIt)
         {QStringLiteral("10"), 2, 6.91, V(0) + 0.07, 9},
         {QStringLiteral("0.29"), 2, 6.11, V(1) + 0.07, 9},
         {QStringLiteral("0.29"), 2, 6.91, V(1) + 0.07, 9},
-        {QStringLiteral("大写人民币：壹拾元贰角玖分"), 2, 0.35, V(1) + 0.22 + 0.08, 9},
+        {QStringLiteral("大写人民币：壹拾元贰角玖分"), 2, 0.37, V(1) + 0.22 + 0.08, 9},
         {QStringLiteral("小写人民币：10.29元整"), 2, 4.35, V(1) + 0.22 + 0.08, 9},
         {QStringLiteral("主管：Admin"), 2, 0.35, V(1) + 0.22 + 0.36, 9},
     };
@@ -503,12 +505,12 @@ TEST_F(NotesTest, ReturnNoteFromLowerUnitsPrintsNegativeQuantitiesAndAmounts)
                             {QStringLiteral("-12.5"), 1, 6.91, V(0) + 0.07, 9},
                             {QStringLiteral("-1支"), 1, 5.36, V(11) + 0.07, 9},
                             {QStringLiteral("-0.1"), 1, 6.91, V(11) + 0.07, 9},
-                            {QStringLiteral("大写人民币：负壹拾叁元陆角整"), 1, 0.35, b1 + 0.08, 9},
+                            {QStringLiteral("大写人民币：负壹拾叁元陆角整"), 1, 0.37, b1 + 0.08, 9},
                             {QStringLiteral("小写人民币：-13.6元整"), 1, 4.35, b1 + 0.08, 9},
                             {QStringLiteral("购物单位：市疾控中心"), 2, 4.05, 0.72, 12},
                             {QStringLiteral("2支"), 2, 5.36, V(0) + 0.07, 9},
                             {QStringLiteral("6"), 2, 6.91, V(0) + 0.07, 9},
-                            {QStringLiteral("大写人民币：陆元整"), 2, 0.35, b2 + 0.08, 9},
+                            {QStringLiteral("大写人民币：陆元整"), 2, 0.37, b2 + 0.08, 9},
                         });
     for (int page : {1, 2}) {
         const PdfWord* title = word(words, settings::defDeisutext(), page);
@@ -558,7 +560,7 @@ TEST_F(NotesTest, PageOfSyringesOnlyShowsTheFormWithAZeroTotal)
     EXPECT_EQ(t.filter(QStringLiteral("生物制品名称")).size(), 1);
     EXPECT_EQ(t.filter(QStringLiteral("注射器")).size(), 0);
     // The total band right below the header band (B = 1.20) and the signature line.
-    EXPECT_TRUE(t.contains(QStringLiteral("Text 0.35 1.28 大写人民币：零元整")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Text 0.37 1.28 大写人民币：零元整")));
     EXPECT_TRUE(t.contains(QStringLiteral("Text 4.35 1.28 小写人民币：0元整")));
     EXPECT_TRUE(t.contains(QStringLiteral("Text 0.35 1.56 主管：Admin")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Line 0.35 1.20 7.84 1.20 w1")));
@@ -675,3 +677,54 @@ TEST_F(NotesTest, AmountTooLargeShowsTheMessageAndPrintsNothing)
 }
 
 }  // namespace
+
+// ---- long texts -----------------------------------------------------------------------------
+
+class LongNotesTest : public NotesTest {
+protected:
+    // A row for every long name, with the longest maker, a 13-character batch and lot release
+    // number, four-digit quantities and money with fen, 2-8 ℃.
+    std::vector<NoteRow> longRows()
+    {
+        for (const QString& name : longtexts::vaccineNames()) {
+            batch(name, longtexts::kBatch, QStringLiteral("SZ20231208012"), QStringLiteral("人份"));
+            addJournalRow(issue(1234, 1234.56).name(name).batch(longtexts::kBatch).maker(longtexts::kMaker).expiry(QStringLiteral("2028-05-31")));
+        }
+        DataModule1->exec(QStringLiteral("update rikau_n set wendu = '2-8'"));
+        return loadOutboundNoteRows(kNote);
+    }
+};
+
+TEST_F(LongNotesTest, LongestTextsStayInsideTheirCellsOnEveryLayout)
+{
+    const std::vector<NoteRow> rows = longRows();
+    ASSERT_EQ(rows.size(), longtexts::vaccineNames().size());
+    const struct {
+        const char* name;
+        bool returnNote, ruled;
+    } cases[] = {{"out-bound ruled", false, true}, {"out-bound plain", false, false},
+                 {"return ruled", true, true},     {"return plain", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMWPrintObject p;
+        NoteJob j = job(c.ruled);
+        j.preview = true;
+        printForm(p, false, [&] { EXPECT_TRUE(printNoteRows(p, rows, c.returnNote, j)); });
+        expectNoFormFaults(pdfPath(), shown);
+        // The names and batch numbers split after their 5th and 12th characters read back whole.
+        const auto words = printedWords();
+        for (const QString& name : longtexts::vaccineNames()) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_NE(word(words, name.left(5), 1), nullptr);
+            EXPECT_NE(word(words, name.mid(5), 1), nullptr);
+        }
+        EXPECT_EQ(count(words, longtexts::kBatch.left(12), 1), int(rows.size()));
+        EXPECT_EQ(count(words, QStringLiteral("北京民海"), 1), int(rows.size()));
+        if (c.ruled) {
+            EXPECT_NE(word(words, QStringLiteral("单价（元）"), 1), nullptr);
+            EXPECT_EQ(count(words, QStringLiteral("大写人民币：") + fenInCapitals(amountFen(1234 * 1234.56 * 6)), 1), 1);
+        }
+        if (c.ruled && !c.returnNote)
+            pngOnDemand("QM_OUTBOUND_PNG", pdfPath());
+    }
+}

@@ -72,6 +72,32 @@ inline const PdfWord* word(const std::vector<PdfWord>& words, const QString& tex
     return nullptr;
 }
 
+// Whether a text reads back whole on a page: as one word, or as words one under another at the
+// same left edge (a text on several lines of its cell), read down.
+inline bool readsWhole(const std::vector<PdfWord>& words, const QString& text, int page)
+{
+    for (const PdfWord& w : words) {
+        if (w.page != page || !text.startsWith(w.text))
+            continue;
+        QString read = w.text;
+        double bottom = w.yMax;
+        while (read.size() < text.size()) {
+            const PdfWord* next = nullptr;
+            for (const PdfWord& n : words)
+                if (n.page == page && std::abs(n.xMin - w.xMin) < 1 && n.yMin >= bottom - 0.5 &&
+                    (!next || n.yMin < next->yMin))
+                    next = &n;
+            if (!next || !text.mid(read.size()).startsWith(next->text))
+                break;
+            read += next->text;
+            bottom = next->yMax;
+        }
+        if (read == text)
+            return true;
+    }
+    return false;
+}
+
 // The text commands of a recorded page.
 inline QStringList texts(const QStringList& page)
 {

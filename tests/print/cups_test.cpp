@@ -1,42 +1,8 @@
 // A job printed through a real CUPS queue (cups-pdf, set up by tests/print/cups-env.sh) and read back.
-#include <QDateTime>
-#include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QPrinterInfo>
-#include <QRandomGenerator>
-#include <QThread>
+#include <QFile>
 
 #include "print_fixture.h"
 
-namespace {
-
-// cups-pdf writes into the home folder's PDF/ of the job's user, or into its spool for
-// anonymous jobs; the file is named after the job title.
-QString waitForOutput(const QString& title, int timeoutMs)
-{
-    const QStringList roots = {QDir::homePath() + QStringLiteral("/PDF"), QStringLiteral("/root/PDF"),
-                               QStringLiteral("/var/spool/cups-pdf")};
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        for (const QString& root : roots) {
-            QDirIterator it(root, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString f = it.next();
-                if (!QFileInfo(f).fileName().contains(title))
-                    continue;
-                // Wait until the file is complete (pdfinfo reads it).
-                if (pdfInfo(f).pages > 0)
-                    return f;
-            }
-        }
-        QThread::msleep(250);
-    }
-    return {};
-}
-
-}  // namespace
 
 // Latin and CJK characters in one text, as the notes print them.
 const QString kMixedLine = QStringLiteral("单据编号：CU2024031501 第1页/共2页 “乙肝”");
@@ -46,19 +12,16 @@ protected:
     void SetUp() override
     {
         PrintTest::SetUp();
-        printers::Printer().RemovePdfPrinters();
-        printers::Printer().SetSystemPrinters(true);
-        if (!QPrinterInfo::availablePrinterNames().contains(QStringLiteral("PDF")))
+        if (!printToQueue())
             GTEST_SKIP() << "no CUPS queue \"PDF\" (tests/print/cups-env.sh sets one up as root)";
     }
 
     QString printJob(TPrinterOrientation o, int pages)
     {
-        const QString title = QStringLiteral("qmcups%1").arg(QRandomGenerator::global()->bounded(1000000, 9999999));
+        const QString title = uniqueJobTitle();
         TMWPrintObject p;
         setUpJob(p, PAPER_A4, o);
         p.Title = title;
-        printers::Printer().SetPrinterIndex(int(printers::Printer().Printers().indexOf(QStringLiteral("PDF"))));
         if (!p.Start())
             return {};
         p.SetFontInfo(TFont{QStringLiteral("宋体"), 12, 0, clBlack});
@@ -71,7 +34,7 @@ protected:
         }
         if (!p.Quit())
             return {};
-        return waitForOutput(title, 60000);
+        return waitForQueueOutput(title);
     }
 };
 

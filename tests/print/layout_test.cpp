@@ -547,3 +547,105 @@ TEST_F(LayoutTest, BadInputNeverBreaksTheJob)
     EXPECT_TRUE(ui.messages.empty()) << ui.texts().join('\n').toStdString();
     EXPECT_EQ(pdfInfo(pdfPath()).pages, pages);
 }
+
+// ---- texts fitted to cells ------------------------------------------------------------------
+
+// The font sizes and texts the fitting calls recorded, without the Y bookkeeping.
+QStringList fitted(const QStringList& commands)
+{
+    QStringList out;
+    for (const QString& c : commands)
+        if (c.startsWith(QLatin1String("Font ")) || c.startsWith(QLatin1String("Text ")))
+            out << c;
+    return out;
+}
+
+TEST_F(LayoutTest, TextWiderThanItsCellShrinksInItsFaceKeepingTheMiddleOfItsLine)
+{
+    start();
+    // 10 points: "A+C群脑膜炎球菌多糖疫苗" is 11.5 em, 1.60 in; 0.95 in hold it at 5.9 points.
+    const QString name = QStringLiteral("A+C群脑膜炎球菌多糖疫苗");
+    const struct {
+        double right;
+        QStringList expected;
+    } cases[] = {
+        {3.0, {QStringLiteral("Text 1.00 2.00 ") + name}},
+        {2.50, {QStringLiteral("Font 宋体 9 0"), QStringLiteral("Text 1.00 2.01 ") + name, QStringLiteral("Font 宋体 10 0")}},
+        {1.95, {QStringLiteral("Font 宋体 5 0"), QStringLiteral("Text 1.00 2.03 ") + name, QStringLiteral("Font 宋体 10 0")}},
+        // Never below 5 points, even where that does not fit.
+        {1.20, {QStringLiteral("Font 宋体 5 0"), QStringLiteral("Text 1.00 2.03 ") + name, QStringLiteral("Font 宋体 10 0")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.right);
+        mark();
+        p.WriteLineFit(1.0, 2.0, c.right, name);
+        EXPECT_EQ(fitted(since()), c.expected);
+    }
+    EXPECT_EQ(p.FitFontSize(name, 0.95f), 5);
+    EXPECT_EQ(p.FitFontSize(name, 1.10f), 6);
+    EXPECT_EQ(p.GetFont().Size, 10);
+    p.Abort();
+}
+
+TEST_F(LayoutTest, SplitLinesStayWhereGivenWhenTheyFitElseShareTheBandEvenly)
+{
+    start();
+    struct Case {
+        const char* name;
+        std::vector<float> ys;
+        double right, top, bottom;
+        QStringList lines, expected;
+    };
+    const std::vector<Case> cases = {
+        {"as given", {2.02f, 2.18f}, 2.0, 2.0, 2.35, {"疫苗批号", "ABC"},
+         {"Text 1.00 2.02 疫苗批号", "Text 1.00 2.18 ABC"}},
+        {"as given, the wide line shrunk", {2.02f, 2.18f}, 1.6, 2.0, 2.35, {"疫苗批号", "ABCDEFGHIJK"},
+         {"Text 1.00 2.02 疫苗批号", "Font 宋体 7 0", "Text 1.00 2.20 ABCDEFGHIJK", "Font 宋体 10 0"}},
+        // 10-point lines 0.14 in apart would cover each other: both go in the band.
+        {"too close", {2.06f, 2.20f}, 2.0, 2.0, 2.35, {"疫苗批号", "ABC"},
+         {"Text 1.00 2.02 疫苗批号", "Text 1.00 2.18 ABC"}},
+        // 10 points need 0.30 in for two lines: 0.25 in take them at 8 points.
+        {"in the band", {1.99f, 2.11f}, 2.0, 1.97, 2.22, {"A+C群脑", "膜炎球菌多糖疫苗"},
+         {"Font 宋体 8 0", "Text 1.00 1.97 A+C群脑", "Text 1.00 2.10 膜炎球菌多糖疫苗", "Font 宋体 10 0"}},
+        // Six characters fit 0.31 in at no size: the text is broken anew, three lines at 7 points.
+        {"broken anew", {2.06f, 2.20f}, 1.31, 2.0, 2.35, {"冷链运输全程", "记录"},
+         {"Font 宋体 7 0", "Text 1.00 2.01 冷链运", "Text 1.00 2.12 输全程", "Text 1.00 2.24 记录", "Font 宋体 10 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mark();
+        p.WriteLinesFit(1.0, c.ys, c.right, c.top, c.bottom, c.lines);
+        EXPECT_EQ(fitted(since()), c.expected);
+    }
+    p.Abort();
+}
+
+TEST_F(LayoutTest, CellTextTakesTwoEvenLinesOnlyWhereThatKeepsItTwoPointsLarger)
+{
+    start();
+    struct Case {
+        const char* name;
+        double right;
+        QString text;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"fits", 3.0, "国药准字S20063123", {"Text 1.00 2.00 国药准字S20063123"}},
+        // One line would take 6 points; two take 10, the number kept whole.
+        {"two lines", 1.65, "国药准字S20063123",
+         {"Text 1.00 1.99 国药准字", "Text 1.00 2.15 S20063123"}},
+        // One line at 9 points: two lines would be only one point larger.
+        {"one point smaller", 1.52, "下级退回", {"Font 宋体 9 0", "Text 1.00 2.01 下级退回", "Font 宋体 10 0"}},
+        // One line at 7 points, two at 10.
+        {"three points larger on two lines", 1.40, "下级退回", {"Text 1.00 1.99 下级", "Text 1.00 2.15 退回"}},
+        // Two lines would gain four points, but hold a lone character.
+        {"no lone character", 1.29, "已收费", {"Font 宋体 6 0", "Text 1.00 2.03 已收费", "Font 宋体 10 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mark();
+        p.WriteCellFit(1.0, 2.0, c.right, 1.97, 2.32, c.text);
+        EXPECT_EQ(fitted(since()), c.expected);
+    }
+    p.Abort();
+}

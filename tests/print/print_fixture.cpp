@@ -1,11 +1,20 @@
 #include "print_fixture.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
+
+#include "platform/textcodec.h"
 
 namespace {
 QString n2(float v) { return QString::number(double(v), 'f', 2); }
@@ -197,6 +206,214 @@ double ruleGap(const QString& pdf, double y, double x1, double x2)
     return double(blank) / dpi;
 }
 
+QStringList longtexts::vaccineNames()
+{
+    QFile seed(QStringLiteral(QM_SOURCE_DIR "/assets/ztyep.sql"));
+    QStringList shipped;
+    if (seed.open(QIODevice::ReadOnly))
+        for (const QString& line : textcodec::fromCodePage936(seed.readAll()).split(QLatin1Char('\n')))
+            if (const QString name = line.section(QLatin1Char(','), 1, 1).trimmed(); !name.isEmpty())
+                shipped << name;
+    std::stable_sort(shipped.begin(), shipped.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return shipped.mid(0, 2) + QStringList{QStringLiteral("A+C群脑膜炎球菌多糖疫苗"), QStringLiteral("乙型肝炎疫苗(汉逊酵母)"),
+                                           QStringLiteral("乙型脑炎灭活疫苗(Vero细胞)"),
+                                           QStringLiteral("b型流感嗜血杆菌结合疫苗")};
+}
+
+std::vector<PageRule> pageRules(const QStringList& page)
+{
+    std::vector<PageRule> rules;
+    for (const QString& c : page) {
+        const QStringList f = c.split(QLatin1Char(' '));
+        if (f.size() == 6 && f[0] == QLatin1String("Line"))
+            rules.push_back({f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble()});
+    }
+    return rules;
+}
+
+namespace {
+
+// One page rendered in grey without smoothing, so that a rule of one printer dot is a dark line.
+class RenderedPage {
+public:
+    RenderedPage(const QString& pdf, int page)
+    {
+        QTemporaryDir tmp;
+        const QString base = tmp.filePath(QStringLiteral("page"));
+        runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-gray"),
+                                             QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-f"),
+                                             QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                             QStringLiteral("-singlefile"), pdf, base});
+        image_ = QImage(base + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8);
+    }
+    bool valid() const { return !image_.isNull(); }
+    // Dots along a rule, its two end dots aside, without ink within 2 dots across it.
+    int blankDots(const PageRule& r) const
+    {
+        const bool across = std::abs(r.y1 - r.y2) < 1e-6;
+        const int fixed = int(std::lround((across ? r.y1 : r.x1) * kDpi));
+        const int from = int(std::lround((across ? std::min(r.x1, r.x2) : std::min(r.y1, r.y2)) * kDpi)) + 2;
+        const int to = int(std::lround((across ? std::max(r.x1, r.x2) : std::max(r.y1, r.y2)) * kDpi)) - 2;
+        int blank = 0;
+        for (int t = from; t <= to; ++t) {
+            bool ink = false;
+            for (int d = -2; d <= 2 && !ink; ++d)
+                ink = dark(across ? t : fixed + d, across ? fixed + d : t);
+            blank += !ink;
+        }
+        return blank;
+    }
+
+private:
+    bool dark(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < image_.width() && y < image_.height() && image_.constScanLine(y)[x] < 128;
+    }
+    static constexpr int kDpi = 300;
+    QImage image_;
+};
+
+// A word's box may reach this far (points) across a rule or into another word's box: less than
+// a printer dot.
+constexpr double kTouch = 0.1;
+
+QString describeWord(const PdfWord& w)
+{
+    return QStringLiteral("\"%1\" (%2-%3, %4-%5 pt)")
+        .arg(w.text)
+        .arg(w.xMin, 0, 'f', 1)
+        .arg(w.xMax, 0, 'f', 1)
+        .arg(w.yMin, 0, 'f', 1)
+        .arg(w.yMax, 0, 'f', 1);
+}
+
+QString describeRule(const PageRule& r)
+{
+    return QStringLiteral("rule %1,%2-%3,%4 in").arg(r.x1).arg(r.y1).arg(r.x2).arg(r.y2);
+}
+
+}  // namespace
+
+FormFaults formFaults(const QString& pdf, const std::vector<QStringList>& recordedPages, bool turned)
+{
+    FormFaults f;
+    std::vector<PdfWord> words = pdfWords(pdf);
+    // A turned sheet's top left is the page's bottom left: the page's x runs up the sheet.
+    const double sheetHeight = turned ? pdfInfo(pdf).height : 0;
+    if (turned)
+        for (PdfWord& w : words)
+            w = PdfWord{w.text, sheetHeight - w.yMax, w.xMin, sheetHeight - w.yMin, w.xMax, w.page};
+    for (int page = 1; page <= int(recordedPages.size()); ++page) {
+        std::vector<PageRule> rules = pageRules(recordedPages[size_t(page) - 1]);
+        std::vector<const PdfWord*> onPage;
+        for (const PdfWord& w : words)
+            if (w.page == page)
+                onPage.push_back(&w);
+        f.words += int(onPage.size());
+        f.rules += int(rules.size());
+        const QString where = QStringLiteral("page %1: ").arg(page);
+        for (const PdfWord* w : onPage) {
+            for (const PageRule& r : rules) {
+                const double x1 = std::min(r.x1, r.x2) * 72, x2 = std::max(r.x1, r.x2) * 72;
+                const double y1 = std::min(r.y1, r.y2) * 72, y2 = std::max(r.y1, r.y2) * 72;
+                const bool across = y1 == y2;
+                const bool crosses = across ? w->yMin + kTouch < y1 && y1 < w->yMax - kTouch && w->xMin + kTouch < x2 &&
+                                                  w->xMax - kTouch > x1
+                                            : w->xMin + kTouch < x1 && x1 < w->xMax - kTouch && w->yMin + kTouch < y2 &&
+                                                  w->yMax - kTouch > y1;
+                if (crosses)
+                    f.overRules << where + describeWord(*w) + QStringLiteral(" on ") + describeRule(r);
+            }
+        }
+        // The queue draws a bold text again a hair to the right: its words read twice, whole and
+        // in parts. A part within the whole's box is no text of its own.
+        auto within = [](const PdfWord& part, const PdfWord& whole) {
+            return whole.text.size() > part.text.size() && whole.text.contains(part.text) &&
+                   part.xMin > whole.xMin - 1 && part.xMax < whole.xMax + 1 && part.yMin > whole.yMin - 1 &&
+                   part.yMax < whole.yMax + 1;
+        };
+        std::vector<const PdfWord*> own;
+        for (const PdfWord* w : onPage)
+            if (std::none_of(onPage.begin(), onPage.end(), [&](const PdfWord* o) { return within(*w, *o); }))
+                own.push_back(w);
+        // On a turned sheet the doubled bold title reads as overlapping pieces: only rules count there.
+        for (size_t i = 0; i < own.size() && !turned; ++i)
+            for (size_t j = i + 1; j < own.size(); ++j) {
+                const PdfWord& a = *own[i];
+                const PdfWord& b = *own[j];
+                if (a.text == b.text && std::abs(a.xMin - b.xMin) < 1 && std::abs(a.yMin - b.yMin) < 1)
+                    continue;
+                if (std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin) > kTouch &&
+                    std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin) > kTouch)
+                    f.overlapping << where + describeWord(a) + QStringLiteral(" and ") + describeWord(b);
+            }
+        if (rules.empty())
+            continue;
+        const RenderedPage rendered(pdf, page);
+        if (!rendered.valid()) {
+            f.brokenRules << where + QStringLiteral("not rendered");
+            continue;
+        }
+        const double h = sheetHeight / 72;
+        for (const PageRule& r : rules) {
+            const PageRule onSheet = turned ? PageRule{r.y1, h - r.x1, r.y2, h - r.x2} : r;
+            if (const int blank = rendered.blankDots(onSheet))
+                f.brokenRules << where + describeRule(r) + QStringLiteral(": %1 dots without ink").arg(blank);
+        }
+    }
+    return f;
+}
+
+void expectNoFormFaults(const QString& pdf, const std::vector<QStringList>& recordedPages, bool turned)
+{
+    ASSERT_FALSE(recordedPages.empty()) << "no recorded pages";
+    const FormFaults f = formFaults(pdf, recordedPages, turned);
+    EXPECT_GT(f.words, 0) << "no text read back";
+    EXPECT_TRUE(f.overRules.isEmpty()) << "texts on rules:\n" << f.overRules.join('\n').toStdString();
+    EXPECT_TRUE(f.overlapping.isEmpty()) << "texts over texts:\n" << f.overlapping.join('\n').toStdString();
+    EXPECT_TRUE(f.brokenRules.isEmpty()) << "broken rules:\n" << f.brokenRules.join('\n').toStdString();
+}
+
+bool printToQueue()
+{
+    auto& pr = printers::Printer();
+    pr.RemovePdfPrinters();
+    pr.SetSystemPrinters(true);
+    const int queue = int(pr.Printers().indexOf(QStringLiteral("PDF")));
+    if (queue < 0)
+        return false;
+    pr.SetPrinterIndex(queue);
+    return true;
+}
+
+QString uniqueJobTitle()
+{
+    return QStringLiteral("qmcups%1").arg(QRandomGenerator::global()->bounded(1000000, 9999999));
+}
+
+QString waitForQueueOutput(const QString& title, int timeoutMs)
+{
+    // cups-pdf writes into the home folder's PDF/ of the job's user, or into its spool for
+    // anonymous jobs.
+    const QStringList roots = {QDir::homePath() + QStringLiteral("/PDF"), QStringLiteral("/root/PDF"),
+                               QStringLiteral("/var/spool/cups-pdf")};
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        for (const QString& root : roots) {
+            QDirIterator it(root, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString f = it.next();
+                // Complete once pdfinfo reads it.
+                if (QFileInfo(f).fileName().contains(title) && pdfInfo(f).pages > 0)
+                    return f;
+            }
+        }
+        QThread::msleep(250);
+    }
+    return {};
+}
+
 void printOnlyTo(const QString& pdfFile)
 {
     auto& pr = printers::Printer();
@@ -236,6 +453,29 @@ void PrintTest::setUpJob(TMWPrintObject& p, PaperSizes paper, TPrinterOrientatio
     p.ShowProgress = false;
     p.SetPaperSize(paper);
     p.SetOrientation(o);
+}
+
+void PrintTest::captureAndPrint(TMWPrintObject& p)
+{
+    p.Preview = true;
+    TMWPrintObject::setPreviewHook([this](TMWPrintObject& job) {
+        shown.clear();
+        TMWPages* doc = TMWPrintObject::Pages();
+        for (int i = 1; doc && i <= doc->Count(); ++i)
+            shown.push_back(describePage(*doc->Get(i)));
+        job.PrintFromPreview();
+        return true;
+    });
+}
+
+QString PrintTest::printForm(TMWPrintObject& p, bool queue, const std::function<void()>& print)
+{
+    p.Title = uniqueJobTitle();
+    if (!queue)
+        QFile::remove(pdfPath());
+    captureAndPrint(p);
+    print();
+    return queue ? waitForQueueOutput(p.Title) : pdfPath();
 }
 
 void PrintTest::capturePreview(TMWPrintObject& p)

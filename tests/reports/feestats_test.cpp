@@ -237,7 +237,37 @@ TEST_F(FeeStatsTest, SingleSlipPrintsAmountsInFiguresToPdf)
     // The row texts (10 points, 0.15 in above the rule under them) leave every row rule whole.
     for (double rule : {1.0, 1.2, 1.4})
         EXPECT_EQ(ruleGap(pdfPath(), rule, 0.66, 7.56), 0) << rule;
-    pngOnDemand("FEESLIP_PNG", pdfPath());
+}
+
+TEST_F(FeeStatsTest, LongestTextsStayInsideTheirCells)
+{
+    // Every long name, four-digit quantities, prices and amounts with fen, long taker names.
+    const QString town = QStringLiteral("县疾病预防控制中心本单位结防科");
+    for (const QString& name : longtexts::vaccineNames())
+        issue(name, town, 9, 3, -1234, 1234.56, QStringLiteral("2024-03-15"), 1, QStringLiteral("欧阳小明"));
+    DataModule1->exec(QStringLiteral("update rikau_n set bazu = '已收费' where rucudawei = ?"), {town});
+    TfanxingForm2& f = open();
+    clickTownship(f, town);
+    f.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+    f.MWPrintObject1->ShowProgress = false;
+    // To the PDF file, then through the print queue.
+    for (bool queue : {false, true}) {
+        SCOPED_TRACE(queue ? "queue" : "file");
+        if (queue && !printToQueue())
+            GTEST_SKIP() << "no CUPS queue \"PDF\" (tests/print/cups-env.sh sets one up as root)";
+        const QString file = printForm(*f.MWPrintObject1, queue, [&] { f.NewSpeedButton1Click(); });
+        ASSERT_FALSE(file.isEmpty()) << "no PDF from the queue within 60 s";
+        ASSERT_EQ(shown.size(), 1u);
+        expectNoFormFaults(file, shown);
+        const std::vector<PdfWord> words = pdfWords(file);
+        for (const QString& name : longtexts::vaccineNames())
+            EXPECT_EQ(count(words, name, 1), 1) << name.toStdString();
+        EXPECT_EQ(count(words, QStringLiteral("1523447.04"), 1), int(longtexts::vaccineNames().size()));
+        if (queue)
+            QFile::remove(file);
+        else
+            pngOnDemand("FEESLIP_PNG", file);
+    }
 }
 
 // Recorded pages of a job with the preview on.

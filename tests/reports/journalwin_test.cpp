@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -234,12 +235,15 @@ TEST_F(JournalTest, RegisterRowsCountersAndSplitCells)
         // 2016-01-05 issue of 50
         "Text 0.76 2.00 元.5", "Text 6.82 2.00 50", "Text 8.52 2.00 100", "Text 9.12 2.00 50",
         // 2016-03-12 return from below of 20: out total 30
-        "Text 0.76 2.35 3.12", "Text 5.62 2.35 下级退回", "Text 9.12 2.35 30",
-        // 2016-04-01 receipt of 30 of the long batch, its own dose size (规格) and a long remark
+        // (the four-character type, 0.5 in at 9 points, meets the rule 0.5 in on: 8 points, its middle kept)
+        "Text 0.76 2.35 3.12", "Text 5.62 2.36 下级退回", "Text 9.12 2.35 30",
+        // 2016-04-01 receipt of 30 of the long batch, its own dose size (规格) and a long remark,
+        // whose six characters fit the 0.31 in of its cell at no size: three lines of 7 points
         "Text 3.25 2.66 201603", "Text 3.25 2.80 ABC", "Text 2.75 2.66 10ug/0", "Text 2.75 2.80 .5ml",
-        "Text 2.30 2.70 液体", "Text 10.87 2.66 冷链运输全程", "Text 10.87 2.80 记录", "Text 8.52 2.70 130",
+        "Text 2.30 2.70 液体", "Text 10.87 2.61 冷链运", "Text 10.87 2.72 输全程", "Text 10.87 2.84 记录",
+        "Text 8.52 2.70 130",
         // 2016-05-01 return to the upper level of 10 raises the in total
-        "Text 5.62 3.05 退回上级", "Text 6.82 3.05 10", "Text 8.52 3.05 140", "Text 9.12 3.05 30",
+        "Text 5.62 3.06 退回上级", "Text 6.82 3.05 10", "Text 8.52 3.05 140", "Text 9.12 3.05 30",
         // 2016-06-01 batch without a master row
         "Text 7.92 3.40 85", "Text 9.12 3.40 35",
         // footer and page number
@@ -309,6 +313,62 @@ TEST_F(JournalTest, RegisterPrintsOnLandscapeA4)
     EXPECT_NE(word(words, QStringLiteral("下级退回"), 1), nullptr);
     EXPECT_NE(word(words, QStringLiteral("页"), 1), nullptr);
     pngOnDemand("JOURNALWIN_PRINT_PNG", pdfPath());
+}
+
+// ---- long texts --------------------------------------------------------------------------------
+
+TEST_F(JournalTest, LongestTextsStayInsideTheirCellsOnEveryPage)
+{
+    // 17 rows of every movement type, with the longest maker, a 13-character batch number, long
+    // dose size, approval and lot release numbers, unit, handlers and remark, four-digit figures.
+    const QString name = QStringLiteral("乙型脑炎灭活疫苗(Vero细胞)");
+    addVaccineType(QStringLiteral("一类疫苗"), name, 3);
+    BatchRow b;
+    b.cname = name;
+    b.yibinho = longtexts::kBatch;
+    b.weigei = QStringLiteral("0.5ml/支(10μg)");
+    addBatchRow(b);
+    DataModule1->exec(QStringLiteral("update rikau_ci set biweiho = ?, bijianfa = ? where cname = ?"),
+                      {QStringLiteral("国药准字S20063123"), QStringLiteral("SZ20231208012"), name});
+    for (int i = 0; i < 17; ++i) {
+        const int type = i % 9;
+        const int qty = 1000 + 111 * i;
+        addJournalRow(JournalRow()
+                          .name(name)
+                          .batch(longtexts::kBatch)
+                          .expiry(QStringLiteral("2028-12-31"))
+                          .date(QStringLiteral("2016-%1-28").arg(1 + i % 12, 2, 10, QLatin1Char('0')))
+                          .type(type)
+                          .qty(type == 0 || type == 1 || type == 2 || type == 7 ? qty : -qty)
+                          .unit(QStringLiteral("县疾病预防控制中心本单位结防科"))
+                          .maker(longtexts::kMaker)
+                          .remark(QStringLiteral("已收费")));
+    }
+    DataModule1->exec(QStringLiteral("update rikau_n set cuwanli = '欧阳小明', wanli = '司马长风'"));
+    TyimaoyaoForm1 w;
+    w.findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->setChecked(true);
+    click(w, name);
+    // To the PDF file, then through the print queue, which turns the landscape pages onto A4 sheets.
+    for (bool queue : {false, true}) {
+        SCOPED_TRACE(queue ? "queue" : "file");
+        if (queue && !printToQueue())
+            GTEST_SKIP() << "no CUPS queue \"PDF\" (tests/print/cups-env.sh sets one up as root)";
+        const QString file = printForm(*w.MWPrintObject1, queue,
+                                       [&] { w.findChild<QPushButton*>(QStringLiteral("printerButton1"))->click(); });
+        ASSERT_FALSE(file.isEmpty()) << "no PDF from the queue within 60 s";
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(pdfInfo(file).pages, 2);
+        expectNoFormFaults(file, shown, queue);
+        if (queue) {
+            QFile::remove(file);
+            continue;
+        }
+        const std::vector<PdfWord> words = pdfWords(file);
+        EXPECT_EQ(count(words, name + QStringLiteral("进出库登记表")), 2);
+        for (const char* whole : {"北京民海", "下级退回", "退回上级", "欧阳小明", "司马长风", "国药准字S20063123",
+                                  "县疾病预防控制中心本单位结防科"})
+            EXPECT_TRUE(readsWhole(words, QString::fromUtf8(whole), 1)) << whole;
+    }
 }
 
 // ---- carry-over cache -------------------------------------------------------------------------

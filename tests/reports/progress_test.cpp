@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "app/pdfcheck.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
 #include "platform/dbgrid.h"
@@ -309,6 +310,41 @@ TEST_F(ProgressTest, PrintedFormCarriesTitleHeadsRowsBorrowingAndFoot)
     // The borrowed and given back figures stand a line above the rule under their band and leave it whole.
     for (double rule : {1.42, 1.72, 2.02})
         EXPECT_EQ(ruleGap(pdfPath(), rule, 0.66, 7.56), 0) << rule;
+}
+
+TEST_F(ProgressTest, LongestTextsStayInsideTheirCells)
+{
+    // Every long name with six-digit figures, borrowing and giving back.
+    int order = 10;
+    for (const QString& name : longtexts::vaccineNames()) {
+        addVaccineType(QStringLiteral("一类疫苗"), name, order++);
+        add(name, 0, 123456, QStringLiteral("2024-02-10"));
+        add(name, 0, 234567, QStringLiteral("2024-03-05"));
+        add(name, 3, -123456, QStringLiteral("2024-03-10"));
+        add(name, 7, 12345, QStringLiteral("2024-03-12"));
+        add(name, 8, -12345, QStringLiteral("2024-03-14"));
+    }
+    auto w = open();
+    build(*w, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    w->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(true);
+    // To the PDF file, then through the print queue.
+    for (bool queue : {false, true}) {
+        SCOPED_TRACE(queue ? "queue" : "file");
+        if (queue && !printToQueue())
+            GTEST_SKIP() << "no CUPS queue \"PDF\" (tests/print/cups-env.sh sets one up as root)";
+        const QString file = printForm(w->MWPrintObject1, queue, [&] {
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        });
+        ASSERT_FALSE(file.isEmpty()) << "no PDF from the queue within 60 s";
+        ASSERT_EQ(shown.size(), 1u);
+        expectNoFormFaults(file, shown);
+        const auto words = pdfWords(file);
+        for (const QString& name : longtexts::vaccineNames())
+            EXPECT_TRUE(pdfcheck::readsWhole(words, name, 1)) << name.toStdString();
+        EXPECT_EQ(pdfcheck::count(words, QStringLiteral("-12345"), 1), int(longtexts::vaccineNames().size()));
+        if (queue)
+            QFile::remove(file);
+    }
 }
 
 TEST_F(ProgressTest, TwentyThreeRowsFillAPageAndTheTwentyFourthStartsTheNext)
