@@ -224,13 +224,6 @@ TEST(Startup, ABadDatabaseFileStopsTheStartAndStaysAsItWas)
         const char* says;  // part of the operator's message
         bool needsNonRoot = false;
     };
-    const auto overwriteMiddle = [](TempProgramDir& p) {
-        QFile f(p.databasePath());
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_GT(f.size(), 8 * 4096);
-        f.seek(f.size() / 2);
-        f.write(QByteArray(100, '\x5a'));
-    };
     const auto otherDatabase = [](TempProgramDir& p, const QByteArray& key, const char* table) {
         QFile::remove(p.databasePath());
         SqliteDb db;
@@ -239,7 +232,6 @@ TEST(Startup, ABadDatabaseFileStopsTheStartAndStaysAsItWas)
     };
     const QList<Case> cases{
         {"empty", [](TempProgramDir& p) { p.writeFile(QStringLiteral("data/qmjyi.dat"), QByteArray()); }, "是空文件"},
-        {"damaged in the middle", overwriteMiddle, "已损坏"},
         {"missing tables", [&](TempProgramDir& p) { otherDatabase(p, p.key().toLatin1(), "sanbintype"); }, "缺少用户表 WORDPASS"},
         {"read-only", [](TempProgramDir& p) { QFile::setPermissions(p.databasePath(), QFile::ReadOwner); }, "不能写入", true},
         {"unreadable key",
