@@ -1082,6 +1082,12 @@ void AutoCopies::start(const QString& datdir)
 {
     if (started_)
         return;
+    {
+        // A new start of the program: its working file is checked again.
+        const std::lock_guard<std::mutex> l(g_stateMutex);
+        g_state = CopyState();
+        g_state.programDir = ProgramDir;
+    }
     removeLeftoverCopies(datdir);
     started_ = true;
     tick(datdir);
