@@ -753,12 +753,14 @@ TEST(Startup, AnOlderJournalGainsItsLookupIndexesAtTheNextStart)
         {"rikau_n_ricutype", "CREATE INDEX rikau_n_ricutype ON rikau_n (ricutype)"}};
     for (auto it = part.begin(); it != part.end(); ++it)
         EXPECT_EQ(made.value(it.key()), it.value()) << it.key().toStdString();
-    EXPECT_EQ(made.keys(), (QStringList{"rikau_n_IDX1", "rikau_n_cname_date", "rikau_n_ricudanho", "rikau_n_ricutype",
-                                        "rikau_n_ricutype_date_note", "rikau_n_rucudawei", "rikau_n_yibinho"}));
+    EXPECT_EQ(made.keys(), (QStringList{"rikau_n_IDX1", "rikau_n_cname_date", "rikau_n_kind_cname", "rikau_n_ricudanho",
+                                        "rikau_n_ricutype", "rikau_n_ricutype_date_note", "rikau_n_rucudawei",
+                                        "rikau_n_unit_kind_date", "rikau_n_yibinho"}));
 
     // As an older version left it: none of the lookup indexes, or the one on type and date alone.
     for (const bool older : {false, true}) {
-        for (const char* ix : {"rikau_n_cname_date", "rikau_n_ricudanho", "rikau_n_ricutype_date_note"})
+        for (const char* ix : {"rikau_n_cname_date", "rikau_n_ricudanho", "rikau_n_ricutype_date_note",
+                               "rikau_n_unit_kind_date", "rikau_n_kind_cname"})
             DataModule1->exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(ix)));
         if (older)
             DataModule1->exec(QStringLiteral("CREATE INDEX rikau_n_ricutype_date ON rikau_n (ricutype, rikaudate)"));
