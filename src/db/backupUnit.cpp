@@ -953,7 +953,13 @@ Run makeCopies(const QString& folder, const QString& hourlyPath, const QString& 
 // One run of the automatic copies; the failure to hand to the window, logged once per cause.
 std::optional<AutoBackupError> runCopies(const QString& datdir, const QDateTime& now, const std::atomic<bool>* cancel)
 {
-    const std::lock_guard<std::mutex> job(g_jobMutex);
+    // The worker starts without the data module's lock and may wait; a caller that may hold that
+    // lock (autoBackup) must not, so it leaves the copies to a worker that runs.
+    std::unique_lock<std::mutex> job(g_jobMutex, std::defer_lock);
+    if (cancel)
+        job.lock();
+    else if (!job.try_lock())
+        return std::nullopt;
     const QString folder = backupFolder(datdir);
     const QString hourlyPath = hourlyCopyPath(folder, now);
     std::optional<AutoBackupError> failure;
