@@ -113,6 +113,29 @@ void warmFileCache(const QString& path)
     }
 }
 
+// ---- the copies, on this version and on one whose copies run on the window thread ----------
+
+template <class W>
+auto copiesBusy(W& w, int) -> decltype(w.autoCopies().busy())
+{
+    return w.autoCopies().busy();
+}
+template <class W>
+bool copiesBusy(W&, long)
+{
+    return false;
+}
+
+template <class W>
+auto waitCopies(W& w, int) -> decltype(w.autoCopies().wait(), void())
+{
+    w.autoCopies().wait();
+}
+template <class W>
+void waitCopies(W&, long)
+{
+}
+
 // ---- the table ------------------------------------------------------------------------------
 
 struct TableRow {
@@ -304,6 +327,13 @@ void BM_YearLogin(benchmark::State& state)
     waitShown(e.main.get());
     const double loginMs = sinceOk.nsecsElapsed() / 1e6;
     const double mainRss = rssMb();
+    // The working file's check, which starts once the window is shown, ends before the next rows.
+    QElapsedTimer checking;
+    checking.start();
+    while (copiesBusy(*e.main, 0))
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitCopies(*e.main, 0);
+    const double checkMs = checking.nsecsElapsed() / 1e6;
     noIterations(state);
 
     addTimed(state, QStringLiteral("login \"确定\" to main window shown (home lists)"), loginMs,
@@ -325,6 +355,12 @@ void BM_YearLogin(benchmark::State& state)
     const QString stored = DataModule1->query(QStringLiteral("select MIMA from WORDPASS where NAME = 'Admin'"))
                                .field(QStringLiteral("MIMA"))
                                .toString();
+    notes() << QStringLiteral("After the login the check of the working file (a snapshot of its %1 MB and the engine's "
+                              "quick check of it, with any copies due) ran %2 more in the background; the shell's "
+                              "quick check of the file alone takes %3.")
+                   .arg(QFileInfo(TDataModule1::databasePath()).size() / 1e6, 0, 'f', 0)
+                   .arg(ms(checkMs))
+                   .arg(ms(benchstore::shellColdMs(QStringLiteral("PRAGMA quick_check"))));
     notes() << QStringLiteral("Of the login, the password's check takes %1.")
                    .arg(ms(elapsedMs([&] { TDataModule1::passwordMatches(stored, kPassword); })));
 }
