@@ -36,6 +36,7 @@
 #include "app/homeLists.h"
 #include "app/inputpassUnit2.h"
 #include "app/mainUnit1.h"
+#include "db/backupUnit.h"
 #include "db/dataModuleUnit1.h"
 #include "platform/clock.h"
 #include "platform/dbgrid.h"
