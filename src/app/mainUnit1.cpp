@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabBar>
@@ -131,6 +132,7 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
             N44Click();
     });
 
+    FautoCopies = std::make_unique<backup::AutoCopies>();
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -695,7 +697,7 @@ bool TmainForm1::autoBackup()
     if (FbackupBusy)
         return false;
     try {
-        backup::autoBackup(Fdatdir);
+        FautoCopies->tick(Fdatdir);
         return true;
     } catch (const backup::AutoBackupError& e) {
         if (!e.tell)
@@ -712,6 +714,22 @@ bool TmainForm1::autoBackup()
 void TmainForm1::preewCheckBoxClick() { printjob::writePreviewChoice(cukuPage->previewBox()->isChecked()); }
 
 void TmainForm1::tableCheckBoxClick() { printjob::writeTableLinesChoice(cukuPage->tableLinesBox()->isChecked()); }
+
+void TmainForm1::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    // The working file's check and the copies wait until the window is on the screen.
+    if (!e->spontaneous() && !FautoCopies->started())
+        QTimer::singleShot(0, this, [this] {
+            if (FautoCopies->started())
+                return;
+            try {
+                FautoCopies->start(Fdatdir);
+            } catch (const backup::AutoBackupError&) {
+                // Told by the tick that follows.
+            }
+        });
+}
 
 void TmainForm1::closeEvent(QCloseEvent* e)
 {

@@ -19,6 +19,9 @@ class TcukuPage;
 class TdeihoPage;
 class TMWPrintObject;
 class SqliteDb;
+namespace backup {
+class AutoCopies;
+}
 
 namespace Ui {
 class TmainForm1;
@@ -58,6 +61,8 @@ public:
     std::unique_ptr<httpserver::HttpServer> server1;
     // The full backup's connection; stays open on the last backup file.
     std::unique_ptr<SqliteDb> batDataBase;
+    // The automatic copies, made off the window thread; they start once the window is shown.
+    backup::AutoCopies& autoCopies() { return *FautoCopies; }
 
 signals:
     // The window was closed: the program ends.
@@ -97,6 +102,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void readSettings();
@@ -143,6 +149,7 @@ private:
     int FserverPort = 80;
     std::optional<bool> FtrayOverride;
     bool FbackupBusy = false;  // a backup message is open or the full backup runs
+    std::unique_ptr<backup::AutoCopies> FautoCopies;
 };
 
 extern TmainForm1* mainForm1;

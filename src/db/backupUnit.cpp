@@ -3,18 +3,25 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
+
+#include <sqlcipher/sqlite3.h>
 
 #include "db/dataModuleUnit1.h"
 #include "db/schema.h"
@@ -29,6 +36,10 @@ namespace {
 
 const QString kCopySuffix = QStringLiteral("fb.bak");
 constexpr qint64 kCopyChunk = 4 << 20;
+// Whole snapshots started before one is taken without a write in between; then the next tick.
+constexpr int kSnapshotTries = 3;
+// Page cache of a check's own connection, in KiB: the check reads every page once.
+constexpr int kCheckCacheKiB = 2048;
 constexpr int kRowsPerRead = 5000;
 constexpr qint64 kPumpEveryMs = 40;
 
@@ -82,6 +93,12 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     QString tempPath() const { return QFile::decodeName(tmp_); }
+    // Empty again, for a new start of its contents.
+    void rewind()
+    {
+        if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
+            failSystem(QStringLiteral("cannot write"), target_, errno);
+    }
     void write(const char* data, qint64 size)
     {
         while (size > 0) {
@@ -161,18 +178,9 @@ void deleteListedCopy(const QString& listed, const QString& folder)
     QFile::remove(fi.absoluteFilePath());
 }
 
-// Makes the copy when no transaction stands in the way, then lists it: a failed copy
-// neither enters the list nor costs an older copy.
-void makeListedCopy(const QString& copy, const QString& listPath, const QString& folder)
+// Lists a copy that took its place: the oldest beyond five go, file and line.
+void listCopy(const QString& copy, const QString& listPath, const QString& folder)
 {
-    // Reconnects after a restore; a database that cannot be read is a backup error.
-    try {
-        module().query(QStringLiteral("select * from rikau limit 1"));
-    } catch (const DbError& e) {
-        throw AutoBackupError(e.message(), QStringLiteral("read:") + e.message());
-    }
-    if (!copyWorkingFile(copy))
-        return;  // the next tick tries again
     QStringList lines = readList(listPath);
     lines.removeAll(copy);
     lines << copy;
@@ -181,6 +189,93 @@ void makeListedCopy(const QString& copy, const QString& listPath, const QString&
         lines.removeFirst();
     }
     writeList(listPath, lines);
+}
+
+// Reconnects after a restore; a database that cannot be read is a backup error.
+void probeWorkingDatabase()
+{
+    try {
+        module().query(QStringLiteral("select * from rikau limit 1"));
+    } catch (const DbError& e) {
+        throw AutoBackupError(e.message(), QStringLiteral("read:") + e.message());
+    }
+}
+
+// What identifies one state of the working file from outside the program.
+struct FileId {
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
+    quint64 inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+FileId fileIdOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino)};
+}
+
+enum class Snapshot { Taken, Busy };
+
+// The working file's bytes into out, a chunk at a time under the data module's lock, so that the
+// window thread waits at most for one chunk. Every chunk comes from the state of the first: a
+// write in between (the change counter moved) starts the snapshot again. Busy while a
+// transaction is open, when the file kept changing, or when cancelled.
+Snapshot snapshotInto(AtomicFile& out, QByteArray* key, quint64* count, const std::atomic<bool>* cancel)
+{
+    TDataModule1& dm = module();
+    const QString path = TDataModule1::databasePath();
+    QByteArray buf(kCopyChunk, Qt::Uninitialized);
+    for (int attempt = 0; attempt < kSnapshotTries; ++attempt) {
+        out.rewind();
+        int in = -1;
+        struct Closer {
+            int& fd;
+            ~Closer()
+            {
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } closer{in};
+        quint64 start = 0;
+        qint64 offset = 0;
+        while (true) {
+            if (cancel && cancel->load())
+                return Snapshot::Busy;
+            ssize_t n = 0;
+            {
+                const auto hold = dm.hold();
+                // A copy taken inside a transaction could hold half of it.
+                if (dm.inTransaction())
+                    return Snapshot::Busy;
+                if (in < 0) {
+                    if (dm.keyText().isEmpty())
+                        dm.loadKey();
+                    *key = dm.keyText().toLatin1();
+                    start = TDataModule1::changeCount();
+                    in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+                    if (in < 0)
+                        failSystem(QStringLiteral("cannot read"), path, errno);
+                } else if (TDataModule1::changeCount() != start) {
+                    break;
+                }
+                do
+                    n = ::pread(in, buf.data(), size_t(buf.size()), offset);
+                while (n < 0 && errno == EINTR);
+                if (n < 0)
+                    failSystem(QStringLiteral("cannot read"), path, errno);
+            }
+            if (n == 0) {
+                *count = start;
+                return Snapshot::Taken;
+            }
+            out.write(buf.constData(), n);
+            offset += n;
+        }
+    }
+    return Snapshot::Busy;
 }
 
 QString quoteId(const QString& name)
@@ -589,8 +684,33 @@ void renameOver(const QString& from, const QString& to)
         fail(QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
-// True when the file opens with the key, holds a schema and passes the engine's quick check.
-bool opensWithKey(const QString& path, const QByteArray& key, QString* why)
+// The connection of the check that runs in the background, so that it can be interrupted.
+std::mutex g_checkingMutex;
+sqlite3* g_checking = nullptr;
+
+struct Interruptible {
+    explicit Interruptible(sqlite3* db)
+    {
+        const std::lock_guard<std::mutex> l(g_checkingMutex);
+        g_checking = db;
+    }
+    ~Interruptible()
+    {
+        const std::lock_guard<std::mutex> l(g_checkingMutex);
+        g_checking = nullptr;
+    }
+};
+
+void interruptBackgroundCheck()
+{
+    const std::lock_guard<std::mutex> l(g_checkingMutex);
+    if (g_checking)
+        sqlite3_interrupt(g_checking);
+}
+
+// True when the file opens with the key, holds a schema and passes the engine's quick check,
+// on a connection of its own with a small page cache (the check reads every page once).
+bool opensWithKey(const QString& path, const QByteArray& key, QString* why, bool background = false)
 {
     try {
         SqliteDb probe;
@@ -599,8 +719,10 @@ bool opensWithKey(const QString& path, const QByteArray& key, QString* why)
             *why = QStringLiteral("%1 holds no tables").arg(path);
             return false;
         }
-        // The check reads every page once: no need for the large page cache.
-        probe.exec(QStringLiteral("PRAGMA cache_size = -8192"));
+        probe.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCheckCacheKiB));
+        std::optional<Interruptible> registered;
+        if (background)
+            registered.emplace(probe.handle());
         const QString check = quickCheck(probe);
         if (check != QLatin1String("ok")) {
             *why = QStringLiteral("%1 is damaged: %2").arg(path, checkSummary(check));
@@ -699,23 +821,197 @@ void writeList(const QString& path, const QStringList& lines)
 
 // ---- automatic copies -----------------------------------------------------------------------
 
+namespace {
+
+// What the automatic copies remember between ticks, for one program folder.
+struct CopyState {
+    QString programDir;
+    QString lastCause;  // told once until a copy succeeds again
+    CheckState check = CheckState::NotRun;
+    // After a failed check: the hour, the change count and the file it was found in.
+    bool blocked = false;
+    QString blockedHour;
+    quint64 blockedCount = 0;
+    FileId blockedFile;
+};
+
+std::mutex g_stateMutex;
+CopyState g_state;
+std::mutex g_jobMutex;  // one run of the copies at a time
+std::atomic<int> g_snapshots{0};
+
+// The state of this program folder (a new folder starts afresh); the caller holds g_stateMutex.
+CopyState& stateLocked()
+{
+    if (g_state.programDir != ProgramDir) {
+        g_state = CopyState();
+        g_state.programDir = ProgramDir;
+    }
+    return g_state;
+}
+
+// True while a failed check stands: the same hour and the working file unchanged.
+bool blockedLocked(const CopyState& st, const QDateTime& now)
+{
+    return st.blocked && st.blockedHour == hourStamp(now) && st.blockedCount == TDataModule1::changeCount()
+           && st.blockedFile == fileIdOf(TDataModule1::databasePath());
+}
+
+void blockAfterFailedCheck(const QDateTime& now, quint64 count, CheckState check)
+{
+    const std::lock_guard<std::mutex> l(g_stateMutex);
+    CopyState& st = stateLocked();
+    st.blocked = true;
+    st.blockedHour = hourStamp(now);
+    st.blockedCount = count;
+    st.blockedFile = fileIdOf(TDataModule1::databasePath());
+    if (check != CheckState::NotRun)
+        st.check = check;
+}
+
+bool cancelled(const std::atomic<bool>* cancel)
+{
+    return cancel && cancel->load();
+}
+
+// A copy of a checked snapshot, itself checked before it takes target's place.
+void copyCheckedFile(const QString& from, const QString& target, const QByteArray& key, const QDateTime& now,
+                     quint64 count, const std::atomic<bool>* cancel)
+{
+    AtomicFile out(target);
+    streamInto(from, out);
+    out.finish();
+    QString why;
+    if (!opensWithKey(out.tempPath(), key, &why, true)) {
+        if (cancelled(cancel))
+            return;
+        blockAfterFailedCheck(now, count, CheckState::NotRun);
+        throw AutoBackupError(QStringLiteral("the copy failed its check, not kept: ") + why.replace(out.tempPath(), target),
+                              QStringLiteral("copy check"));
+    }
+    out.commit();
+}
+
+enum class Run { Done, Skipped };
+
+// The copies due at now (or the working file's check alone); throws AutoBackupError.
+Run makeCopies(const QString& folder, const QString& hourlyPath, const QString& dailyPath, const QDateTime& now,
+               const std::atomic<bool>* cancel)
+{
+    if (!QDir().mkpath(folder))
+        fail(QStringLiteral("cannot make the folder %1").arg(folder));
+    const bool wantHourly = !QFileInfo::exists(hourlyPath);
+    const bool wantDaily = !QFileInfo::exists(dailyPath);
+    {
+        const std::lock_guard<std::mutex> l(g_stateMutex);
+        const CopyState& st = stateLocked();
+        if (blockedLocked(st, now))
+            return Run::Skipped;
+        if (!wantHourly && !wantDaily && st.check == CheckState::Passed)
+            return Run::Done;
+    }
+    probeWorkingDatabase();
+    // Named as the copy it may become; removed unless it takes that place.
+    AtomicFile snap(wantHourly || !wantDaily ? hourlyPath : dailyPath);
+    QByteArray key;
+    quint64 count = 0;
+    if (snapshotInto(snap, &key, &count, cancel) == Snapshot::Busy)
+        return Run::Done;  // the next tick tries again
+    snap.finish();
+    ++g_snapshots;
+    // A damaged working file must not take the place of a good copy.
+    QString why;
+    if (!opensWithKey(snap.tempPath(), key, &why, true)) {
+        if (cancelled(cancel))
+            return Run::Skipped;
+        blockAfterFailedCheck(now, count, CheckState::Failed);
+        throw AutoBackupError(QStringLiteral("the working database failed the check, no copy kept: ")
+                                  + why.replace(snap.tempPath(), TDataModule1::databasePath()),
+                              QStringLiteral("damaged"), true);
+    }
+    {
+        const std::lock_guard<std::mutex> l(g_stateMutex);
+        CopyState& st = stateLocked();
+        st.check = CheckState::Passed;
+        st.blocked = false;
+    }
+    if (wantHourly) {
+        snap.commit();
+        listCopy(hourlyPath, hourlyListPath(folder), folder);
+    }
+    if (wantDaily) {
+        if (wantHourly)
+            copyCheckedFile(hourlyPath, dailyPath, key, now, count, cancel);
+        else
+            snap.commit();
+        if (QFileInfo::exists(dailyPath))
+            listCopy(dailyPath, dailyListPath(folder), folder);
+    }
+    return Run::Done;
+}
+
+// One run of the automatic copies; the failure to hand to the window, logged once per cause.
+std::optional<AutoBackupError> runCopies(const QString& datdir, const QDateTime& now, const std::atomic<bool>* cancel)
+{
+    // The worker starts without the data module's lock and may wait; a caller that may hold that
+    // lock (autoBackup) must not, so it leaves the copies to a worker that runs.
+    std::unique_lock<std::mutex> job(g_jobMutex, std::defer_lock);
+    if (cancel)
+        job.lock();
+    else if (!job.try_lock())
+        return std::nullopt;
+    const QString folder = backupFolder(datdir);
+    const QString hourlyPath = hourlyCopyPath(folder, now);
+    std::optional<AutoBackupError> failure;
+    Run run = Run::Done;
+    try {
+        run = makeCopies(folder, hourlyPath, dailyCopyPath(folder, now.date()), now, cancel);
+    } catch (const AutoBackupError& e) {
+        failure = e;
+    } catch (const std::exception& e) {
+        failure.emplace(what(e), what(e));
+    }
+    {
+        const std::lock_guard<std::mutex> l(g_stateMutex);
+        CopyState& st = stateLocked();
+        if (!failure) {
+            if (run == Run::Done)
+                st.lastCause.clear();
+            return std::nullopt;
+        }
+        failure->hourStamp = hourStamp(now);
+        failure->hourlyPath = hourlyPath;
+        failure->tell = failure->cause != st.lastCause;
+        st.lastCause = failure->cause;
+    }
+    if (failure->tell && DataModule1)
+        DataModule1->WriteErrorLog(QStringLiteral("autoBackup: ") + failure->message());
+    return failure;
+}
+
+// Whether a tick at now has anything to do.
+bool copiesDue(const QString& datdir, const QDateTime& now)
+{
+    const QString folder = backupFolder(datdir);
+    const std::lock_guard<std::mutex> l(g_stateMutex);
+    const CopyState& st = stateLocked();
+    if (blockedLocked(st, now))
+        return false;
+    return st.check != CheckState::Passed || !QFileInfo::exists(hourlyCopyPath(folder, now))
+           || !QFileInfo::exists(dailyCopyPath(folder, now.date()));
+}
+
+}  // namespace
+
 bool copyWorkingFile(const QString& target)
 {
-    TDataModule1& dm = module();
     AtomicFile out(target);
     QByteArray key;
-    {
-        const auto hold = dm.hold();
-        // A copy taken inside a transaction could hold half of it.
-        if (dm.inTransaction())
-            return false;
-        if (dm.keyText().isEmpty())
-            dm.loadKey();
-        key = dm.keyText().toLatin1();
-        streamInto(TDataModule1::databasePath(), out);
-    }
+    quint64 count = 0;
+    if (snapshotInto(out, &key, &count, nullptr) == Snapshot::Busy)
+        return false;
     out.finish();
-    // A damaged working file must not take the place of a good copy.
+    ++g_snapshots;
     QString why;
     if (!opensWithKey(out.tempPath(), key, &why))
         throw AutoBackupError(QStringLiteral("the working database failed the check, no copy kept: ")
@@ -727,38 +1023,116 @@ bool copyWorkingFile(const QString& target)
 
 void autoBackup(const QString& datdir)
 {
-    const QDateTime now = sysclock::now();
-    const QString folder = backupFolder(datdir);
-    const QString hourlyPath = hourlyCopyPath(folder, now);
-    std::optional<AutoBackupError> failure;
-    try {
-        if (!QDir().mkpath(folder))
-            fail(QStringLiteral("cannot make the folder %1").arg(folder));
-        if (!QFileInfo::exists(hourlyPath))
-            makeListedCopy(hourlyPath, hourlyListPath(folder), folder);
-        const QString daily = dailyCopyPath(folder, now.date());
-        if (!QFileInfo::exists(daily))
-            makeListedCopy(daily, dailyListPath(folder), folder);
-    } catch (const AutoBackupError& e) {
-        failure = e;
-    } catch (const std::exception& e) {
-        failure.emplace(what(e), what(e));
+    if (auto failure = runCopies(datdir, sysclock::now(), nullptr))
+        throw *failure;
+}
+
+CheckState workingFileCheck()
+{
+    const std::lock_guard<std::mutex> l(g_stateMutex);
+    return stateLocked().check;
+}
+
+int snapshotsTaken()
+{
+    return g_snapshots.load();
+}
+
+int removeLeftoverCopies(const QString& datdir)
+{
+    // What AtomicFile makes: the copy's or the list's name, a dot and six characters of mkstemp.
+    static const QRegularExpression temp(
+        QStringLiteral("^(\\d{8}(_\\d{2})?fb\\.bak|feibak\\.txt|feidbak\\.txt)\\.[A-Za-z0-9]{6}$"));
+    const QDir folder(backupFolder(datdir));
+    if (!folder.exists())
+        return 0;
+    int removed = 0;
+    for (const QFileInfo& fi : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (fi.isSymLink() || !temp.match(fi.fileName()).hasMatch())
+            continue;
+        const qint64 size = fi.size();
+        if (!QFile::remove(fi.absoluteFilePath()))
+            continue;
+        ++removed;
+        if (DataModule1)
+            DataModule1->WriteErrorLog(QStringLiteral("autoBackup: removed the temporary file %1 (%2 bytes) that an "
+                                                      "interrupted copy left")
+                                           .arg(fi.absoluteFilePath())
+                                           .arg(size));
     }
-    // One line and one message per cause, until a copy succeeds again (per program folder).
-    static QString lastCause;
-    const QString where = ProgramDir + QLatin1Char('|');
-    if (!failure) {
-        if (lastCause.startsWith(where))
-            lastCause.clear();
+    return removed;
+}
+
+// ---- the copies off the window thread ---------------------------------------------------------
+
+struct AutoCopies::Worker {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancel{false};
+    std::optional<AutoBackupError> failure;  // written before done
+};
+
+AutoCopies::AutoCopies() = default;
+
+AutoCopies::~AutoCopies()
+{
+    if (!worker_)
         return;
+    worker_->cancel = true;
+    interruptBackgroundCheck();
+    if (worker_->thread.joinable())
+        worker_->thread.join();
+}
+
+void AutoCopies::start(const QString& datdir)
+{
+    if (started_)
+        return;
+    {
+        // A new start of the program: its working file is checked again.
+        const std::lock_guard<std::mutex> l(g_stateMutex);
+        g_state = CopyState();
+        g_state.programDir = ProgramDir;
     }
-    failure->hourStamp = hourStamp(now);
-    failure->hourlyPath = hourlyPath;
-    failure->tell = where + failure->cause != lastCause;
-    lastCause = where + failure->cause;
-    if (failure->tell && DataModule1)
-        DataModule1->WriteErrorLog(QStringLiteral("autoBackup: ") + failure->message());
-    throw *failure;
+    removeLeftoverCopies(datdir);
+    started_ = true;
+    tick(datdir);
+}
+
+void AutoCopies::tick(const QString& datdir)
+{
+    if (!started_)
+        return;
+    if (worker_) {
+        if (!worker_->done)
+            return;
+        if (worker_->thread.joinable())
+            worker_->thread.join();
+        std::optional<AutoBackupError> failure = std::move(worker_->failure);
+        worker_.reset();
+        if (failure)
+            throw *failure;
+    }
+    const QDateTime now = sysclock::now();
+    if (!copiesDue(datdir, now))
+        return;
+    worker_ = std::make_unique<Worker>();
+    Worker* w = worker_.get();
+    w->thread = std::thread([w, datdir, now] {
+        w->failure = runCopies(datdir, now, &w->cancel);
+        w->done = true;
+    });
+}
+
+bool AutoCopies::busy() const
+{
+    return worker_ && !worker_->done;
+}
+
+void AutoCopies::wait()
+{
+    if (worker_ && worker_->thread.joinable())
+        worker_->thread.join();
 }
 
 QString autoBackupErrorText(const AutoBackupError& e)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "db/sqlitedb.h"
 
@@ -55,17 +56,59 @@ public:
     bool tell = false;   // a new cause: the line was logged and the operator is to be told
 };
 
-// The check of one timer tick: makes the hour's and the day's copy when missing, each listed
-// in its list file with the oldest copies beyond five deleted. A copy enters its list only when it
-// passes the engine's quick check. A failure goes to the error log once per cause and is thrown
-// as an AutoBackupError whatever its cause.
+// The work of one timer tick, done in the calling thread: makes the hour's and the day's copy
+// when missing, each listed in its list file with the oldest copies beyond five deleted; when no
+// copy is due and the working file has not passed a check yet, checks it alone. Every copy is a
+// snapshot of the working file's bytes (taken a few MB at a time under the data module's lock,
+// all from one state of the file) that enters its list only when it passes the engine's quick
+// check on a connection of its own. After a failed check no copy is attempted again until the
+// working file has changed or the hour has. A failure goes to the error log once per cause and
+// is thrown as an AutoBackupError whatever its cause.
 void autoBackup(const QString& datdir);
 // The operator's message for a failed check.
 QString autoBackupErrorText(const AutoBackupError& e);
 
-// Copies the working database file to target (temporary file and rename) under the data
-// module's lock, never while a transaction is open on the working connection; the copy takes
-// target's place only when it opens with the key and passes the quick check.
+// The working file's check: none yet, passed, or failed (then every copy waits for a change).
+enum class CheckState { NotRun, Passed, Failed };
+CheckState workingFileCheck();
+// Snapshots of the working file taken so far by this process.
+int snapshotsTaken();
+
+// The automatic copies of the main window, off the window thread: a tick only decides and starts
+// a worker thread for the copies (autoBackup's work); the next tick after it ended hands back its
+// failure. One worker at a time; the destructor stops it.
+class AutoCopies {
+public:
+    AutoCopies();
+    ~AutoCopies();
+    AutoCopies(const AutoCopies&) = delete;
+    AutoCopies& operator=(const AutoCopies&) = delete;
+
+    // Once the main window is shown: removes leftover temporary copies, lets the ticks work and
+    // runs the first (the working file's check, or the copies due).
+    void start(const QString& datdir);
+    // One timer tick: throws the AutoBackupError of a worker that ended since the last tick, else
+    // starts a worker when a copy or the working file's check is due. Never waits for a worker.
+    void tick(const QString& datdir);
+    bool started() const { return started_; }
+    bool busy() const;
+    // Until the running worker has ended (its failure is kept for the next tick).
+    void wait();
+
+private:
+    struct Worker;
+    std::unique_ptr<Worker> worker_;
+    bool started_ = false;
+};
+
+// Removes the temporary files that an interrupted copy or list write left in the backup folder
+// of datdir (named as the copies and lists are, with a suffix of six characters), each logged.
+// Listed copies and other files stay. Returns how many were removed.
+int removeLeftoverCopies(const QString& datdir);
+
+// Copies the working database file to target (temporary file and rename): a snapshot of its bytes
+// under the data module's lock, never while a transaction is open on the working connection; the
+// copy takes target's place only when it opens with the key and passes the quick check.
 // Returns false, without copying, while a transaction is open.
 bool copyWorkingFile(const QString& target);
 

@@ -475,6 +475,10 @@ void TDataModule1::AddJournalIndexes()
         {"rikau_n_cname_date", "cname, rikaudate, yesnomain, ricutype, su, yibinho, jisixio", nullptr},
         {"rikau_n_ricudanho", "ricudanho, ricutype, rikaudate", nullptr},
         {"rikau_n_ricutype_date_note", "ricutype, rikaudate, ricudanho", "rikau_n_ricutype_date"},
+        // The units and vaccines of the report windows' lists, a distinct value a seek; a
+        // township's issues of a period.
+        {"rikau_n_unit_kind_date", "rucudawei, yesnomain, ricutype, rikaudate", nullptr},
+        {"rikau_n_kind_cname", "yesnomain, ricutype, cname", nullptr},
     };
     QSet<QString> present;
     const ResultSet info = query(QStringLiteral("PRAGMA table_info(rikau_n)"));

@@ -1,7 +1,8 @@
 // Checks of the start-up that keep the program away from a database it must not write:
 // the key file, an existing file that is empty or read-only, a file that does not open with the
-// key, a damaged file and a file without the users' table. Each stops the start-up with a text
-// for the operator that names the file and the ways out; the file itself is never touched.
+// key and a file without the users' table; none reads the whole file (a damaged page is found
+// by the check in the background). Each stops the start-up with a text for the operator that
+// names the file and the ways out; the file itself is never touched.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +14,6 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include "db/backupUnit.h"
 #include "db/dataModuleUnit1.h"
 
 namespace {
@@ -105,16 +105,8 @@ void TDataModule1::connectForStart()
         throw StartupStop(QStringLiteral("数据库文件 %1 只能读不能写，程序不能保存任何数据。"
                                          "请让运行程序的用户可以写这个文件和它的文件夹，然后重新启动。")
                               .arg(native(path)));
-    QString check;
-    try {
-        check = backup::quickCheck(db_);
-    } catch (const DbError& e) {
-        check = e.message();
-    }
-    if (check != QLatin1String("ok"))
-        throw StartupStop(QStringLiteral("数据库文件 %1 已损坏（%2），程序没有使用它，也没有改动它。请")
-                              .arg(native(path), backup::checkSummary(check))
-                          + waysOut());
+    // The engine's full check reads the whole file; it runs in the background once the main window
+    // is shown, on a snapshot of the file (backupUnit), so that the start does not wait for it.
     // The users' table is made by the first start only; without it the file is no database of this system.
     const ResultSet users = db_.query(
         QStringLiteral("select count(*) from sqlite_master where type='table' and lower(name)='wordpass'"));

@@ -23,6 +23,7 @@
 #include "platform/ui.h"
 #include "print/PrintDrv.h"
 #include "reports/gridExport.h"
+#include "reports/journalLists.h"
 #include "reports/printerChoice.h"
 #include "ui_fanxingUnit2.h"
 
@@ -161,11 +162,8 @@ void TfanxingForm2::buildTownshipTree()
     aabb.clear();
     auto* root = new QTreeWidgetItem(ui->xanzenTreeView1, QStringList{QStringLiteral("乡镇名称")});
     root->setData(0, Qt::UserRole, 0);
-    const ResultSet r = DataModule1->query(QStringLiteral(
-        "select * from rikau_n where (ricutype=3 or ricutype=4) group by rucudawei order by xainzhenyindex"));
     QTreeWidgetItem* last = nullptr;
-    for (int i = 0; i < r.rowCount(); ++i) {
-        const QString name = r.value(i, QStringLiteral("rucudawei")).toString();
+    for (const QString& name : journallists::issueUnits()) {
         last = new QTreeWidgetItem(root, QStringList{name});
         aabb.append(name);
     }
@@ -203,10 +201,18 @@ QTreeWidgetItem* TfanxingForm2::selectedTownship() const
 
 ResultSet TfanxingForm2::rowQuery(const QString& township, int kind) const
 {
+    // The months' own test, and the days they span, which the township's index finds.
+    const QDate from = ui->DateTimePicker1->date(), to = ui->DateTimePicker2->date();
     QString sql = QStringLiteral(
         "select *, su*sofei*(-1) as xiji from rikau_n where (ricutype=3 or ricutype=4) and yesnomain=? "
-        "and strftime('%Y%m',rikaudate)>=? and strftime('%Y%m',rikaudate)<=? and rucudawei=?");
-    QVariantList values{kind, month(ui->DateTimePicker1->date()), month(ui->DateTimePicker2->date()), township};
+        "and strftime('%Y%m',rikaudate)>=? and strftime('%Y%m',rikaudate)<=? and rucudawei=? "
+        "and rikaudate>=? and rikaudate<?");
+    QVariantList values{kind,
+                        month(from),
+                        month(to),
+                        township,
+                        dateformats::storedDateText(QDate(from.year(), from.month(), 1)),
+                        dateformats::storedDateText(QDate(to.year(), to.month(), 1).addMonths(1))};
     if (ui->CheckBox2->isChecked())
         sql += QStringLiteral(" and yesshaoed=0");
     const QString filter = ui->ComboBox2->currentText();

@@ -12,6 +12,7 @@
 #include "platform/ui.h"
 #include "reports/cellHighlight.h"
 #include "reports/gridExport.h"
+#include "reports/journalLists.h"
 #include "ui_nianduUnit1.h"
 
 namespace {
@@ -48,14 +49,12 @@ void TnianduForm1::showEvent(QShowEvent* e)
         dialoglook::centreOnScreen(this);
 }
 
-void TnianduForm1::fillFilter(QComboBox* box, const QString& sql, const QString& field)
+void TnianduForm1::fillFilter(QComboBox* box, const std::function<QStringList()>& items)
 {
     box->clear();
     box->addItem(kAll);
     try {
-        const ResultSet r = DataModule1->query(sql);
-        for (int i = 0; i < r.rowCount(); ++i)
-            box->addItem(r.value(i, field).toString());
+        box->addItems(items());
     } catch (const DbError& e) {
         DataModule1->WriteErrorLog(QStringLiteral("TnianduForm1: ") + e.message());
     }
@@ -68,13 +67,8 @@ void TnianduForm1::FormCreate()
     const QDate today = sysclock::today();
     ui->DateTimePicker1->setDate(QDate(today.year(), 1, 1));
     ui->DateTimePicker2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
-    fillFilter(ui->ComboBox1,
-               QStringLiteral("select rucudawei from rikau_n where ricutype>1 and yesnomain=1 GROUP BY rucudawei "
-                              "order by xainzhenyindex"),
-               QStringLiteral("rucudawei"));
-    fillFilter(ui->ComboBox2,
-               QStringLiteral("select cname from rikau_n where ricutype>1 and yesnomain=1 GROUP BY cname"),
-               QStringLiteral("cname"));
+    fillFilter(ui->ComboBox1, journallists::chargedOutUnits);
+    fillFilter(ui->ComboBox2, journallists::chargedOutVaccines);
 }
 
 void TnianduForm1::SpeedButton1Click()

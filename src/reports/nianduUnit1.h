@@ -3,6 +3,8 @@
 // out in a period, optionally for one unit or one vaccine; exported to a spreadsheet.
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -30,7 +32,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void fillFilter(QComboBox* box, const QString& sql, const QString& field);
+    void fillFilter(QComboBox* box, const std::function<QStringList()>& items);
 
     std::unique_ptr<Ui::TnianduForm1> ui;
     TCellHighlight* highlight_;

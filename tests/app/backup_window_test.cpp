@@ -1,6 +1,7 @@
 // The restore window and the backup commands of the main window: rights, operation log,
 // the automatic check of the timer, the full backup and the restore through the window.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,10 +97,34 @@ TEST_F(BackupWindowTest, RestoreWindowLayoutAndList)
               (QStringList{QString(), QString(), QString()}));
 }
 
+// Timer ticks, each followed by the end of the copies it started; a tick hands back what the
+// copies before it found.
+void ticks(TmainForm1& w, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        w.Timer1Timer();
+        w.autoCopies().wait();
+    }
+}
+
+// The window shown, as the program shows it after the login: the copies begin.
+void shown(TmainForm1& w)
+{
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.autoCopies().started());
+    w.autoCopies().wait();
+}
+
 TEST_F(BackupWindowTest, TheTimerMakesTheCopiesAndReportsAFailureOnce)
 {
     auto w = loggedIn();
-    w->Timer1Timer();
+    // Nothing before the window is on the screen.
+    ticks(*w, 2);
+    EXPECT_FALSE(w->autoCopies().started());
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("20240315_10fb.bak")));
+    shown(*w);
+    ticks(*w, 1);
     EXPECT_TRUE(sb.messages.empty());
     EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("20240315_10fb.bak")));
     EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("20240315fb.bak")));
@@ -119,8 +144,7 @@ TEST_F(BackupWindowTest, TheTimerMakesTheCopiesAndReportsAFailureOnce)
         }
     } boxes;
     boxes.during = [&] { w->Timer1Timer(); };
-    w->Timer1Timer();
-    w->Timer1Timer();
+    ticks(*w, 4);
     ui::setBackend(&sb);
     const QString path = prog->path(QStringLiteral("afile/datbak/20240315_10fb.bak"));
     const QString text = QStringLiteral("备份文件出错:20240315_10请在设置系统中检查备份目录是否正确！或者") + path
@@ -129,17 +153,17 @@ TEST_F(BackupWindowTest, TheTimerMakesTheCopiesAndReportsAFailureOnce)
     EXPECT_EQ(boxes.texts(), (QStringList{text}));
     EXPECT_EQ(boxes.messages[0].title, QStringLiteral("提示："));
     ui::setBackend(&boxes);
-    w->Timer1Timer();
+    ticks(*w, 2);
     EXPECT_EQ(boxes.messages.size(), 1u);  // the same cause on later ticks: still tried, not told again
     EXPECT_FALSE(QFileInfo::exists(path));
 
     // Once a copy succeeds, the next failure is told again.
     w->Fdatdir = prog->path(QStringLiteral("datbak/"));
     QFile::remove(folder() + QStringLiteral("20240315_10fb.bak"));
-    w->Timer1Timer();
+    ticks(*w, 3);
     EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("20240315_10fb.bak")));
     w->Fdatdir = prog->path(QStringLiteral("afile/"));
-    w->Timer1Timer();
+    ticks(*w, 3);
     ui::setBackend(&sb);
     EXPECT_EQ(boxes.messages.size(), 2u);
 }
@@ -162,7 +186,7 @@ TEST_F(BackupWindowTest, RestoreThroughTheWindowBringsBackTheCopy)
 {
     auto w = loggedIn();
     addJournalRow(JournalRow().name(QStringLiteral("备份前")));
-    w->Timer1Timer();
+    shown(*w);
     addJournalRow(JournalRow().name(QStringLiteral("备份后")));
 
     answerRestore(QStringLiteral("20240315_10fb.bak"), [](TrendataForm1*) { EXPECT_FALSE(DataModule1->connected()); });

@@ -9,18 +9,24 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,12 +36,15 @@
 #include "app/homeLists.h"
 #include "app/inputpassUnit2.h"
 #include "app/mainUnit1.h"
+#include "db/backupUnit.h"
 #include "db/dataModuleUnit1.h"
 #include "platform/clock.h"
 #include "platform/dbgrid.h"
 #include "platform/httpServer.h"
 #include "reports/fwebUnit1.h"
+#include "reports/fanxingUnit2.h"
 #include "reports/jinduUnit2.h"
+#include "reports/nianduUnit1.h"
 #include "store1m.h"
 #include "support/fakeclock.h"
 #include "support/scriptedui.h"
@@ -103,6 +112,29 @@ void warmFileCache(const QString& path)
         return;
     while (!f.read(8 << 20).isEmpty()) {
     }
+}
+
+// ---- the copies, on this version and on one whose copies run on the window thread ----------
+
+template <class W>
+auto copiesBusy(W& w, int) -> decltype(w.autoCopies().busy())
+{
+    return w.autoCopies().busy();
+}
+template <class W>
+bool copiesBusy(W&, long)
+{
+    return false;
+}
+
+template <class W>
+auto waitCopies(W& w, int) -> decltype(w.autoCopies().wait(), void())
+{
+    w.autoCopies().wait();
+}
+template <class W>
+void waitCopies(W&, long)
+{
 }
 
 // ---- the table ------------------------------------------------------------------------------
@@ -296,27 +328,40 @@ void BM_YearLogin(benchmark::State& state)
     waitShown(e.main.get());
     const double loginMs = sinceOk.nsecsElapsed() / 1e6;
     const double mainRss = rssMb();
+    // The working file's check, which starts once the window is shown, ends before the next rows.
+    QElapsedTimer checking;
+    checking.start();
+    while (copiesBusy(*e.main, 0))
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitCopies(*e.main, 0);
+    const double checkMs = checking.nsecsElapsed() / 1e6;
     noIterations(state);
 
     addTimed(state, QStringLiteral("login \"确定\" to main window shown (home lists)"), loginMs,
              QStringLiteral("see below"), 0, 500);
     e.loginRow = int(table().size()) - 1;
     state.counters["rss_start_mb"] = startRss;
-    addMemory(state, QStringLiteral("resident memory at the main window"), mainRss, 300);
+    addMemory(state, QStringLiteral("resident memory at the login dialog (data module started)"), startRss, 200);
+    addMemory(state, QStringLiteral("resident memory at the main window"), mainRss, 200);
 
     auto* low = child<QTreeWidget>(e.main.get(), "sudixingListView2");
     auto* soon = child<QTreeWidget>(e.main.get(), "caosiListView1");
     state.counters["low"] = low ? low->topLevelItemCount() : -1;
     state.counters["soon"] = soon ? soon->topLevelItemCount() : -1;
     notes() << QStringLiteral("Login: user Admin with a password; a new data module started as the program starts "
-                              "it (its start-up check reads the whole file through the connection's page cache, which "
-                              "keeps what fits), the database file read just before (OS file cache warm); timed from "
+                              "it, the database file read just before (OS file cache warm); timed from "
                               "the click on \"确定\" until the main window is exposed and painted. Process memory before "
                               "the main window: %1 MB.")
                    .arg(startRss, 0, 'f', 0);
     const QString stored = DataModule1->query(QStringLiteral("select MIMA from WORDPASS where NAME = 'Admin'"))
                                .field(QStringLiteral("MIMA"))
                                .toString();
+    notes() << QStringLiteral("After the login the check of the working file (a snapshot of its %1 MB and the engine's "
+                              "quick check of it, with any copies due) ran %2 more in the background; the shell's "
+                              "quick check of the file alone takes %3.")
+                   .arg(QFileInfo(TDataModule1::databasePath()).size() / 1e6, 0, 'f', 0)
+                   .arg(ms(checkMs))
+                   .arg(ms(benchstore::shellColdMs(QStringLiteral("PRAGMA quick_check"))));
     notes() << QStringLiteral("Of the login, the password's check takes %1.")
                    .arg(ms(elapsedMs([&] { TDataModule1::passwordMatches(stored, kPassword); })));
 }
@@ -404,7 +449,7 @@ void BM_YearVaccineClick(benchmark::State& state)
     const double refAgain = elapsedMs([&] { DataModule1->query(sql, {QStringLiteral("疫苗18")}); });
     addTimed(state, QStringLiteral("click on the same vaccine again"), spreadOf(again).median,
              QStringLiteral("its SQL, warm"), refAgain, 300);
-    addMemory(state, QStringLiteral("resident memory after a 33k-row vaccine"), rss, 330);
+    addMemory(state, QStringLiteral("resident memory after a 33k-row vaccine"), rss, 300);
     auto* grid = child<DbGrid>(page, "zuDBGridEh1");
     state.counters["rows"] = grid && grid->model() ? grid->model()->rowCount() : -1;
 }
@@ -539,6 +584,7 @@ void BM_YearProgress(benchmark::State& state)
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i)
         runs.push_back(elapsedMs([&] { buildProgressRows(names, s, en, true); }));
+    const double rss = rssMb();
     noIterations(state);
     // The shell on the same pass per vaccine, its values written in.
     QString sql;
@@ -561,6 +607,7 @@ void BM_YearProgress(benchmark::State& state)
                    .arg(v);
     addTimed(state, QStringLiteral("monthly progress table, 15 vaccines"), spreadOf(runs).median,
              QStringLiteral("shell, the same SQL"), benchstore::shellMs(sql, 1), 1000);
+    addMemory(state, QStringLiteral("resident memory after the progress table"), rss, 300);
 }
 BENCHMARK(BM_YearProgress)->Iterations(1);
 
@@ -654,6 +701,12 @@ void BM_YearLedgerPage(benchmark::State& state)
              QStringLiteral("its statements in the process"), read.median, 1.5);
 }
 BENCHMARK(BM_YearLedgerPage)->Iterations(1);
+
+}  // namespace
+
+#include "year_bench_care.inc"
+
+namespace {
 
 // ---- the table ------------------------------------------------------------------------------
 

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMap>
+#include <QTimer>
 
 #include <optional>
 
@@ -343,6 +346,201 @@ TEST_F(Backups, NoCopyIsTakenInsideATransaction)
     SqliteDb copy;
     copy.open(hourly(clock.now()), key());
     EXPECT_EQ(count(copy, QStringLiteral("rikau_n")), 1);
+}
+
+TEST_F(Backups, ADamagedFileStartsAndTheCheckAfterwardsFindsItOnceWithoutCopyingItEverySecond)
+{
+    DataModule1->exec(QStringLiteral("insert into rikau_n (cname, yibinho, su, rikaudate, bazu) "
+                                     "with recursive n(i) as (select 0 union all select i + 1 from n where i < 2000) "
+                                     "select '乙肝疫苗', 'B' || i, 10, '2024-01-15', '第' || i || '行' from n"));
+    DataModule1->disconnect();
+    damageMiddle(prog.databasePath());
+    // The start reads no more of the file than it needs: the damage is not seen there.
+    prog.recreateModule(false);
+    DataModule1->DataModuleCreate();
+    ASSERT_TRUE(DataModule1->startupStop().isEmpty()) << DataModule1->startupStop().toStdString();
+    EXPECT_EQ(backup::workingFileCheck(), backup::CheckState::NotRun);
+    prog.removeErrorLog();
+
+    const int before = backup::snapshotsTaken();
+    const auto r = tick();
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->damaged);
+    EXPECT_TRUE(r->tell);
+    EXPECT_EQ(backup::workingFileCheck(), backup::CheckState::Failed);
+    EXPECT_EQ(backup::snapshotsTaken(), before + 1);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList());  // nothing listed, nothing left
+
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+        bool attempted;
+    };
+    const QList<Case> cases{
+        {"the next ticks, nothing changed", [] {}, false},
+        {"a minute later", [this] { clock.advance(60 * 1000); }, false},
+        {"a write to the database", [] { DataModule1->exec(QStringLiteral("update WORDPASS set barname = barname")); }, true},
+        {"then nothing again", [] {}, false},
+        {"the next hour", [this] { clock.advance(kHour); }, true},
+        {"the file replaced from outside", [this] {
+             DataModule1->disconnect();
+             damageMiddle(prog.databasePath());
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.between();
+        const int n = backup::snapshotsTaken();
+        const auto again = tick();
+        const auto third = tick();
+        EXPECT_EQ(backup::snapshotsTaken(), n + (c.attempted ? 1 : 0));
+        if (c.attempted) {
+            ASSERT_TRUE(again);
+            EXPECT_FALSE(again->tell);  // told once
+        } else {
+            EXPECT_FALSE(again);
+        }
+        EXPECT_FALSE(third);
+    }
+    EXPECT_EQ(prog.errorLogMessages().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(backup::hourlyListPath(folder())));
+}
+
+TEST_F(Backups, WithTheCopiesPresentTheWorkingFileIsCheckedOnceAndNothingIsListed)
+{
+    ASSERT_FALSE(tick());
+    const QStringList hourlyList = backup::readList(backup::hourlyListPath(folder()));
+    const QByteArray copy = fileBytes(hourly(clock.now()));
+    // A new start of the program in the same hour: the copies are there, the check is not done yet.
+    prog.recreateModule(true);
+    backup::AutoCopies copies;
+    const int n = backup::snapshotsTaken();
+    copies.start(datdir());
+    copies.wait();
+    copies.tick(datdir());
+    EXPECT_EQ(backup::workingFileCheck(), backup::CheckState::Passed);
+    EXPECT_EQ(backup::snapshotsTaken(), n + 1);
+    for (int i = 0; i < 3; ++i) {
+        copies.tick(datdir());
+        copies.wait();
+    }
+    EXPECT_FALSE(copies.busy());
+    EXPECT_EQ(backup::snapshotsTaken(), n + 1);  // once passed, nothing more until a copy is due
+    EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())), hourlyList);
+    EXPECT_EQ(fileBytes(hourly(clock.now())), copy);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 4);
+}
+
+TEST_F(Backups, LeftoverTemporaryCopiesAreRemovedAtStartAndListedCopiesNeverTouched)
+{
+    ASSERT_FALSE(tick());
+    const QStringList keep{hourly(clock.now()), daily(clock.now().date()), backup::hourlyListPath(folder()),
+                           backup::dailyListPath(folder())};
+    QMap<QString, QByteArray> kept;
+    for (const QString& k : keep)
+        kept[k] = fileBytes(k);
+    const QStringList leftovers{QStringLiteral("20240315_15fb.bak.Ab3dE9"), QStringLiteral("20240316fb.bak.ZZZZZZ"),
+                                QStringLiteral("feibak.txt.q1w2e3"), QStringLiteral("feidbak.txt.000000")};
+    const QStringList others{QStringLiteral("20240315_15fb.bak.toolong1"), QStringLiteral("notes.bak.Ab3dE9"),
+                             QStringLiteral("20240315_15fb.bak"), QStringLiteral("A.BAK"), QStringLiteral("readme.txt")};
+    for (const QString& f : leftovers + others)
+        prog.writeFile(QStringLiteral("datbak/datbak/") + f, QByteArray(1000, 'x'));
+    prog.removeErrorLog();
+
+    backup::AutoCopies copies;
+    copies.start(datdir());
+    copies.wait();
+    for (const QString& f : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(folder() + f)) << f.toStdString();
+    for (const QString& f : others)
+        EXPECT_TRUE(QFileInfo::exists(folder() + f)) << f.toStdString();
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        EXPECT_EQ(fileBytes(it.key()), it.value()) << it.key().toStdString();
+    const QStringList log = prog.errorLogMessages();
+    ASSERT_EQ(log.size(), leftovers.size()) << log.join('\n').toStdString();
+    for (const QString& f : leftovers)
+        EXPECT_EQ(log.filter(folder() + f).size(), 1) << f.toStdString();
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("autoBackup: removed the temporary file"))) << log[0].toStdString();
+}
+
+// The copies run beside the window thread: a tick returns at once, and the thread goes on
+// serving events and running statements while a large file is copied and checked.
+TEST_F(Backups, TheWindowThreadKeepsServingWhileTheCopiesRun)
+{
+    DataModule1->exec(QStringLiteral("insert into rikau_n (cname, yibinho, su, rikaudate, bazu, rucudawei) "
+                                     "with recursive n(i) as (select 0 union all select i + 1 from n where i < 150000) "
+                                     "select '疫苗' || (i % 30), 'B' || (i % 400), 10, '2024-01-15', "
+                                     "'第' || i || '行的备注文字', '乡镇' || (i % 20) from n"));
+    ASSERT_GT(QFileInfo(prog.databasePath()).size(), 20 << 20);
+    backup::AutoCopies copies;
+    copies.tick(datdir());
+    EXPECT_FALSE(copies.busy());  // nothing before start
+    copies.start(datdir());
+    ASSERT_TRUE(copies.busy()) << "the copy ran on the calling thread";
+    int served = 0, statements = 0;
+    QTimer timer;
+    timer.setInterval(2);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++served;
+        if (DataModule1->query(QStringLiteral("select count(*) from rikau_n where cname = '疫苗7'")).value(0, 0).toLongLong() > 0)
+            ++statements;
+        copies.tick(datdir());  // ticks while it runs start nothing more
+    });
+    timer.start();
+    QElapsedTimer guard;
+    guard.start();
+    while (copies.busy() && guard.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    timer.stop();
+    EXPECT_FALSE(copies.busy());
+    EXPECT_GE(served, 3);
+    EXPECT_GE(statements, 3);
+    copies.tick(datdir());  // hands back the outcome: no failure
+    copies.wait();
+    EXPECT_EQ(backup::workingFileCheck(), backup::CheckState::Passed);
+    EXPECT_EQ(backup::readList(backup::hourlyListPath(folder())), QStringList{hourly(clock.now())});
+    SqliteDb copy;
+    copy.open(hourly(clock.now()), key());
+    EXPECT_EQ(backup::quickCheck(copy), QStringLiteral("ok"));
+    EXPECT_EQ(count(copy, QStringLiteral("rikau_n")), 150001);
+}
+
+// Writes between the chunks of a snapshot start it again, so that a copy holds one state.
+TEST_F(Backups, ACopyMadeWhileTheWindowThreadWritesHoldsOneStateOfTheFile)
+{
+    DataModule1->exec(QStringLiteral("insert into rikau_n (cname, yibinho, su, rikaudate, bazu) "
+                                     "with recursive n(i) as (select 0 union all select i + 1 from n where i < 100000) "
+                                     "select '疫苗' || (i % 30), 'B' || (i % 400), 10, '2024-01-15', '第' || i || '行' from n"));
+    backup::AutoCopies copies;
+    copies.start(datdir());
+    int writes = 0;
+    QElapsedTimer guard;
+    guard.start();
+    while (copies.busy() && guard.elapsed() < 60000) {
+        if (writes < 20) {
+            addJournalRow(JournalRow().name(QStringLiteral("写入%1").arg(writes)));
+            ++writes;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    copies.wait();
+    for (int i = 0; i < 6 && !QFileInfo::exists(hourly(clock.now())); ++i) {
+        copies.tick(datdir());
+        copies.wait();
+    }
+    ASSERT_TRUE(QFileInfo::exists(hourly(clock.now())));
+    SqliteDb copy;
+    copy.open(hourly(clock.now()), key());
+    EXPECT_EQ(backup::quickCheck(copy), QStringLiteral("ok"));
+    const qint64 rows = count(copy, QStringLiteral("rikau_n"));
+    EXPECT_GE(rows, 100001);
+    EXPECT_LE(rows, 100001 + writes);
+    // The rows written are a prefix of the writes: one state, not a mix.
+    const qint64 written = copy.query(QStringLiteral("select count(*) from rikau_n where cname like '写入%'")).value(0, 0).toLongLong();
+    EXPECT_EQ(rows - 100001, written);
+    if (written > 0)
+        EXPECT_EQ(copy.query(QStringLiteral("select max(ID) - min(ID) + 1 from rikau_n where cname like '写入%'")).value(0, 0).toLongLong(),
+                  written);
 }
 
 // ---- full backup ----------------------------------------------------------------------------

@@ -224,13 +224,6 @@ TEST(Startup, ABadDatabaseFileStopsTheStartAndStaysAsItWas)
         const char* says;  // part of the operator's message
         bool needsNonRoot = false;
     };
-    const auto overwriteMiddle = [](TempProgramDir& p) {
-        QFile f(p.databasePath());
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_GT(f.size(), 8 * 4096);
-        f.seek(f.size() / 2);
-        f.write(QByteArray(100, '\x5a'));
-    };
     const auto otherDatabase = [](TempProgramDir& p, const QByteArray& key, const char* table) {
         QFile::remove(p.databasePath());
         SqliteDb db;
@@ -239,7 +232,6 @@ TEST(Startup, ABadDatabaseFileStopsTheStartAndStaysAsItWas)
     };
     const QList<Case> cases{
         {"empty", [](TempProgramDir& p) { p.writeFile(QStringLiteral("data/qmjyi.dat"), QByteArray()); }, "是空文件"},
-        {"damaged in the middle", overwriteMiddle, "已损坏"},
         {"missing tables", [&](TempProgramDir& p) { otherDatabase(p, p.key().toLatin1(), "sanbintype"); }, "缺少用户表 WORDPASS"},
         {"read-only", [](TempProgramDir& p) { QFile::setPermissions(p.databasePath(), QFile::ReadOwner); }, "不能写入", true},
         {"unreadable key",
@@ -761,12 +753,14 @@ TEST(Startup, AnOlderJournalGainsItsLookupIndexesAtTheNextStart)
         {"rikau_n_ricutype", "CREATE INDEX rikau_n_ricutype ON rikau_n (ricutype)"}};
     for (auto it = part.begin(); it != part.end(); ++it)
         EXPECT_EQ(made.value(it.key()), it.value()) << it.key().toStdString();
-    EXPECT_EQ(made.keys(), (QStringList{"rikau_n_IDX1", "rikau_n_cname_date", "rikau_n_ricudanho", "rikau_n_ricutype",
-                                        "rikau_n_ricutype_date_note", "rikau_n_rucudawei", "rikau_n_yibinho"}));
+    EXPECT_EQ(made.keys(), (QStringList{"rikau_n_IDX1", "rikau_n_cname_date", "rikau_n_kind_cname", "rikau_n_ricudanho",
+                                        "rikau_n_ricutype", "rikau_n_ricutype_date_note", "rikau_n_rucudawei",
+                                        "rikau_n_unit_kind_date", "rikau_n_yibinho"}));
 
     // As an older version left it: none of the lookup indexes, or the one on type and date alone.
     for (const bool older : {false, true}) {
-        for (const char* ix : {"rikau_n_cname_date", "rikau_n_ricudanho", "rikau_n_ricutype_date_note"})
+        for (const char* ix : {"rikau_n_cname_date", "rikau_n_ricudanho", "rikau_n_ricutype_date_note",
+                               "rikau_n_unit_kind_date", "rikau_n_kind_cname"})
             DataModule1->exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(ix)));
         if (older)
             DataModule1->exec(QStringLiteral("CREATE INDEX rikau_n_ricutype_date ON rikau_n (ricutype, rikaudate)"));

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/dbgrid.h"
 #include "reports/SanfeiYimaoUnit1.h"
+#include "reports/journalLists.h"
 #include "reports/nianduUnit1.h"
 #include "reports/xlsxread.h"
 #include "support/fakeclock.h"
@@ -370,6 +371,49 @@ TEST_F(YearTest, WindowStartsWithThisYearAndTheFilterLists)
     // The grid fills the window below the tool strip.
     EXPECT_EQ(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->geometry().bottom(), w.rect().bottom());
     EXPECT_EQ(w.findChild<DbGrid*>(QStringLiteral("DBGridEh1"))->width(), w.width());
+}
+
+// The filter lists and the township tree read a distinct value at a time from the indexes; they
+// hold what grouping every row gives, ordered by each unit's newest order index.
+TEST_F(StatsTest, ListsOfUnitsAndVaccinesAsTheJournalsGroupingGivesThem)
+{
+    struct Row {
+        const char* vaccine;
+        const char* unit;  // null: no unit
+        int unitIndex, type, kind;
+    };
+    const Row rows[] = {
+        {"乙肝疫苗", "B乡", 2, 3, 1},   {"狂犬疫苗", "A乡", 2, 4, 1},  {"乙肝疫苗", "C乡", 1, 2, 1},
+        {"乙肝疫苗", "省疾控", 0, 0, 1}, {"狂犬疫苗", "省疾控", 0, 1, 1}, {"麻疹疫苗", "D乡", 4, 3, 0},
+        {"Zoster", "E乡", 5, 3, 1},     {"abc", "E乡", 0, 8, 1},      {"狂犬疫苗", nullptr, 3, 3, 1},
+        {"注射器", "F乡", 6, 3, 3},     {"麻疹疫苗", "G乡", 7, 7, 0},
+    };
+    for (const Row& r : rows)
+        DataModule1->exec(QStringLiteral("insert into rikau_n (cname, rucudawei, xainzhenyindex, ricutype, yesnomain, su, "
+                                         "rikaudate) values (?, ?, ?, ?, ?, -1, '2024-05-01')"),
+                          {QString::fromUtf8(r.vaccine), r.unit ? QVariant(QString::fromUtf8(r.unit)) : QVariant(),
+                           r.unitIndex, r.type, r.kind});
+    // E乡's newest row holds its order index now (0); the one before it, 5.
+    EXPECT_EQ(journallists::chargedOutUnits(),
+              (QStringList{"E乡", "C乡", "A乡", "B乡", ""}));
+    EXPECT_EQ(journallists::chargedOutVaccines(), (QStringList{"Zoster", "abc", "乙肝疫苗", "狂犬疫苗"}));
+    // Of E乡's rows only the one with index 5 is an issue; C乡 and G乡 have none.
+    EXPECT_EQ(journallists::issueUnits(), (QStringList{"A乡", "B乡", "", "D乡", "E乡", "F乡"}));
+
+    // The grouping over every row, where the order index of each unit is one.
+    DataModule1->exec(QStringLiteral("update rikau_n set xainzhenyindex = 0 where rucudawei = 'E乡'"));
+    QStringList units;
+    const ResultSet g = DataModule1->query(QStringLiteral(
+        "select rucudawei from rikau_n where ricutype>1 and yesnomain=1 GROUP BY rucudawei order by xainzhenyindex"));
+    for (int i = 0; i < g.rowCount(); ++i)
+        units << g.value(i, 0).toString();
+    EXPECT_EQ(journallists::chargedOutUnits(), units);
+    QStringList vaccines;
+    const ResultSet v = DataModule1->query(
+        QStringLiteral("select cname from rikau_n where ricutype>1 and yesnomain=1 GROUP BY cname"));
+    for (int i = 0; i < v.rowCount(); ++i)
+        vaccines << v.value(i, 0).toString();
+    EXPECT_EQ(journallists::chargedOutVaccines(), vaccines);
 }
 
 TEST_F(YearTest, SumsOfThePeriodPerUnitYearAndVaccine)
