@@ -15,6 +15,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "db/dataModuleUnit1.h"
+#include "platform/failurewords.h"
 
 namespace {
 
@@ -96,6 +97,11 @@ void TDataModule1::connectForStart()
     try {
         connect();
     } catch (const DbError& e) {
+        // Another program holding the file is no sign of damage: the file is sound once it lets go.
+        if (failurewords::kindOf(e.message()) == failurewords::Kind::Busy)
+            throw StartupStop(QStringLiteral("数据库文件 %1 正被其他程序使用（%2），程序没有改动它。"
+                                             "请关闭使用它的程序，然后重新启动。")
+                                  .arg(native(path), e.message()));
         throw StartupStop(QStringLiteral("数据库文件 %1 不能用本安装的密钥文件 %2 打开（%3）：它已损坏、不是本系统的数据库，"
                                          "或者属于另一个密钥文件。程序没有改动它。请放回与它配套的密钥文件，或者")
                               .arg(native(path), native(keyFilePath()), e.message())

@@ -13,6 +13,7 @@
 #include "db/myinifiles.h"
 #include "db/schema.h"
 #include "platform/textcodec.h"
+#include "support/foreignlock.h"
 #include "support/tempprogram.h"
 
 namespace {
@@ -284,6 +285,35 @@ TEST(Startup, ABadDatabaseFileStopsTheStartAndStaysAsItWas)
         EXPECT_EQ(p.readFile(QStringLiteral("data/qmjyi.key")), key);
         EXPECT_EQ(QDir(p.path(QStringLiteral("data"))).entryList(QDir::Files).size(), 2);
     }
+}
+
+// A sound file that another program holds (its own connection inside BEGIN EXCLUSIVE) is told as
+// held, not as damaged or of another key, and stays as it was.
+TEST(Startup, ADatabaseHeldByAnotherProgramIsToldAsHeldNotAsDamaged)
+{
+    TempProgramDir p(TempProgramDir::Start::FullStart);
+    p.dm().disconnect();
+    const QByteArray before = fileHash(p.databasePath());
+    p.removeErrorLog();
+    {
+        ForeignLock other(p.databasePath(), p.key());
+        p.recreateModule(false);
+        p.dm().DataModuleCreate();
+        const QString stop = p.dm().startupStop();
+        EXPECT_TRUE(stop.contains(QStringLiteral("正被其他程序使用"))) << stop.toStdString();
+        EXPECT_TRUE(stop.contains(QStringLiteral("database is locked"))) << stop.toStdString();
+        EXPECT_TRUE(stop.contains(p.databasePath())) << stop.toStdString();
+        EXPECT_FALSE(stop.contains(QStringLiteral("已损坏"))) << stop.toStdString();
+        EXPECT_FALSE(stop.contains(QStringLiteral("密钥"))) << stop.toStdString();
+        EXPECT_FALSE(p.dm().connected());
+        EXPECT_EQ(p.errorLogMessages().size(), 1);
+    }
+    EXPECT_EQ(fileHash(p.databasePath()), before);
+    // Once the other program lets go, the same file starts.
+    p.recreateModule(false);
+    p.dm().DataModuleCreate();
+    EXPECT_TRUE(p.dm().startupStop().isEmpty()) << p.dm().startupStop().toStdString();
+    EXPECT_TRUE(p.dm().connected());
 }
 
 TEST(Startup, TheWaysOutAreNamedAndASoundStartStopsNothing)
