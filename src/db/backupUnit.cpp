@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,7 @@
 #include "db/sqlitedb.h"
 #include "platform/dateformats.h"
 #include "platform/textcodec.h"
+#include "platform/atomicfile.h"
 #include "platform/clock.h"
 
 namespace backup {
@@ -71,70 +73,39 @@ QString systemReason(int e)
     throw AutoBackupError(QStringLiteral("%1 %2: %3").arg(what, path, reason), what + QLatin1Char(':') + reason);
 }
 
-// A file written whole under a temporary name in its folder and renamed into place by commit();
-// every failure carries the system's reason. Removed when not committed.
+// The shared whole-file writer, its failures carried as the copies' own ("cannot write <path>: <reason>").
 class AtomicFile {
 public:
-    explicit AtomicFile(const QString& target) : target_(target)
-    {
-        tmp_ = QFile::encodeName(target + QStringLiteral(".XXXXXX"));
-        fd_ = ::mkstemp(tmp_.data());
-        if (fd_ < 0)
-            failSystem(QStringLiteral("cannot write"), target, errno);
-    }
-    ~AtomicFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!done_)
-            ::unlink(tmp_.constData());
-    }
-    AtomicFile(const AtomicFile&) = delete;
-    AtomicFile& operator=(const AtomicFile&) = delete;
+    explicit AtomicFile(const QString& target) : target_(target), out_(opened(target)) {}
 
-    QString tempPath() const { return QFile::decodeName(tmp_); }
-    // Empty again, for a new start of its contents.
-    void rewind()
-    {
-        if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
-            failSystem(QStringLiteral("cannot write"), target_, errno);
-    }
-    void write(const char* data, qint64 size)
-    {
-        while (size > 0) {
-            const ssize_t n = ::write(fd_, data, size_t(size));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                failSystem(QStringLiteral("cannot write"), target_, n < 0 ? errno : ENOSPC);
-            data += n;
-            size -= n;
-        }
-    }
-    // Flushed to the disk and closed, not yet in place.
-    void finish()
-    {
-        if (::fsync(fd_) != 0)
-            failSystem(QStringLiteral("cannot write"), target_, errno);
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            failSystem(QStringLiteral("cannot write"), target_, errno);
-    }
-    void commit()
-    {
-        if (fd_ >= 0)
-            finish();
-        if (::rename(tmp_.constData(), QFile::encodeName(target_).constData()) != 0)
-            failSystem(QStringLiteral("cannot write"), target_, errno);
-        done_ = true;
-    }
+    QString tempPath() const { return out_->tempPath(); }
+    void rewind() { step([&] { out_->rewind(); }); }
+    void write(const char* data, qint64 size) { step([&] { out_->write(data, size); }); }
+    void finish() { step([&] { out_->finish(); }); }
+    void commit() { step([&] { out_->commit(); }); }
 
 private:
+    // Backup copies are readable by their owner only.
+    static std::unique_ptr<atomicfile::Writer> opened(const QString& target)
+    {
+        try {
+            return std::make_unique<atomicfile::Writer>(target, 0600);
+        } catch (const atomicfile::WriteError& e) {
+            failSystem(QStringLiteral("cannot write"), target, e.errorNumber());
+        }
+    }
+    template <typename F>
+    void step(F f)
+    {
+        try {
+            f();
+        } catch (const atomicfile::WriteError& e) {
+            failSystem(QStringLiteral("cannot write"), target_, e.errorNumber());
+        }
+    }
+
     QString target_;
-    QByteArray tmp_;
-    int fd_ = -1;
-    bool done_ = false;
+    std::unique_ptr<atomicfile::Writer> out_;
 };
 
 // Streams the file from into out.
@@ -1040,9 +1011,11 @@ int snapshotsTaken()
 
 int removeLeftoverCopies(const QString& datdir)
 {
-    // What AtomicFile makes: the copy's or the list's name, a dot and six characters of mkstemp.
+    // The copy's or the list's name, then the shared writer's marker (or, from older versions, a
+    // dot alone) and six characters of mkstemp.
     static const QRegularExpression temp(
-        QStringLiteral("^(\\d{8}(_\\d{2})?fb\\.bak|feibak\\.txt|feidbak\\.txt)\\.[A-Za-z0-9]{6}$"));
+        QStringLiteral("^(\\d{8}(_\\d{2})?fb\\.bak|feibak\\.txt|feidbak\\.txt)(\\.|%1)[A-Za-z0-9]{6}$")
+            .arg(QRegularExpression::escape(QLatin1String(atomicfile::kTempMarker))));
     const QDir folder(backupFolder(datdir));
     if (!folder.exists())
         return 0;

@@ -26,46 +26,71 @@ WriteError::WriteError(const QString& path, int errorNumber)
 {
 }
 
-void writeWhole(const QString& path, const QByteArray& bytes)
+Writer::Writer(const QString& target, unsigned newMode) : target_(target)
 {
-    QByteArray tmp = QFile::encodeName(path + QLatin1String(kTempMarker) + QStringLiteral("XXXXXX"));
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw WriteError(path, errno);
-    const auto failed = [&](int e) {
-        ::close(fd);
-        ::unlink(tmp.constData());
-        throw WriteError(path, e);
-    };
-    // The old file's permissions stay (mkstemp gives 0600).
+    tmp_ = QFile::encodeName(target + QLatin1String(kTempMarker) + QStringLiteral("XXXXXX"));
+    fd_ = ::mkostemp(tmp_.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        throw WriteError(target_, errno);
+    // mkstemp gives 0600.
     struct stat old {};
-    if (::stat(QFile::encodeName(path).constData(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
+    if (::stat(QFile::encodeName(target_).constData(), &old) == 0)
+        ::fchmod(fd_, old.st_mode & 07777);
     else
-        ::fchmod(fd, 0644);
-    const char* p = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
+        ::fchmod(fd_, mode_t(newMode));
+}
+
+Writer::~Writer()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!done_)
+        ::unlink(tmp_.constData());
+}
+
+void Writer::write(const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, size_t(size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            failed(n < 0 ? errno : ENOSPC);
-        p += n;
-        left -= n;
+            throw WriteError(target_, n < 0 ? errno : ENOSPC);
+        data += n;
+        size -= n;
     }
-    if (::fsync(fd) != 0)
-        failed(errno);
-    if (::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(tmp.constData());
-        throw WriteError(path, e);
-    }
-    if (::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.constData());
-        throw WriteError(path, e);
-    }
+}
+
+void Writer::rewind()
+{
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
+        throw WriteError(target_, errno);
+}
+
+void Writer::finish()
+{
+    if (::fsync(fd_) != 0)
+        throw WriteError(target_, errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        throw WriteError(target_, errno);
+}
+
+void Writer::commit()
+{
+    if (fd_ >= 0)
+        finish();
+    if (::rename(tmp_.constData(), QFile::encodeName(target_).constData()) != 0)
+        throw WriteError(target_, errno);
+    done_ = true;
+}
+
+void writeWhole(const QString& path, const QByteArray& bytes)
+{
+    Writer out(path);
+    out.write(bytes.constData(), bytes.size());
+    out.commit();
 }
 
 int removeLeftovers(const QString& folder)

@@ -440,7 +440,8 @@ TEST_F(Backups, LeftoverTemporaryCopiesAreRemovedAtStartAndListedCopiesNeverTouc
     for (const QString& k : keep)
         kept[k] = fileBytes(k);
     const QStringList leftovers{QStringLiteral("20240315_15fb.bak.Ab3dE9"), QStringLiteral("20240316fb.bak.ZZZZZZ"),
-                                QStringLiteral("feibak.txt.q1w2e3"), QStringLiteral("feidbak.txt.000000")};
+                                QStringLiteral("feibak.txt.q1w2e3"), QStringLiteral("feidbak.txt.000000"),
+                                QStringLiteral("20240317fb.bak.qmtmp-Xy12zW"), QStringLiteral("feibak.txt.qmtmp-abcdef")};
     const QStringList others{QStringLiteral("20240315_15fb.bak.toolong1"), QStringLiteral("notes.bak.Ab3dE9"),
                              QStringLiteral("20240315_15fb.bak"), QStringLiteral("A.BAK"), QStringLiteral("readme.txt")};
     for (const QString& f : leftovers + others)
