@@ -245,7 +245,7 @@ void BM_WebLoadLargeLedger(benchmark::State& state)
                 rssPeak = std::max(rssPeak, residentKiB());
             }
         }
-        while (server.activeConnections() > 0)
+        while (server.runningHandlers() > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const qint64 rssAfter = residentKiB();
