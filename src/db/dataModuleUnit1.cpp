@@ -7,8 +7,10 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,6 +209,18 @@ void TDataModule1::disconnect()
     const Hold held = hold();
     noteChange();
     db_.close();
+}
+
+TDataModule1::Hold TDataModule1::holdAfterOthers()
+{
+    for (;;) {
+        while (waiting_.load() > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        Hold h(mutex_, std::try_to_lock);
+        if (h.held())
+            return h;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
 }
 
 TDataModule1::Locked::Locked(TDataModule1& dm) : dm_(dm), hold_(dm.hold()), changesBefore_(0)

@@ -55,7 +55,16 @@ public:
         Hold(std::recursive_mutex& m, std::try_to_lock_t t) : lock_(m, t) {}
         std::unique_lock<std::recursive_mutex> lock_;
     };
-    [[nodiscard]] Hold hold() { return Hold(mutex_); }
+    [[nodiscard]] Hold hold()
+    {
+        ++waiting_;
+        Hold h(mutex_);
+        --waiting_;
+        return h;
+    }
+    // For work that gives way (the web pages' reads): takes the lock once no hold() waits for it,
+    // so that the window thread's statements go first.
+    [[nodiscard]] Hold holdAfterOthers();
     // Takes the lock only when no other thread holds it; held() tells which.
     [[nodiscard]] Hold tryHold() { return Hold(mutex_, std::try_to_lock); }
 
@@ -212,6 +221,7 @@ private:
 
     static inline std::atomic<quint64> changes_{0};
     std::recursive_mutex mutex_;
+    std::atomic<int> waiting_{0};  // hold() calls waiting for the lock
     SqliteDb db_;
     QByteArray key_;
     SkinAttacher* skin_ = nullptr;

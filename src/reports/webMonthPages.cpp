@@ -51,7 +51,7 @@ int monthOfKey(const QString& key)
 {
     qint64 m = 0;
     if (!parseWhole(key, m) || m < 1 || m > 12)
-        throw std::runtime_error("'" + key.toStdString() + "' is not a month");
+        throw BadParameter(QStringLiteral("yimioname"), key);
     return int(m);
 }
 
@@ -285,7 +285,7 @@ qint64 numberKey(const QString& query, const QString& name)
         v = QStringLiteral("0");
     qint64 n = 0;
     if (!parseWhole(v, n))
-        throw std::runtime_error("'" + v.toStdString() + "' is not a valid integer value");
+        throw BadParameter(name, v);
     return n;
 }
 
@@ -318,7 +318,7 @@ bool writeTownshipPage(TWebPage& page, const QString& query)
     qint64 townshipNo = 0;
     try {
         townshipNo = numberKey(query, QStringLiteral("XIAN"));
-    } catch (const std::runtime_error&) {
+    } catch (const BadParameter&) {
         townKeyOk = false;
     }
 
