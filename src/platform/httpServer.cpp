@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -40,6 +42,10 @@ constexpr size_t kMaxHead = 64 * 1024;
 constexpr size_t kConnectionMemory = 96 * 1024;
 // Threads of the library that read and write the sockets (each with its own epoll set).
 constexpr unsigned kEventThreads = 2;
+// Answers in memory that connections are sending, each buffer counted once however many send
+// it: beyond this, a further answer from this size on goes out from a temporary file instead.
+constexpr qint64 kInFlightBytes = 64 << 20;
+constexpr qsizetype kLargeAnswer = 64 << 10;
 
 bool namesCharset(const QByteArray& contentType)
 {
@@ -197,12 +203,66 @@ MHD_Result checkHeader(void* cls, MHD_ValueKind, const char* key, size_t keyLen,
     return MHD_YES;
 }
 
+// The answers in memory that connections are sending, by their bytes.
+struct InFlight {
+    std::mutex m;
+    QHash<const char*, int> senders;
+    qint64 bytes = 0;
+};
+
+// What a connection keeps of an answer in memory while it sends it.
+struct Kept {
+    QByteArray bytes;
+    InFlight* counted = nullptr;  // set when the bytes count in flight
+};
+
+void letGo(void* p)
+{
+    auto* k = static_cast<Kept*>(p);
+    if (k->counted) {
+        std::lock_guard<std::mutex> g(k->counted->m);
+        auto it = k->counted->senders.find(k->bytes.constData());
+        if (it != k->counted->senders.end() && --it.value() == 0) {
+            k->counted->senders.erase(it);
+            k->counted->bytes -= k->bytes.size();
+        }
+    }
+    delete k;
+}
+
+// The bytes in a temporary file of their own, read from the start; -1 when none can be made.
+int temporaryCopy(const QByteArray& bytes)
+{
+    const char* dir = std::getenv("TMPDIR");
+    const std::string folder = dir && *dir ? dir : "/tmp";
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string name = folder + "/answer.XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(name.c_str());
+    }
+    if (fd < 0)
+        return -1;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0 && errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+        done += n > 0 ? n : 0;
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
 }  // namespace
 
 struct HttpServer::Impl {
     Handler handler;
     MHD_Daemon* daemon = nullptr;
     Pool pool;
+    InFlight inFlight;
     std::atomic<int> open{0};
     int port = -1;
     int timeoutSeconds = kConnectionTimeoutSeconds;
@@ -247,25 +307,46 @@ struct HttpServer::Impl {
             --self->open;
     }
 
-    static MHD_Result queue(MHD_Connection* c, const Response& out, bool close)
+    static MHD_Response* fromFile(int fd, qint64 size)
     {
-        MHD_Response* r = nullptr;
-        if (out.file) {
-            const int fd = ::fcntl(out.file->fd(), F_DUPFD_CLOEXEC, 0);
-            if (fd >= 0) {
-                r = MHD_create_response_from_fd64(uint64_t(out.file->size()), fd);
-                if (!r)
-                    ::close(fd);
-            }
-        } else {
-            // The connection keeps a reference to the bytes, not a copy of them.
-            auto* keep = new QByteArray(out.body);
-            r = MHD_create_response_from_buffer_with_free_callback_cls(
-                size_t(keep->size()), const_cast<char*>(keep->constData()),
-                [](void* p) { delete static_cast<QByteArray*>(p); }, keep);
-            if (!r)
+        MHD_Response* r = fd >= 0 ? MHD_create_response_from_fd64(uint64_t(size), fd) : nullptr;
+        if (!r && fd >= 0)
+            ::close(fd);
+        return r;
+    }
+
+    // The connection keeps a reference to the bytes, not a copy of them; while answers in memory
+    // in flight are over their bound, a large one goes out from a file instead.
+    static MHD_Response* fromBytes(const QByteArray& bytes, InFlight* inFlight)
+    {
+        auto* keep = new Kept{bytes, nullptr};
+        if (inFlight && bytes.size() >= kLargeAnswer) {
+            std::unique_lock<std::mutex> g(inFlight->m);
+            auto it = inFlight->senders.find(bytes.constData());
+            if (it != inFlight->senders.end()) {
+                ++it.value();
+                keep->counted = inFlight;
+            } else if (inFlight->bytes + bytes.size() <= kInFlightBytes) {
+                inFlight->senders.insert(bytes.constData(), 1);
+                inFlight->bytes += bytes.size();
+                keep->counted = inFlight;
+            } else {
+                g.unlock();
                 delete keep;
+                return fromFile(temporaryCopy(bytes), bytes.size());
+            }
         }
+        MHD_Response* r = MHD_create_response_from_buffer_with_free_callback_cls(
+            size_t(keep->bytes.size()), const_cast<char*>(keep->bytes.constData()), &letGo, keep);
+        if (!r)
+            letGo(keep);
+        return r;
+    }
+
+    static MHD_Result queue(MHD_Connection* c, const Response& out, bool close, InFlight* inFlight = nullptr)
+    {
+        MHD_Response* r = out.file ? fromFile(::fcntl(out.file->fd(), F_DUPFD_CLOEXEC, 0), out.file->size())
+                                   : fromBytes(out.body, inFlight);
         if (!r)
             return MHD_NO;
         QByteArray type = out.contentType;
@@ -361,7 +442,9 @@ struct HttpServer::Impl {
                     self->pool.cv.notify_all();
                 }
             }
-            return queue(c, x->response, false);
+            const MHD_Result queued = queue(c, x->response, false, &self->inFlight);
+            x->response = Response();  // the connection holds what it sends
+            return queued;
         }
         return MHD_NO;
     }
@@ -471,6 +554,10 @@ bool HttpServer::start(const QString& host, int port, QString* error)
     const int fd = listenOn(host, port, error);
     if (fd < 0)
         return false;
+    // Large blocks (page texts, answers) are mapped and unmapped on their own, so that memory
+    // freed after a large answer goes back to the system instead of staying in a thread's heap.
+    static std::once_flag mmapLarge;
+    std::call_once(mmapLarge, [] { mallopt(M_MMAP_THRESHOLD, 256 * 1024); });
     Impl* impl = d_.get();
     {
         std::lock_guard<std::mutex> g(impl->pool.m);

@@ -142,7 +142,7 @@ void ledgerNumber(TWebPage& page, std::string_view open, qint64 n)
 
 // Journal rows of a ledger page read under the lock at a time: the window thread's statements
 // wait at most for one such read.
-constexpr int kLedgerSlice = 1000;
+constexpr int kLedgerSlice = 250;
 
 // This year's journal rows of the vaccine after the row of (date, ID), each once, with the batch
 // master row of its own vaccine and batch when there is one; the year is a text range on the

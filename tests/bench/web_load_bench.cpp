@@ -37,6 +37,7 @@
 #include "reports/webPages.h"
 #include "reports/sanyuoutkauUnit1.h"
 #include "reports/yimaoyaoUnit1.h"
+#include "support/procstat.h"
 #include "support/rawhttp.h"
 
 namespace {
@@ -106,20 +107,8 @@ struct Store {
     QByteArray ledgerTarget() const { return "/yaomo.htm?yimioname=" + QByteArray::number(ledgerId); }
 };
 
-qint64 residentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmRSS:"))
-            return l.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
+using procstat::residentKiB;
+using procstat::threadCount;
 
 double median(std::vector<double> v)
 {
@@ -178,20 +167,53 @@ Openings openFor(int ms)
     return o;
 }
 
+// One request with "Connection: close"; the size of its body, read and dropped (-1: no answer).
+qint64 fetchDropping(int port, const QByteArray& target)
+{
+    rawhttp::Connection c(port);
+    if (!c.send("GET " + target + " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n"))
+        return -1;
+    QByteArray head;
+    char buf[1 << 16];
+    qint64 body = -1;
+    for (;;) {
+        pollfd p{c.fd(), POLLIN, 0};
+        if (::poll(&p, 1, 60000) <= 0)
+            return -1;
+        const ssize_t n = ::recv(c.fd(), buf, sizeof buf, 0);
+        if (n <= 0)
+            return body;
+        if (body >= 0) {
+            body += n;
+            continue;
+        }
+        head.append(buf, n);
+        if (const qsizetype end = head.indexOf("\r\n\r\n"); end >= 0)
+            body = head.size() - end - 4;
+    }
+}
+
 double maxOf(const std::vector<double>& v)
 {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// Starts the server on a free loopback port; false (the benchmark skipped) when it cannot.
+bool startServer(httpserver::HttpServer& server, benchmark::State& state)
+{
+    QString error;
+    if (server.start(QStringLiteral("127.0.0.1"), 0, &error))
+        return true;
+    state.SkipWithError(error.toStdString().c_str());
+    return false;
 }
 
 void BM_WebLoadLargeLedger(benchmark::State& state)
 {
     Store store(8, 100000, 20000);
     httpserver::HttpServer server(&fweb::server1CommandGet);
-    QString error;
-    if (!server.start(QStringLiteral("127.0.0.1"), 0, &error)) {
-        state.SkipWithError(error.toStdString().c_str());
+    if (!startServer(server, state))
         return;
-    }
     const int port = server.port();
     const QByteArray target = store.ledgerTarget();
     const QString year = QStringLiteral("%1").arg(sysclock::today().year());
@@ -230,35 +252,42 @@ void BM_WebLoadLargeLedger(benchmark::State& state)
         const double answerMs = double(e.nsecsElapsed()) / 1e6;
 
         openFor(0);  // first openings make what later ones reuse
-        const Openings idle = openFor(4000);
 
-        // Three clients fetch the page: the same request again and again, then one whose page is
-        // built anew each time (leading zeros make another key for the same vaccine).
-        const auto underLoad = [&](bool fresh, int* fetchedOut) {
+        // Three clients fetch the page: the same request again and again, or one whose page is
+        // built anew each time (leading zeros make another key for the same vaccine). They read
+        // and drop the bytes, as a browser on another machine costs this one nothing. The phases
+        // take turns, four rounds of each, so that what else the machine does meets them alike.
+        const auto phase = [&](int clientsMode, int ms, Openings& into, int& fetchedOut) {
             std::atomic<bool> stop{false};
             std::atomic<int> fetched{0}, n{0};
             std::vector<std::thread> clients;
-            for (int c = 0; c < 3; ++c)
+            for (int c = 0; c < (clientsMode ? 3 : 0); ++c)
                 clients.emplace_back([&] {
                     while (!stop) {
                         QByteArray t = target;
-                        if (fresh)
+                        if (clientsMode == 2)
                             t.replace("yimioname=", "yimioname=" + QByteArray(1 + n++ % 15, '0'));
-                        if (rawhttp::get(port, t).body.size() == got)
+                        if (fetchDropping(port, t) == got)
                             ++fetched;
                     }
                 });
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the clients are building
-            const Openings o = openFor(6000);
+            if (clientsMode)
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the clients are at work
+            const Openings o = openFor(ms);
             stop = true;
             for (auto& t : clients)
                 t.join();
-            *fetchedOut = fetched;
-            return o;
+            into.batch.insert(into.batch.end(), o.batch.begin(), o.batch.end());
+            into.journal.insert(into.journal.end(), o.journal.begin(), o.journal.end());
+            fetchedOut += fetched;
         };
-        int fetchedSame = 0, fetchedFresh = 0;
-        const Openings load = underLoad(false, &fetchedSame);
-        const Openings built = underLoad(true, &fetchedFresh);
+        Openings idle, load, built;
+        int fetchedNone = 0, fetchedSame = 0, fetchedFresh = 0;
+        for (int round = 0; round < 4; ++round) {
+            phase(0, 1500, idle, fetchedNone);
+            phase(1, 1500, load, fetchedSame);
+            phase(2, 1500, built, fetchedFresh);
+        }
 
         state.SetIterationTime(1);
         state.counters["page_MB"] = pageMB;
@@ -300,11 +329,8 @@ void BM_WebLoadUnreadAnswers(benchmark::State& state)
 {
     Store store(8, 100000, 20000);
     httpserver::HttpServer server(&fweb::server1CommandGet);
-    QString error;
-    if (!server.start(QStringLiteral("127.0.0.1"), 0, &error)) {
-        state.SkipWithError(error.toStdString().c_str());
+    if (!startServer(server, state))
         return;
-    }
     const int port = server.port();
     const QByteArray target = store.ledgerTarget();
     const int clients = qEnvironmentVariableIsSet("QM_BENCH_UNREAD") ? qEnvironmentVariableIntValue("QM_BENCH_UNREAD") : 64;
@@ -359,7 +385,8 @@ int openFrom(const char* from, int port)
 }
 
 // A request from 127.0.0.3 while 127.0.0.2 holds 6,000 idle connections and 300 heads that come
-// a byte a second: its time, for 20 requests one after another (each given up after 90 s).
+// a byte a second: its time, for 20 requests one after another (QM_BENCH_OTHER of them when
+// told; each given up after 120 s).
 void BM_WebLoadOtherAddressBesideIdleConnections(benchmark::State& state)
 {
     Store store(8, 100, 0);
@@ -368,11 +395,8 @@ void BM_WebLoadOtherAddressBesideIdleConnections(benchmark::State& state)
     lim.rlim_cur = lim.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &lim);
     httpserver::HttpServer server(&fweb::server1CommandGet);
-    QString error;
-    if (!server.start(QStringLiteral("127.0.0.1"), 0, &error)) {
-        state.SkipWithError(error.toStdString().c_str());
+    if (!startServer(server, state))
         return;
-    }
     const int port = server.port();
     rawhttp::get(port, "/index.htm");
     for (auto _ : state) {
@@ -396,12 +420,13 @@ void BM_WebLoadOtherAddressBesideIdleConnections(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::seconds(3));  // the connections are in
         std::vector<double> waits;
         int answered = 0;
-        for (int i = 0; i < 20; ++i) {
+        const int requests = qEnvironmentVariableIsSet("QM_BENCH_OTHER") ? qEnvironmentVariableIntValue("QM_BENCH_OTHER") : 20;
+        for (int i = 0; i < requests; ++i) {
             QElapsedTimer e;
             e.start();
             rawhttp::Connection c(port, "127.0.0.3");
             c.send("GET /index.htm HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
-            answered += c.receiveAnswer(90000).startsWith("HTTP/1.1 200");
+            answered += c.receiveAnswer(120000).startsWith("HTTP/1.1 200");
             waits.push_back(double(e.nsecsElapsed()) / 1e6);
         }
         stop = true;

@@ -2,7 +2,6 @@
 // threads, connection bounds and timeouts, stop, shared answers.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryFile>
@@ -15,6 +14,7 @@
 #include <fcntl.h>
 
 #include "platform/httpServer.h"
+#include "support/procstat.h"
 #include "support/rawhttp.h"
 
 using httpserver::HttpServer;
@@ -278,21 +278,8 @@ TEST(HttpServer, BindFailureIsReported)
 }
 
 
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-qint64 residentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmRSS:"))
-            return l.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using procstat::residentKiB;
+using procstat::threadCount;
 
 // A handler that waits inside until it is let go, counting who is inside.
 struct Gate {
@@ -486,6 +473,36 @@ TEST(HttpServer, LargeAnswersGoOutFromOneSharedCopy)
     EXPECT_LT(grown, 4 * 32 * 1024) << grown << " KiB for 16 readers of 32 MiB";
     // Each of them still gets the whole answer when it reads.
     EXPECT_EQ(rawhttp::parse(readers.front()->receiveAnswer()).value(0).body.size(), big.size());
+}
+
+// Distinct large answers that nobody reads: those beyond the bound of answers in memory go out
+// from temporary files, so memory stops growing with them.
+TEST(HttpServer, AnswersInMemoryInFlightAreBounded)
+{
+    constexpr int kReaders = 32;
+    constexpr qsizetype kSize = 8 << 20;
+    std::atomic<int> made{0};
+    HttpServer s([&](const httpserver::Request&, httpserver::Response& a) {
+        a.body = QByteArray(kSize, char('a' + made++ % 26));
+    });
+    ASSERT_TRUE(s.start(QStringLiteral("127.0.0.1"), 0));
+    const qint64 before = residentKiB();
+    std::vector<std::unique_ptr<rawhttp::Connection>> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        readers.push_back(std::make_unique<rawhttp::Connection>(s.port(), i % 2 ? "127.0.0.2" : "127.0.0.3"));
+        readers.back()->send("GET /big HTTP/1.1\r\nHost: h\r\n\r\n");
+    }
+    while (made < kReaders || s.runningHandlers() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const qint64 grown = residentKiB() - before;
+    EXPECT_LT(grown, 128 * 1024) << grown << " KiB for " << kReaders << " unread answers of 8 MiB";
+    // Each still gets its own whole answer.
+    for (int i : {0, kReaders - 1}) {
+        const QByteArray body = rawhttp::parse(readers[size_t(i)]->receiveAnswer()).value(0).body;
+        EXPECT_EQ(body.size(), kSize) << i;
+        EXPECT_EQ(body.count(body.front()), kSize) << i;
+    }
 }
 
 }  // namespace
