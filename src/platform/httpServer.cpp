@@ -41,7 +41,7 @@ constexpr size_t kMaxHead = 64 * 1024;
 // Memory of one connection for its head; a head that does not fit gets the library's own refusal.
 constexpr size_t kConnectionMemory = 96 * 1024;
 // Threads of the library that read and write the sockets (each with its own epoll set).
-constexpr unsigned kEventThreads = 2;
+constexpr unsigned kEventThreads = 4;
 // Answers in memory that connections are sending, each buffer counted once however many send
 // it: beyond this, a further answer from this size on goes out from a temporary file instead.
 constexpr qint64 kInFlightBytes = 64 << 20;
@@ -260,6 +260,7 @@ int temporaryCopy(const QByteArray& bytes)
 
 struct HttpServer::Impl {
     Handler handler;
+    QuickHandler quick;
     MHD_Daemon* daemon = nullptr;
     Pool pool;
     InFlight inFlight;
@@ -421,6 +422,16 @@ struct HttpServer::Impl {
         }
         if (x->refusal)
             return refuse(c, x->refusal);
+        if (x->state == Exchange::Reading && self->quick) {
+            Response out;
+            bool answered = false;
+            try {
+                answered = self->quick(x->request, out);
+            } catch (...) {
+            }
+            if (answered)
+                return queue(c, out, false, &self->inFlight);
+        }
         if (x->state == Exchange::Reading) {
             std::lock_guard<std::mutex> g(self->pool.m);
             if (self->pool.stopping)
@@ -484,9 +495,10 @@ struct HttpServer::Impl {
     }
 };
 
-HttpServer::HttpServer(Handler handler) : d_(std::make_unique<Impl>())
+HttpServer::HttpServer(Handler handler, QuickHandler quick) : d_(std::make_unique<Impl>())
 {
     d_->handler = std::move(handler);
+    d_->quick = std::move(quick);
 }
 
 HttpServer::~HttpServer()

@@ -1,7 +1,8 @@
 #pragma once
-// The program's HTTP listener over GNU libmicrohttpd: one event thread holds every connection
-// (idle and slow ones cost no thread), a bounded pool runs the handler, and every request of
-// every method reaches one handler with the decoded path and the raw, undecoded query string.
+// The program's HTTP listener over GNU libmicrohttpd: a few event threads hold every connection
+// (idle and slow ones cost no thread of their own), a bounded pool runs the handler, and every
+// request of every method reaches one handler with the decoded path and the raw, undecoded query
+// string.
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -46,6 +47,9 @@ struct Response {
 
 // Runs on a thread of the handler pool; an exception it throws is answered with status 500.
 using Handler = std::function<void(const Request&, Response&)>;
+// Runs on the event thread before the handler, and must never wait: answers when it can at once
+// (true), else leaves the request to the handler (false).
+using QuickHandler = std::function<bool(const Request&, Response&)>;
 
 class HttpServer {
 public:
@@ -62,7 +66,7 @@ public:
     // The content type of the answers the server gives itself (400, 413, 414, 500 without one).
     static constexpr const char* kOwnContentType = "text/html;Charset=gb2312";
 
-    explicit HttpServer(Handler handler);
+    explicit HttpServer(Handler handler, QuickHandler quick = {});
     ~HttpServer();  // stops
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -501,17 +501,59 @@ QString webRoot()
 
 // ---- the handler -----------------------------------------------------------------------
 
-void server1CommandGet(const httpserver::Request& request, httpserver::Response& response)
+namespace {
+
+// The upper-cased name of the request's file in the web root (empty when it is no plain file name).
+QString requestName(const QString& document)
 {
-    response.charSet = "gb2312";
-    response.contentType = "text/html;Charset=gb2312";
-    const QString document = decodeDocument(request.path);
     QString name = document == QLatin1String("/") ? QStringLiteral("index.htm") : document;
     name = upperAscii(name);
     const qsizetype slash = name.indexOf(QLatin1Char('/'));
     if (slash >= 0)
         name = name.mid(slash + 1);
-    if (!isPlainName(name))
+    return isPlainName(name) ? name : QString();
+}
+
+void answerWith(httpserver::Response& response, const PageAnswer& answer)
+{
+    response.status = 200;
+    response.body = answer.bytes;
+    response.file = answer.file;
+}
+
+}  // namespace
+
+bool server1AnswerReady(const httpserver::Request& request, httpserver::Response& response)
+{
+    response.charSet = "gb2312";
+    response.contentType = "text/html;Charset=gb2312";
+    const QString document = decodeDocument(request.path);
+    const QString name = requestName(document);
+    if (name.isEmpty()) {
+        answerNotFound(response, document);
+        return true;
+    }
+    const Page page = pageFor(name);
+    if (!page.writer || !DataModule1)
+        return false;
+    PageAnswer answer;
+    if (!pageCache().find(pageKey(page, textcodec::fromCodePage936(request.rawQuery)), currentGeneration(), answer, false))
+        return false;
+    // Rewriting the page file is the handler's work.
+    if (keepsFile(name) && !pageFiles().holds(name, answer.serial))
+        return false;
+    pageCache().countHit();
+    answerWith(response, answer);
+    return true;
+}
+
+void server1CommandGet(const httpserver::Request& request, httpserver::Response& response)
+{
+    response.charSet = "gb2312";
+    response.contentType = "text/html;Charset=gb2312";
+    const QString document = decodeDocument(request.path);
+    const QString name = requestName(document);
+    if (name.isEmpty())
         return answerNotFound(response, document);
 
     if (const Page page = pageFor(name); page.writer) {
@@ -522,9 +564,7 @@ void server1CommandGet(const httpserver::Request& request, httpserver::Response&
         } catch (const BadParameter& e) {
             return answerBadParameter(response, e);
         }
-        response.status = 200;
-        response.body = answer.bytes;
-        response.file = answer.file;
+        answerWith(response, answer);
         return;
     }
     const QString actual = findInWebRoot(name);

@@ -71,8 +71,11 @@ private:
 // ProgramDir + "qmROOT/".
 QString webRoot();
 
-// The handler of every request (any method), run on the request's connection thread.
+// The handler of every request (any method), run on a thread of the server's handler pool.
 void server1CommandGet(const httpserver::Request& request, httpserver::Response& response);
+// The same answer when it is ready without waiting: a page reused whose file holds it already,
+// or a name that is no plain file name (404). False leaves the request to server1CommandGet.
+bool server1AnswerReady(const httpserver::Request& request, httpserver::Response& response);
 
 // ---- page framework --------------------------------------------------------------------
 // The head with its cache lines and the style block; tdFont is the size of "td{font-size:..}".

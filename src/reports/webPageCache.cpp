@@ -57,7 +57,19 @@ void PageFiles::saveLocked(const QString& name, const PageAnswer& answer)
 
 // ---- page cache ------------------------------------------------------------------------
 
-bool PageCache::find(const QByteArray& key, const Generation& gen, Answer& out)
+bool PageFiles::holds(const QString& name, quint64 serial)
+{
+    std::lock_guard<std::mutex> g(m_);
+    return holds_.value(webRoot() + name) == serial;
+}
+
+void PageCache::countHit()
+{
+    std::lock_guard<std::mutex> g(m_);
+    ++hits_;
+}
+
+bool PageCache::find(const QByteArray& key, const Generation& gen, Answer& out, bool count)
 {
     std::lock_guard<std::mutex> g(m_);
     if (!(gen == gen_))
@@ -67,7 +79,7 @@ bool PageCache::find(const QByteArray& key, const Generation& gen, Answer& out)
         return false;
     lru_.splice(lru_.begin(), lru_, it->second);
     out = it->second->answer;
-    ++hits_;
+    hits_ += count ? 1 : 0;
     return true;
 }
 

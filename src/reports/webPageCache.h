@@ -50,6 +50,8 @@ public:
     // The page's temporary file (a page in a file) becomes the named file.
     void place(const QString& name, const QByteArray& tempPath, quint64 serial);
     void ensure(const QString& name, const PageAnswer& answer);
+    // Whether the named file holds the answer of that serial number now.
+    bool holds(const QString& name, quint64 serial);
 
 private:
     void saveLocked(const QString& name, const PageAnswer& answer);
@@ -69,7 +71,9 @@ public:
     };
     using Answer = PageAnswer;
 
-    bool find(const QByteArray& key, const Generation& gen, Answer& out);
+    // A reused answer; counted as a hit unless only looked at (then count it with countHit()).
+    bool find(const QByteArray& key, const Generation& gen, Answer& out, bool count = true);
+    void countHit();
     void store(const QByteArray& key, const Generation& gen, const Answer& answer);
     PageCacheStats stats();
 

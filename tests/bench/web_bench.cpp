@@ -136,7 +136,7 @@ struct WebBenchEnv {
         DataModule1 = new TDataModule1;
         DataModule1->DataModuleCreate();
         fill();
-        server = std::make_unique<httpserver::HttpServer>(&fweb::server1CommandGet);
+        server = std::make_unique<httpserver::HttpServer>(&fweb::server1CommandGet, &fweb::server1AnswerReady);
         if (!server->start(QStringLiteral("127.0.0.1"), 0, &error))
             return;
         startNginx();

@@ -211,7 +211,7 @@ bool startServer(httpserver::HttpServer& server, benchmark::State& state)
 void BM_WebLoadLargeLedger(benchmark::State& state)
 {
     Store store(8, 100000, 20000);
-    httpserver::HttpServer server(&fweb::server1CommandGet);
+    httpserver::HttpServer server(&fweb::server1CommandGet, &fweb::server1AnswerReady);
     if (!startServer(server, state))
         return;
     const int port = server.port();
@@ -324,11 +324,12 @@ void BM_WebLoadLargeLedger(benchmark::State& state)
 }
 
 // Clients that ask for the large page and read nothing: resident memory before, at its peak and
-// after they give up.
+// after they give up. The page is built once before; the clients come 600 ms apart, so that a
+// server that builds or copies the page for each of them does so for each.
 void BM_WebLoadUnreadAnswers(benchmark::State& state)
 {
     Store store(8, 100000, 20000);
-    httpserver::HttpServer server(&fweb::server1CommandGet);
+    httpserver::HttpServer server(&fweb::server1CommandGet, &fweb::server1AnswerReady);
     if (!startServer(server, state))
         return;
     const int port = server.port();
@@ -341,11 +342,14 @@ void BM_WebLoadUnreadAnswers(benchmark::State& state)
         qint64 rssPeak = rssBefore;
         {
             std::vector<std::unique_ptr<rawhttp::Connection>> idle;
+            // One after another, each when the answer of the one before is ready, as browsers come.
             for (int c = 0; c < clients; ++c) {
                 idle.push_back(std::make_unique<rawhttp::Connection>(port, c % 2 ? "127.0.0.2" : "127.0.0.3"));
                 idle.back()->send("GET " + target + " HTTP/1.1\r\nHost: h\r\n\r\n");
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                rssPeak = std::max(rssPeak, residentKiB());
             }
-            for (int i = 0; i < 100; ++i) {
+            for (int i = 0; i < 50; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 rssPeak = std::max(rssPeak, residentKiB());
             }
@@ -394,7 +398,7 @@ void BM_WebLoadOtherAddressBesideIdleConnections(benchmark::State& state)
     ::getrlimit(RLIMIT_NOFILE, &lim);
     lim.rlim_cur = lim.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &lim);
-    httpserver::HttpServer server(&fweb::server1CommandGet);
+    httpserver::HttpServer server(&fweb::server1CommandGet, &fweb::server1AnswerReady);
     if (!startServer(server, state))
         return;
     const int port = server.port();

@@ -55,7 +55,7 @@ QList<QStringList> townshipRows(const QString& page)
 
 class Web2Test : public ::testing::Test {
 protected:
-    Web2Test() : clock(QDateTime(QDate(2024, 6, 15), QTime(10, 0))), server(fweb::server1CommandGet) {}
+    Web2Test() : clock(QDateTime(QDate(2024, 6, 15), QTime(10, 0))), server(fweb::server1CommandGet, fweb::server1AnswerReady) {}
 
     void SetUp() override
     {

@@ -79,7 +79,7 @@ QString checkLine(const QString& page)
 // on a free loopback port.
 class WebTest : public ::testing::Test {
 protected:
-    WebTest() : clock(QDateTime(QDate(2024, 6, 15), QTime(10, 0))), server(fweb::server1CommandGet) {}
+    WebTest() : clock(QDateTime(QDate(2024, 6, 15), QTime(10, 0))), server(fweb::server1CommandGet, fweb::server1AnswerReady) {}
 
     void SetUp() override
     {
@@ -560,6 +560,36 @@ TEST_F(WebTest, AReusedAnswerNeedsNoLockAndKeepsItsBytesAndHeaders)
     // Another raw query is another answer.
     get("/yaomo.htm?yimioname=01");
     EXPECT_EQ(fweb::pageCacheStats().builds, after.builds + 1);
+}
+
+// Builds that wait for the lock fill every handler thread; a page reused from the cache is
+// answered all the same, and so is a request from an address whose share is free.
+TEST_F(WebTest, AReusedPageIsAnsweredWhileEveryHandlerWaits)
+{
+    addMenuTypes();
+    addLedgerJournal();
+    const QByteArray expected = goldenPage("web_ledger_golden.txt");
+    ASSERT_EQ(get("/yaomo.htm?yimioname=1").body, expected);
+    std::vector<std::thread> builds;
+    std::atomic<int> built{0};
+    {
+        auto windowThread = DataModule1->hold();
+        const char* const from[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+        for (int i = 0; i < 8; ++i)
+            builds.emplace_back([&, i] {
+                built += rawhttp::get(server.port(), "/sanyu.htm?yimioname=" + QByteArray::number(10 + i), from[i % 4]).status == 200;
+            });
+        while (server.runningHandlers() < httpserver::HttpServer::kHandlerThreads)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        auto reused = std::async(std::launch::async, [&] { return get("/YAOMO.HTM?yimioname=1&x=2"); });
+        const bool answered = reused.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        EXPECT_TRUE(answered);
+        windowThread.release();
+        EXPECT_EQ(reused.get().body, expected);
+    }
+    for (auto& t : builds)
+        t.join();
+    EXPECT_EQ(built, 8);
 }
 
 TEST_F(WebTest, EveryChangeThroughTheDataModuleShowsOnTheNextRequest)
