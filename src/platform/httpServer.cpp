@@ -41,7 +41,7 @@ constexpr size_t kMaxHead = 64 * 1024;
 // Memory of one connection for its head; a head that does not fit gets the library's own refusal.
 constexpr size_t kConnectionMemory = 96 * 1024;
 // Threads of the library that read and write the sockets (each with its own epoll set).
-constexpr unsigned kEventThreads = 4;
+constexpr unsigned kEventThreads = 8;
 // Answers in memory that connections are sending, each buffer counted once however many send
 // it: beyond this, a further answer from this size on goes out from a temporary file instead.
 constexpr qint64 kInFlightBytes = 64 << 20;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <atomic>
+#include <ctime>
 #include <stdexcept>
 
 #include <cstdio>
@@ -191,9 +192,34 @@ quint64 nextSerial()
     return ++lastSerial;
 }
 
+namespace {
+
+// Today by the system clock, without the time zone's lock on every request: the day is worked out
+// again only when the time leaves the day's span (or another clock is installed).
+QDate today()
+{
+    if (!dynamic_cast<const sysclock::SystemClock*>(&sysclock::clock()))
+        return sysclock::today();
+    static std::mutex m;
+    static QDate day;
+    static std::atomic<qint64> from{1}, until{0};  // the day's span, seconds since the epoch
+    const qint64 t = std::time(nullptr);
+    if (t >= from.load() && t < until.load()) {
+        std::lock_guard<std::mutex> g(m);
+        return day;
+    }
+    std::lock_guard<std::mutex> g(m);
+    day = sysclock::today();
+    from = QDateTime(day, QTime(0, 0)).toSecsSinceEpoch();
+    until = QDateTime(day.addDays(1), QTime(0, 0)).toSecsSinceEpoch();
+    return day;
+}
+
+}  // namespace
+
 PageCache::Generation currentGeneration()
 {
-    return {TDataModule1::changeCount(), sysclock::today()};
+    return {TDataModule1::changeCount(), today()};
 }
 
 void watchReadGeneration(PageCache::Generation* gen)

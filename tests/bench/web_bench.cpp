@@ -28,11 +28,13 @@
 
 #ifdef QM_BENCH_EVHTTP
 #include <event2/buffer.h>
+#include <event2/bufferevent.h>
 #include <event2/event.h>
 #include <event2/http.h>
 #include <event2/keyvalq_struct.h>
 #include <event2/thread.h>
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <sys/stat.h>
 #include <thread>
 #endif
@@ -76,6 +78,10 @@ public:
 private:
     static void serve(evhttp_request* req, void* self)
     {
+        // As the other two servers do, answers go out without waiting for the client's ACK.
+        const int sock = bufferevent_getfd(evhttp_connection_get_bufferevent(evhttp_request_get_connection(req)));
+        int one = 1;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         const char* path = evhttp_uri_get_path(evhttp_request_get_evhttp_uri(req));
         const QString file = static_cast<EvhttpPeer*>(self)->root_ + QString::fromUtf8(path ? path : "/").mid(1).toUpper();
         const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);

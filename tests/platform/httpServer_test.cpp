@@ -281,6 +281,13 @@ TEST(HttpServer, BindFailureIsReported)
 using procstat::residentKiB;
 using procstat::threadCount;
 
+// A sanitizer's allocator keeps freed memory for a while: resident memory says nothing then.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryTells = false;
+#else
+constexpr bool kMemoryTells = true;
+#endif
+
 // A handler that waits inside until it is let go, counting who is inside.
 struct Gate {
     std::mutex m;
@@ -470,7 +477,8 @@ TEST(HttpServer, LargeAnswersGoOutFromOneSharedCopy)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const qint64 grown = residentKiB() - before;
-    EXPECT_LT(grown, 4 * 32 * 1024) << grown << " KiB for 16 readers of 32 MiB";
+    if (kMemoryTells)
+        EXPECT_LT(grown, 4 * 32 * 1024) << grown << " KiB for 16 readers of 32 MiB";
     // Each of them still gets the whole answer when it reads.
     EXPECT_EQ(rawhttp::parse(readers.front()->receiveAnswer()).value(0).body.size(), big.size());
 }
@@ -496,7 +504,8 @@ TEST(HttpServer, AnswersInMemoryInFlightAreBounded)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const qint64 grown = residentKiB() - before;
-    EXPECT_LT(grown, 128 * 1024) << grown << " KiB for " << kReaders << " unread answers of 8 MiB";
+    if (kMemoryTells)
+        EXPECT_LT(grown, 128 * 1024) << grown << " KiB for " << kReaders << " unread answers of 8 MiB";
     // Each still gets its own whole answer.
     for (int i : {0, kReaders - 1}) {
         const QByteArray body = rawhttp::parse(readers[size_t(i)]->receiveAnswer()).value(0).body;

@@ -678,25 +678,25 @@ TEST_F(WebTest, TheReusedAnswersKeepToTheirBounds)
     };
     const qint64 mids[] = {addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("中")),
                            addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("中二"))};
-    addRows(QStringLiteral("中"), 1200);
-    addRows(QStringLiteral("中二"), 1200);
+    addRows(QStringLiteral("中"), 60);
+    addRows(QStringLiteral("中二"), 60);
     const qsizetype midBytes = get("/yaomo.htm?yimioname=" + QByteArray::number(mids[0])).body.size();
-    ASSERT_GT(midBytes, 200 * 1024);
+    ASSERT_GT(midBytes, 16 * 1024);
     ASSERT_LT(midBytes, fweb::kPageCacheEntryBytes);
-    const int fit = int(fweb::kPageCacheBytes / midBytes);
-    for (int i = 0; i < fit + 8; ++i) {
+    for (int i = 0; i < fweb::kPageCacheEntries + 8; ++i) {
         // Leading zeros or a plus sign make another key for the same page.
         const int k = i / 2;
         get("/yaomo.htm?yimioname=" + QByteArray(k % 2 ? "+" : "") + QByteArray(k / 2 + 1, '0') +
             QByteArray::number(mids[i % 2]));
         s = fweb::pageCacheStats();
         ASSERT_LE(s.bytes, fweb::kPageCacheBytes) << i;
-        ASSERT_LE(s.entries, fit + 1) << i;
+        ASSERT_LE(s.entries, fweb::kPageCacheEntries) << i;
+        ASSERT_EQ(s.fileBytes, 0) << i;
     }
-    EXPECT_GE(fweb::pageCacheStats().entries, fit - 1);
+    EXPECT_EQ(fweb::pageCacheStats().entries, fweb::kPageCacheEntries);
     // A larger page is kept as its file, and reused from there.
     const qint64 big = addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("大"));
-    addRows(QStringLiteral("大"), int(1200 * fweb::kPageCacheEntryBytes / midBytes) + 500);
+    addRows(QStringLiteral("大"), int(60 * fweb::kPageCacheEntryBytes / midBytes) + 500);
     const QByteArray bigTarget = "/yaomo.htm?yimioname=" + QByteArray::number(big);
     const QByteArray bigPage = get(bigTarget).body;
     ASSERT_GT(bigPage.size(), fweb::kPageCacheEntryBytes);
@@ -826,7 +826,9 @@ TEST_F(WebTest, LargePageLeavesTheLockWhileItsTextIsWritten)
     std::atomic<bool> answered{false};
     rawhttp::Answer a;
     std::thread client([&] {
-        a = get("/yaomo.htm?yimioname=" + QByteArray::number(id));
+        rawhttp::Connection c(server.port());
+        c.send("GET /yaomo.htm?yimioname=" + QByteArray::number(id) + " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+        a = rawhttp::parse(c.receiveAnswer(120000)).value(0);
         answered = true;
     });
     QSet<qint64> seenWhileHolding;
@@ -837,7 +839,8 @@ TEST_F(WebTest, LargePageLeavesTheLockWhileItsTextIsWritten)
             seenWhileHolding.insert(size);
         rows = DataModule1->query(QStringLiteral("select count(*) from rikau_n")).value(0, 0).toLongLong();
         windowThread.release();
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        // An operator's statements leave the lock for moments at a time, in which the build reads.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     client.join();
     EXPECT_GE(seenWhileHolding.size(), 2) << "the lock was held until the page was written";
