@@ -15,7 +15,7 @@ namespace fweb {
 // page never lies in memory whole.
 class TWebPage {
 public:
-    static constexpr qsizetype kInMemory = 64 << 10;
+    static constexpr qsizetype kInMemory = 1 << 20;
 
     TWebPage() = default;
     explicit TWebPage(const QString& spillFolder) : spillFolder_(spillFolder) {}

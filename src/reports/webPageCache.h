@@ -23,7 +23,7 @@ namespace fweb {
 // none larger and none more in all, those in files (larger pages) none more in all.
 constexpr int kPageCacheEntries = 64;
 constexpr qint64 kPageCacheEntryBytes = TWebPage::kInMemory;
-constexpr qint64 kPageCacheBytes = kPageCacheEntries * kPageCacheEntryBytes;
+constexpr qint64 kPageCacheBytes = 32 << 20;
 constexpr qint64 kPageCacheFileBytes = 512 << 20;
 struct PageCacheStats {
     int entries = 0;
