@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-  libcups2-dev libsqlcipher-dev sqlcipher libssl-dev libcpp-httplib-dev libxlsxwriter-dev
+  libcups2-dev libsqlcipher-dev sqlcipher libssl-dev libmicrohttpd-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu fonts-arphic-uming
   libcap2-bin

@@ -139,7 +139,7 @@ TmainForm1::TmainForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TmainF
     connect(Timer1, &QTimer::timeout, this, &TmainForm1::Timer1Timer);
     Timer1->start();
 
-    server1 = std::make_unique<httpserver::HttpServer>(&fweb::server1CommandGet);
+    server1 = std::make_unique<httpserver::HttpServer>(&fweb::server1CommandGet, &fweb::server1AnswerReady);
     batDataBase = std::make_unique<SqliteDb>();
 
     connect(ui->SpeedButtona1, &QToolButton::clicked, this, &TmainForm1::SpeedButtona1Click);

@@ -6,8 +6,10 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,6 +209,54 @@ void TDataModule1::disconnect()
     const Hold held = hold();
     noteChange();
     db_.close();
+}
+
+namespace {
+
+// Holds that give way which this thread has now; its other holds then note no use.
+thread_local int tGivingWay = 0;
+// How long the lock must have been left by those that do not give way before one that does takes
+// it, and how long one that gives way waits for such a moment at most (so that it gets on).
+constexpr qint64 kQuietNs = 2'000'000;
+constexpr qint64 kMostWaitNs = 20'000'000;
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+void TDataModule1::Hold::ended()
+{
+    if (givesWay_)
+        --tGivingWay;
+    else if (lastUse_)
+        lastUse_->store(steadyNs());
+}
+
+void TDataModule1::noteUse(Hold& h)
+{
+    if (tGivingWay == 0)
+        h.lastUse_ = &lastUse_;
+}
+
+TDataModule1::Hold TDataModule1::holdAfterOthers()
+{
+    const qint64 from = steadyNs();
+    for (;;) {
+        while (waiting_.load() > 0 || (steadyNs() - lastUse_.load() < kQuietNs && steadyNs() - from < kMostWaitNs))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        Hold h(mutex_, std::try_to_lock);
+        if (h.held() && waiting_.load() == 0) {
+            h.givesWay_ = true;
+            ++tGivingWay;
+            return h;
+        }
+        h.release();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 }
 
 TDataModule1::Locked::Locked(TDataModule1& dm) : dm_(dm), hold_(dm.hold()), changesBefore_(0)

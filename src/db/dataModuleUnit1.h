@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "db/sqlitedb.h"
 
@@ -40,11 +41,29 @@ public:
     // Holds the lock for its lifetime, or until release().
     class Hold {
     public:
+        Hold(Hold&& o) noexcept
+            : lock_(std::move(o.lock_)), lastUse_(std::exchange(o.lastUse_, nullptr)),
+              givesWay_(std::exchange(o.givesWay_, false))
+        {
+        }
+        Hold& operator=(Hold&& o) noexcept
+        {
+            if (this != &o) {
+                release();
+                lock_ = std::move(o.lock_);
+                lastUse_ = std::exchange(o.lastUse_, nullptr);
+                givesWay_ = std::exchange(o.givesWay_, false);
+            }
+            return *this;
+        }
+        ~Hold() { release(); }
         // Gives the lock back before the end of the scope (after that the guard does nothing).
         void release()
         {
-            if (lock_.owns_lock())
+            if (lock_.owns_lock()) {
+                ended();
                 lock_.unlock();
+            }
         }
         // False for a tryHold() that found the lock taken, and after release().
         bool held() const { return lock_.owns_lock(); }
@@ -53,9 +72,23 @@ public:
         friend class TDataModule1;
         explicit Hold(std::recursive_mutex& m) : lock_(m) {}
         Hold(std::recursive_mutex& m, std::try_to_lock_t t) : lock_(m, t) {}
+        void ended();
         std::unique_lock<std::recursive_mutex> lock_;
+        std::atomic<qint64>* lastUse_ = nullptr;  // where a hold that does not give way notes its end
+        bool givesWay_ = false;
     };
-    [[nodiscard]] Hold hold() { return Hold(mutex_); }
+    [[nodiscard]] Hold hold()
+    {
+        ++waiting_;
+        Hold h(mutex_);
+        --waiting_;
+        noteUse(h);
+        return h;
+    }
+    // For work that gives way (the web pages' reads): takes the lock once no hold() waits for it
+    // and none has ended for a moment, so that the window thread's statements, and the gaps between
+    // the statements of one of its actions, go first.
+    [[nodiscard]] Hold holdAfterOthers();
     // Takes the lock only when no other thread holds it; held() tells which.
     [[nodiscard]] Hold tryHold() { return Hold(mutex_, std::try_to_lock); }
 
@@ -218,6 +251,9 @@ private:
 
     static inline std::atomic<quint64> changes_{0};
     std::recursive_mutex mutex_;
+    std::atomic<int> waiting_{0};  // hold() calls waiting for the lock
+    std::atomic<qint64> lastUse_{0};  // steady-clock ns at which the last hold() that does not give way ended
+    void noteUse(Hold& h);
     SqliteDb db_;
     QByteArray key_;
     SkinAttacher* skin_ = nullptr;

@@ -1,157 +1,51 @@
 #include "platform/httpServer.h"
 
-#include <httplib.h>
+#include <microhttpd.h>
 
-#include <QDir>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <QHash>
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace httpserver {
 
-namespace {
+BodyFile::~BodyFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
 
-using SteadyClock = std::chrono::steady_clock;
+namespace {
 
 // Requests never carry a body worth reading; a larger one is refused (413).
 constexpr size_t kMaxBody = 64 * 1024;
 // The request line at most (longer: 414) and the whole head at most (larger: 413).
 constexpr size_t kMaxRequestLine = 8192;
 constexpr size_t kMaxHead = 64 * 1024;
-// Requests one keep-alive connection may carry.
-constexpr int kKeepAliveRequests = 1000;
-// Time a reader may leave an answer unread before its connection is dropped.
-constexpr int kWriteStallMs = 5000;
-// After a refusal: how long and how much of what the client still sends is read before closing.
-constexpr int kLingerMs = 2000;
-constexpr size_t kLingerBytes = 4 << 20;
-// Answers from this size on give their memory back to the system once sent.
-constexpr qsizetype kLargeAnswer = 1 << 20;
-
-struct Connections {
-    std::mutex m;
-    std::condition_variable cv;
-    int active = 0;
-    int max = HttpServer::kMaxConnections;
-};
-
-// Starts a thread for every accepted connection, at most max at once: the listener waits for a
-// free one, and the connections behind it wait in the listen backlog.
-class BoundedThreads : public httplib::TaskQueue {
-public:
-    explicit BoundedThreads(std::shared_ptr<Connections> c) : c_(std::move(c)) {}
-
-    void enqueue(std::function<void()> fn) override
-    {
-        {
-            std::unique_lock<std::mutex> lk(c_->m);
-            c_->cv.wait(lk, [&] { return c_->active < c_->max; });
-            ++c_->active;
-        }
-        auto c = c_;
-        const auto done = [c] {
-            std::lock_guard<std::mutex> g(c->m);
-            --c->active;
-            c->cv.notify_all();
-        };
-        try {
-            std::thread([fn, done]() mutable {
-                try {
-                    fn();
-                } catch (...) {
-                }
-                fn = nullptr;
-                done();
-            }).detach();
-        } catch (const std::system_error&) {
-            // No thread to be had: serve the connection on the listener's thread.
-            try {
-                fn();
-            } catch (...) {
-            }
-            done();
-        }
-    }
-
-    void shutdown() override
-    {
-        std::unique_lock<std::mutex> lk(c_->m);
-        c_->cv.wait(lk, [&] { return c_->active == 0; });
-    }
-
-private:
-    std::shared_ptr<Connections> c_;
-};
-
-// The library accepts and hands out the sockets; reading requests and writing answers is ours,
-// so that a head has a deadline, pipelined requests are answered in order and every answer
-// carries its content type.
-class Listener : public httplib::Server {
-public:
-    explicit Listener(std::function<void(int)> serve) : serve_(std::move(serve)) {}
-
-private:
-    bool process_and_close_socket(socket_t sock) override
-    {
-        serve_(sock);
-        ::shutdown(sock, SHUT_RDWR);
-        ::close(sock);
-        return true;
-    }
-
-    std::function<void(int)> serve_;
-};
-
-int localPort(int fd)
-{
-    sockaddr_storage a{};
-    socklen_t len = sizeof a;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        return -1;
-    if (a.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
-    if (a.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port);
-    return -1;
-}
-
-// Shuts the reading side of every accepted connection of the port, so that threads waiting for
-// a next keep-alive request end at once while an answer being written still goes out.
-void endIdleConnections(int port)
-{
-    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
-    for (const QString& name : fds) {
-        bool ok = false;
-        const int fd = name.toInt(&ok);
-        if (!ok)
-            continue;
-        struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
-            continue;
-        int listening = 0;
-        socklen_t len = sizeof listening;
-        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || listening)
-            continue;
-        if (localPort(fd) == port)
-            ::shutdown(fd, SHUT_RD);
-    }
-}
+// Memory of one connection for its head; a head that does not fit gets the library's own refusal.
+constexpr size_t kConnectionMemory = 96 * 1024;
+// Threads of the library that read and write the sockets (each with its own epoll set).
+constexpr unsigned kEventThreads = 8;
+// Answers in memory that connections are sending, each buffer counted once however many send
+// it: beyond this, a further answer from this size on goes out from a temporary file instead.
+constexpr qint64 kInFlightBytes = 64 << 20;
+constexpr qsizetype kLargeAnswer = 64 << 10;
 
 bool namesCharset(const QByteArray& contentType)
 {
@@ -161,20 +55,19 @@ bool namesCharset(const QByteArray& contentType)
 const char* reasonOf(int status)
 {
     switch (status) {
-    case 200: return "OK";
     case 400: return "Bad Request";
-    case 404: return "Not Found";
     case 413: return "Payload Too Large";
     case 414: return "URI Too Long";
     case 500: return "Internal Server Error";
-    default: return status < 400 ? "OK" : "Error";
+    case 503: return "Service Unavailable";
+    default: return "Error";
     }
 }
 
-bool knownMethod(const std::string& m)
+bool knownMethod(const char* m)
 {
-    static const char* const methods[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"};
-    return std::any_of(std::begin(methods), std::end(methods), [&](const char* k) { return m == k; });
+    static const char* const methods[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH"};
+    return std::any_of(std::begin(methods), std::end(methods), [&](const char* k) { return std::strcmp(m, k) == 0; });
 }
 
 int hexValue(char c)
@@ -189,13 +82,12 @@ int hexValue(char c)
 }
 
 // %XX sequences decoded; anything else as it stands.
-std::string percentDecoded(const std::string& s)
+QByteArray percentDecoded(const QByteArray& s)
 {
-    std::string out;
+    QByteArray out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 &&
-            hexValue(s[i + 2]) >= 0) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
             out += char(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
             i += 2;
         } else {
@@ -205,349 +97,408 @@ std::string percentDecoded(const std::string& s)
     return out;
 }
 
-std::string lowered(std::string s)
+// An absolute-form target ("http://host/path") as its path; anything else as it stands.
+QByteArray originForm(const QByteArray& target)
 {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
+    const QByteArray lower = target.left(8).toLower();
+    const qsizetype scheme = lower.startsWith("http://") ? 7 : lower.startsWith("https://") ? 8 : -1;
+    if (scheme < 0)
+        return target;
+    const qsizetype slash = target.indexOf('/', scheme);
+    const qsizetype query = target.indexOf('?', scheme);
+    if (slash < 0 && query < 0)
+        return "/";
+    if (slash < 0 || (query >= 0 && query < slash))
+        return '/' + target.mid(query);
+    return target.mid(slash);
 }
 
-std::string trimmed(const std::string& s)
-{
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
-
-// One accepted connection: requests read from one buffer, answered in order.
-class Connection {
-public:
-    Connection(int fd, const Handler& handler, const std::atomic<bool>& stopping, int keepAliveMs, int headMs)
-        : fd_(fd), handler_(handler), stopping_(stopping), keepAliveMs_(keepAliveMs), headMs_(headMs)
-    {
-    }
-
-    void serve()
-    {
-        int one = 1;
-        setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        // The first head is due from the connection on.
-        SteadyClock::time_point headDue = SteadyClock::now() + std::chrono::milliseconds(headMs_);
-        for (int served = 0; served < kKeepAliveRequests && !stopping_; ++served) {
-            if (served > 0) {
-                // A next request: idle up to the keep-alive time, then its head has its own deadline.
-                if (buf_.empty() && !fill(SteadyClock::now() + std::chrono::milliseconds(keepAliveMs_)))
-                    return;
-                headDue = SteadyClock::now() + std::chrono::milliseconds(headMs_);
-            }
-            if (!serveOne(headDue, served + 1 == kKeepAliveRequests))
-                return;
-        }
-    }
-
-private:
-    // Reads what the client has sent by then; false when it closed, failed or sent nothing in time.
-    bool fill(SteadyClock::time_point until)
-    {
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now()).count();
-            if (left <= 0)
-                return false;
-            pollfd p{fd_, POLLIN, 0};
-            const int r = ::poll(&p, 1, int(std::min<long long>(left, 1000)));
-            if (r < 0 && errno != EINTR)
-                return false;
-            if (stopping_)
-                return false;
-            if (r <= 0)
-                continue;
-            char chunk[16384];
-            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (n <= 0)
-                return false;
-            buf_.append(chunk, size_t(n));
-            return true;
-        }
-    }
-
-    bool sendAll(const char* p, size_t n, int flags = 0)
-    {
-        while (n > 0) {
-            pollfd w{fd_, POLLOUT, 0};
-            if (::poll(&w, 1, kWriteStallMs) <= 0)
-                return false;
-            const ssize_t k = ::send(fd_, p, n, MSG_NOSIGNAL | flags);
-            if (k < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (k <= 0)
-                return false;
-            p += k;
-            n -= size_t(k);
-        }
-        return true;
-    }
-
-    // The server's own answer to a request it cannot take; the connection then closes.
-    void refuse(int status)
-    {
-        Response r;
-        r.status = status;
-        r.contentType = HttpServer::kOwnContentType;
-        r.body = reasonOf(status);
-        if (!send(r, false, false))
-            return;
-        // What the client is still sending is read and dropped for a moment, so that closing with
-        // unread bytes does not reset the connection before the client has read the answer.
-        ::shutdown(fd_, SHUT_WR);
-        const auto until = SteadyClock::now() + std::chrono::milliseconds(kLingerMs);
-        size_t dropped = 0;
-        while (dropped < kLingerBytes && fill(until)) {
-            dropped += buf_.size();
-            buf_.clear();
-        }
-    }
-
-    bool send(const Response& out, bool headOnly, bool keepAlive)
-    {
-        QByteArray type = out.contentType;
-        if (!out.charSet.isEmpty() && !namesCharset(type))
-            type += "; charset=" + out.charSet;
-        if (type.isEmpty())
-            type = HttpServer::kOwnContentType;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(out.status) + ' ' + reasonOf(out.status) + "\r\n";
-        head += "Content-Type: " + type + "\r\n";
-        head += "Content-Length: " + QByteArray::number(out.body.size()) + "\r\n";
-        head += keepAlive ? QByteArray("Connection: Keep-Alive\r\nKeep-Alive: timeout=") +
-                                QByteArray::number(keepAliveMs_ / 1000) + "\r\n"
-                          : QByteArray("Connection: close\r\n");
-        head += "\r\n";
-        const bool withBody = !headOnly && !out.body.isEmpty();
-        if (!sendAll(head.constData(), size_t(head.size()), withBody ? MSG_MORE : 0))
-            return false;
-        return !withBody || sendAll(out.body.constData(), size_t(out.body.size()));
-    }
-
-    // Takes n bytes off the buffer, waiting for them until the deadline.
-    bool take(size_t n, SteadyClock::time_point until, std::string* into)
-    {
-        while (buf_.size() < n)
-            if (!fill(until))
-                return false;
-        if (into)
-            into->assign(buf_, 0, n);
-        buf_.erase(0, n);
-        return true;
-    }
-
-    // One line of a chunked body (without its line end).
-    bool takeLine(SteadyClock::time_point until, std::string& line)
-    {
-        size_t e;
-        while ((e = buf_.find('\n')) == std::string::npos) {
-            if (buf_.size() > kMaxRequestLine || !fill(until))
-                return false;
-        }
-        line.assign(buf_, 0, e);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        buf_.erase(0, e + 1);
-        return true;
-    }
-
-    // Reads a chunked body and drops it; 0 when read, else the status to refuse with (-1: gone).
-    int skipChunked(SteadyClock::time_point until)
-    {
-        size_t total = 0;
-        std::string line;
-        for (;;) {
-            if (!takeLine(until, line))
-                return -1;
-            const std::string size = trimmed(line.substr(0, line.find(';')));
-            if (size.empty() || size.size() > 8 || !std::all_of(size.begin(), size.end(), [](char c) { return hexValue(c) >= 0; }))
-                return 400;
-            const size_t n = std::stoul(size, nullptr, 16);
-            if (n == 0)
-                break;
-            total += n;
-            if (total > kMaxBody)
-                return 413;
-            std::string crlf;
-            if (!take(n, until, nullptr) || !takeLine(until, crlf))
-                return -1;
-            if (!crlf.empty())
-                return 400;
-        }
-        do {  // trailer lines up to the empty one
-            if (!takeLine(until, line))
-                return -1;
-        } while (!line.empty());
-        return 0;
-    }
-
-    // Reads and answers one request; false when the connection is to close.
-    bool serveOne(SteadyClock::time_point headDue, bool last)
-    {
-        size_t end;
-        size_t endLen = 0;
-        for (;;) {
-            const size_t crlf = buf_.find("\r\n\r\n");
-            const size_t lf = buf_.find("\n\n");
-            end = std::min(crlf, lf);
-            endLen = end == crlf ? 4 : 2;
-            if (end != std::string::npos)
-                break;
-            const size_t firstLine = buf_.find('\n');
-            if ((firstLine == std::string::npos ? buf_.size() : firstLine) > kMaxRequestLine) {
-                refuse(414);
-                return false;
-            }
-            if (buf_.size() > kMaxHead) {
-                refuse(413);
-                return false;
-            }
-            if (!fill(headDue))
-                return false;  // closed, or the head did not come in time
-        }
-        const std::string head = buf_.substr(0, end);
-        buf_.erase(0, end + endLen);
-        if (head.size() > kMaxHead) {
-            refuse(413);
-            return false;
-        }
-
-        std::vector<std::string> lines;
-        for (size_t at = 0; at <= head.size();) {
-            size_t e = head.find('\n', at);
-            if (e == std::string::npos)
-                e = head.size();
-            std::string l = head.substr(at, e - at);
-            if (!l.empty() && l.back() == '\r')
-                l.pop_back();
-            lines.push_back(std::move(l));
-            at = e + 1;
-        }
-        const std::string& requestLine = lines.front();
-        if (requestLine.size() > kMaxRequestLine) {
-            refuse(414);
-            return false;
-        }
-        const size_t s1 = requestLine.find(' ');
-        const size_t s2 = s1 == std::string::npos ? s1 : requestLine.find(' ', s1 + 1);
-        if (s2 == std::string::npos || requestLine.find(' ', s2 + 1) != std::string::npos) {
-            refuse(400);
-            return false;
-        }
-        const std::string method = requestLine.substr(0, s1);
-        const std::string target = requestLine.substr(s1 + 1, s2 - s1 - 1);
-        const std::string version = requestLine.substr(s2 + 1);
-        const bool http10 = version == "HTTP/1.0";
-        const std::string path = percentDecoded(target.substr(0, target.find('?')));
-        const auto control = [](char c) { return uchar(c) < 0x20 || c == 0x7f; };
-        if (!knownMethod(method) || (!http10 && version != "HTTP/1.1") || target.empty() ||
-            std::any_of(target.begin(), target.end(), control) || path.find('\0') != std::string::npos) {
-            refuse(400);
-            return false;
-        }
-
-        std::string connection, contentLength, transferEncoding;
-        for (size_t i = 1; i < lines.size(); ++i) {
-            const std::string& l = lines[i];
-            const size_t colon = l.find(':');
-            if (colon == 0 || colon == std::string::npos || l.find('\0') != std::string::npos) {
-                refuse(400);
-                return false;
-            }
-            const std::string name = lowered(trimmed(l.substr(0, colon)));
-            const std::string value = trimmed(l.substr(colon + 1));
-            if (name == "connection")
-                connection += lowered(value) + ',';
-            else if (name == "content-length")
-                contentLength = value;
-            else if (name == "transfer-encoding")
-                transferEncoding = lowered(value);
-        }
-        bool keepAlive = http10 ? connection.find("keep-alive") != std::string::npos
-                                : connection.find("close") == std::string::npos;
-        keepAlive = keepAlive && !last && !stopping_;
-
-        // A body is read (and dropped) so that it is not taken for the next request.
-        if (!transferEncoding.empty()) {
-            const int r = transferEncoding == "chunked" ? skipChunked(headDue) : 400;
-            if (r != 0) {
-                if (r > 0)
-                    refuse(r);
-                return false;
-            }
-        } else if (!contentLength.empty()) {
-            if (contentLength.size() > 18 ||
-                !std::all_of(contentLength.begin(), contentLength.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-                refuse(400);
-                return false;
-            }
-            const size_t n = std::stoull(contentLength);
-            if (n > kMaxBody) {
-                refuse(413);
-                return false;
-            }
-            if (!take(n, headDue + std::chrono::milliseconds(headMs_), nullptr))
-                return false;
-        }
-
-        Request in;
-        in.method = QByteArray::fromStdString(method);
-        in.path = QByteArray::fromStdString(path);
-        const size_t q = target.find('?');
-        if (q != std::string::npos)
-            in.rawQuery = QByteArray::fromStdString(target.substr(q + 1));
-        Response out;
-        try {
-            handler_(in, out);
-        } catch (...) {
-            out = Response();
-            out.status = 500;
-            out.contentType = HttpServer::kOwnContentType;
-            out.body = "Internal Server Error";
-        }
-        const bool sent = send(out, method == "HEAD", keepAlive);
-        if (out.body.size() >= kLargeAnswer) {
-            // Freed memory of a large answer goes back to the system, not into the thread's arena.
-            out = Response();
-            malloc_trim(0);
-        }
-        return sent && keepAlive;
-    }
-
-    const int fd_;
-    const Handler& handler_;
-    const std::atomic<bool>& stopping_;
-    const int keepAliveMs_;
-    const int headMs_;
-    std::string buf_;
+// One request, from its request line to its answer.
+struct Exchange {
+    enum State { Fresh, Reading, Queued, Done };
+    State state = Fresh;
+    QByteArray rawTarget;
+    const char* rawAt = nullptr;  // the target in the bytes read, while the request is read
+    QByteArray peer;
+    Request request;
+    Response response;
+    size_t bodyBytes = 0;
+    int refusal = 0;
+    bool suspended = false;
+    MHD_Connection* connection = nullptr;
 };
+
+// The handler's threads, and the requests waiting for one, taken in order but never more than a
+// share of the threads for one client address.
+struct Pool {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<Exchange*> waiting;
+    QHash<QByteArray, int> runningByPeer;
+    int running = 0;
+    int suspended = 0;  // exchanges whose connection waits for the handler's answer
+    int perPeer = 1;
+    bool stopping = false;
+    std::vector<std::thread> threads;
+
+    // The first waiting exchange whose address has a thread to spare; null when none has.
+    Exchange* takeNext()
+    {
+        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+            if (runningByPeer.value((*it)->peer) < perPeer) {
+                Exchange* x = *it;
+                waiting.erase(it);
+                return x;
+            }
+        }
+        return nullptr;
+    }
+};
+
+QByteArray peerOf(MHD_Connection* c)
+{
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (!info || !info->client_addr)
+        return {};
+    const sockaddr* a = info->client_addr;
+    if (a->sa_family == AF_INET)
+        return QByteArray(reinterpret_cast<const char*>(&reinterpret_cast<const sockaddr_in*>(a)->sin_addr), 4);
+    if (a->sa_family == AF_INET6)
+        return QByteArray(reinterpret_cast<const char*>(&reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr), 16);
+    return {};
+}
+
+// What the head says about the request's framing and size.
+struct HeadCheck {
+    int contentLengths = 0;
+    bool transferEncoding = false;
+    bool malformed = false;
+    size_t bytes = 0;
+};
+
+MHD_Result checkHeader(void* cls, MHD_ValueKind, const char* key, size_t keyLen, const char* value, size_t valueLen)
+{
+    auto* h = static_cast<HeadCheck*>(cls);
+    h->bytes += keyLen + valueLen + 4;
+    if (strncasecmp(key, "content-length", keyLen) == 0 && keyLen == 14)
+        ++h->contentLengths;
+    if (strncasecmp(key, "transfer-encoding", keyLen) == 0 && keyLen == 17)
+        h->transferEncoding = true;
+    // Whitespace or a control character in a name: a line folded onto the one before, or blanks
+    // before the colon.
+    for (size_t i = 0; i < keyLen; ++i)
+        if (uchar(key[i]) <= 0x20 || key[i] == 0x7f)
+            h->malformed = true;
+    for (size_t i = 0; i < valueLen; ++i)
+        if (value[i] == '\r' || value[i] == '\n' || value[i] == '\0')
+            h->malformed = true;
+    // A plain line keeps its value right after its name, the colon and blanks between them, in the
+    // bytes read; the library joins a folded line onto the name of the one before, in a new place.
+    if (value < key + keyLen || value - (key + keyLen) > 1024)
+        h->malformed = true;
+    else
+        for (const char* p = key + keyLen + 1; p < value; ++p)
+            if (*p != ' ' && *p != '\t')
+                h->malformed = true;
+    return MHD_YES;
+}
+
+// The answers in memory that connections are sending, by their bytes.
+struct InFlight {
+    std::mutex m;
+    QHash<const char*, int> senders;
+    qint64 bytes = 0;
+};
+
+// What a connection keeps of an answer in memory while it sends it.
+struct Kept {
+    QByteArray bytes;
+    InFlight* counted = nullptr;  // set when the bytes count in flight
+};
+
+void letGo(void* p)
+{
+    auto* k = static_cast<Kept*>(p);
+    if (k->counted) {
+        std::lock_guard<std::mutex> g(k->counted->m);
+        auto it = k->counted->senders.find(k->bytes.constData());
+        if (it != k->counted->senders.end() && --it.value() == 0) {
+            k->counted->senders.erase(it);
+            k->counted->bytes -= k->bytes.size();
+        }
+    }
+    delete k;
+}
+
+// The bytes in a temporary file of their own, read from the start; -1 when none can be made.
+int temporaryCopy(const QByteArray& bytes)
+{
+    const char* dir = std::getenv("TMPDIR");
+    const std::string folder = dir && *dir ? dir : "/tmp";
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string name = folder + "/answer.XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(name.c_str());
+    }
+    if (fd < 0)
+        return -1;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0 && errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+        done += n > 0 ? n : 0;
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
 
 }  // namespace
 
 struct HttpServer::Impl {
     Handler handler;
-    std::unique_ptr<Listener> svr;
-    std::thread listener;
-    std::shared_ptr<Connections> conns = std::make_shared<Connections>();
-    std::atomic<bool> running{false};
-    std::atomic<bool> stopping{false};
+    QuickHandler quick;
+    MHD_Daemon* daemon = nullptr;
+    Pool pool;
+    InFlight inFlight;
+    std::atomic<int> open{0};
     int port = -1;
-    int keepAliveSeconds = 5;
+    int timeoutSeconds = kConnectionTimeoutSeconds;
     int maxConnections = kMaxConnections;
-    int headDeadlineMs = kHeadDeadlineMs;
+    int maxPerAddress = kMaxConnectionsPerAddress;
+    int handlerThreads = kHandlerThreads;
+
+    static void* onTarget(void* cls, const char* uri, MHD_Connection* c)
+    {
+        auto* x = new Exchange;
+        x->rawTarget = uri ? QByteArray(uri) : QByteArray();
+        x->rawAt = uri;
+        x->connection = c;
+        (void)cls;
+        return x;
+    }
+
+    static void onCompleted(void* cls, MHD_Connection*, void** reqCls, MHD_RequestTerminationCode)
+    {
+        auto* self = static_cast<Impl*>(cls);
+        auto* x = static_cast<Exchange*>(*reqCls);
+        if (!x)
+            return;
+        {
+            std::lock_guard<std::mutex> g(self->pool.m);
+            if (x->suspended) {
+                x->suspended = false;
+                --self->pool.suspended;
+                self->pool.cv.notify_all();
+            }
+        }
+        delete x;
+        *reqCls = nullptr;
+    }
+
+    static void onConnection(void* cls, MHD_Connection*, void**, MHD_ConnectionNotificationCode code)
+    {
+        auto* self = static_cast<Impl*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED)
+            ++self->open;
+        else
+            --self->open;
+    }
+
+    static MHD_Response* fromFile(int fd, qint64 size)
+    {
+        MHD_Response* r = fd >= 0 ? MHD_create_response_from_fd64(uint64_t(size), fd) : nullptr;
+        if (!r && fd >= 0)
+            ::close(fd);
+        return r;
+    }
+
+    // The connection keeps a reference to the bytes, not a copy of them; while answers in memory
+    // in flight are over their bound, a large one goes out from a file instead.
+    static MHD_Response* fromBytes(const QByteArray& bytes, InFlight* inFlight)
+    {
+        auto* keep = new Kept{bytes, nullptr};
+        if (inFlight && bytes.size() >= kLargeAnswer) {
+            std::unique_lock<std::mutex> g(inFlight->m);
+            auto it = inFlight->senders.find(bytes.constData());
+            if (it != inFlight->senders.end()) {
+                ++it.value();
+                keep->counted = inFlight;
+            } else if (inFlight->bytes + bytes.size() <= kInFlightBytes) {
+                inFlight->senders.insert(bytes.constData(), 1);
+                inFlight->bytes += bytes.size();
+                keep->counted = inFlight;
+            } else {
+                g.unlock();
+                delete keep;
+                return fromFile(temporaryCopy(bytes), bytes.size());
+            }
+        }
+        MHD_Response* r = MHD_create_response_from_buffer_with_free_callback_cls(
+            size_t(keep->bytes.size()), const_cast<char*>(keep->bytes.constData()), &letGo, keep);
+        if (!r)
+            letGo(keep);
+        return r;
+    }
+
+    static MHD_Result queue(MHD_Connection* c, const Response& out, bool close, InFlight* inFlight = nullptr)
+    {
+        MHD_Response* r = out.file ? fromFile(::fcntl(out.file->fd(), F_DUPFD_CLOEXEC, 0), out.file->size())
+                                   : fromBytes(out.body, inFlight);
+        if (!r)
+            return MHD_NO;
+        QByteArray type = out.contentType;
+        if (!out.charSet.isEmpty() && !namesCharset(type))
+            type += "; charset=" + out.charSet;
+        if (type.isEmpty())
+            type = kOwnContentType;
+        MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, type.constData());
+        if (close)
+            MHD_add_response_header(r, MHD_HTTP_HEADER_CONNECTION, "close");
+        const MHD_Result ok = MHD_queue_response(c, unsigned(out.status), r);
+        MHD_destroy_response(r);
+        return ok;
+    }
+
+    static MHD_Result refuse(MHD_Connection* c, int status)
+    {
+        Response r;
+        r.status = status;
+        r.contentType = kOwnContentType;
+        r.body = reasonOf(status);
+        return queue(c, r, true);
+    }
+
+    static MHD_Result onRequest(void* cls, MHD_Connection* c, const char*, const char* method, const char* version,
+                                const char*, size_t* uploadSize, void** reqCls)
+    {
+        auto* self = static_cast<Impl*>(cls);
+        auto* x = static_cast<Exchange*>(*reqCls);
+        if (!x)
+            return MHD_NO;
+        if (x->state == Exchange::Fresh) {
+            x->state = Exchange::Reading;
+            HeadCheck h;
+            MHD_get_connection_values_n(c, MHD_HEADER_KIND, checkHeader, &h);
+            const QByteArray target = originForm(x->rawTarget);
+            const qsizetype q = target.indexOf('?');
+            x->request.method = method;
+            x->request.path = percentDecoded(q < 0 ? target : target.left(q));
+            x->request.rawQuery = q < 0 ? QByteArray() : target.mid(q + 1);
+            const auto control = [](char ch) { return uchar(ch) < 0x20 || ch == 0x7f; };
+            // The version follows the target and one blank in the request line: anything between
+            // them is a NUL byte that cut the target short.
+            const bool cut = x->rawAt && version != x->rawAt + x->rawTarget.size() + 1;
+            if (size_t(x->rawTarget.size()) > kMaxRequestLine)
+                return refuse(c, 414);
+            if (h.bytes + size_t(x->rawTarget.size()) > kMaxHead)
+                return refuse(c, 413);
+            if (!knownMethod(method) || (std::strcmp(version, "HTTP/1.1") != 0 && std::strcmp(version, "HTTP/1.0") != 0) ||
+                target.isEmpty() || std::any_of(target.begin(), target.end(), control) ||
+                cut || x->request.path.contains('\0') || h.malformed || h.contentLengths > 1 ||
+                (h.contentLengths > 0 && h.transferEncoding))
+                return refuse(c, 400);
+            if (h.contentLengths == 1) {
+                const char* v = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+                const QByteArray len = QByteArray(v ? v : "").trimmed();
+                if (len.isEmpty() || len.size() > 18 || !std::all_of(len.begin(), len.end(), [](char d) { return d >= '0' && d <= '9'; }))
+                    return refuse(c, 400);
+                if (len.toULongLong() > kMaxBody)
+                    return refuse(c, 413);
+            }
+            x->peer = peerOf(c);
+            return MHD_YES;
+        }
+        if (*uploadSize != 0) {
+            // A body is read and dropped, so that it is not taken for the next request.
+            x->bodyBytes += *uploadSize;
+            *uploadSize = 0;
+            if (x->bodyBytes > kMaxBody)
+                x->refusal = 413;
+            return MHD_YES;
+        }
+        if (x->refusal)
+            return refuse(c, x->refusal);
+        if (x->state == Exchange::Reading && self->quick) {
+            Response out;
+            bool answered = false;
+            try {
+                answered = self->quick(x->request, out);
+            } catch (...) {
+            }
+            if (answered)
+                return queue(c, out, false, &self->inFlight);
+        }
+        if (x->state == Exchange::Reading) {
+            std::lock_guard<std::mutex> g(self->pool.m);
+            if (self->pool.stopping)
+                return refuse(c, 503);
+            x->state = Exchange::Queued;
+            x->suspended = true;
+            ++self->pool.suspended;
+            MHD_suspend_connection(c);
+            self->pool.waiting.push_back(x);
+            self->pool.cv.notify_all();
+            return MHD_YES;
+        }
+        if (x->state == Exchange::Done) {
+            {
+                std::lock_guard<std::mutex> g(self->pool.m);
+                if (x->suspended) {
+                    x->suspended = false;
+                    --self->pool.suspended;
+                    self->pool.cv.notify_all();
+                }
+            }
+            const MHD_Result queued = queue(c, x->response, false, &self->inFlight);
+            x->response = Response();  // the connection holds what it sends
+            return queued;
+        }
+        return MHD_NO;
+    }
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lk(pool.m);
+        for (;;) {
+            Exchange* x = nullptr;
+            pool.cv.wait(lk, [&] { return (x = pool.takeNext()) != nullptr || (pool.stopping && pool.waiting.empty()); });
+            if (!x)
+                return;
+            ++pool.running;
+            ++pool.runningByPeer[x->peer];
+            lk.unlock();
+            Response out;
+            try {
+                handler(x->request, out);
+            } catch (...) {
+                out = Response();
+                out.status = 500;
+                out.contentType = kOwnContentType;
+                out.body = reasonOf(500);
+            }
+            MHD_Connection* c = x->connection;
+            lk.lock();
+            x->response = std::move(out);
+            x->state = Exchange::Done;
+            --pool.running;
+            if (--pool.runningByPeer[x->peer] == 0)
+                pool.runningByPeer.remove(x->peer);
+            pool.cv.notify_all();
+            lk.unlock();
+            MHD_resume_connection(c);
+            lk.lock();
+        }
+    }
 };
 
-HttpServer::HttpServer(Handler handler) : d_(std::make_unique<Impl>())
+HttpServer::HttpServer(Handler handler, QuickHandler quick) : d_(std::make_unique<Impl>())
 {
     d_->handler = std::move(handler);
+    d_->quick = std::move(quick);
 }
 
 HttpServer::~HttpServer()
@@ -555,99 +506,145 @@ HttpServer::~HttpServer()
     stop();
 }
 
+namespace {
+
+// A listening IPv4 socket on host:port; -1 with the reason.
+int listenOn(const QString& host, int port, QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("cannot listen on %1:%2: %3").arg(host).arg(port).arg(why);
+        return -1;
+    };
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string h = host.toStdString();
+    const std::string p = std::to_string(port);
+    if (const int r = ::getaddrinfo(h.c_str(), p.c_str(), &hints, &found); r != 0 || !found)
+        return fail(QString::fromLocal8Bit(gai_strerror(r)));
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        ::freeaddrinfo(found);
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    // Address reuse only, never port sharing: a second program cannot take the same port.
+    int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    const int bound = ::bind(fd, found->ai_addr, found->ai_addrlen);
+    ::freeaddrinfo(found);
+    if (bound != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return fail(QString::fromLocal8Bit(std::strerror(e)));
+    }
+    return fd;
+}
+
+int localPort(int fd)
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return -1;
+    return ntohs(a.sin_port);
+}
+
+void discardLog(void*, const char*, va_list) {}
+
+}  // namespace
+
 bool HttpServer::start(const QString& host, int port, QString* error)
 {
-    if (d_->running) {
+    if (d_->daemon) {
         if (error)
             *error = QStringLiteral("the server is running already");
         return false;
     }
+    const int fd = listenOn(host, port, error);
+    if (fd < 0)
+        return false;
     // Large blocks (page texts, answers) are mapped and unmapped on their own, so that memory
-    // freed after a large answer does not stay in the heap.
+    // freed after a large answer goes back to the system instead of staying in a thread's heap.
     static std::once_flag mmapLarge;
     std::call_once(mmapLarge, [] { mallopt(M_MMAP_THRESHOLD, 256 * 1024); });
-
     Impl* impl = d_.get();
-    impl->stopping = false;
     {
-        std::lock_guard<std::mutex> g(impl->conns->m);
-        impl->conns->max = std::max(1, impl->maxConnections);
+        std::lock_guard<std::mutex> g(impl->pool.m);
+        impl->pool.stopping = false;
+        impl->pool.perPeer = std::max(1, impl->handlerThreads / 4);
     }
-    const int keepAliveMs = impl->keepAliveSeconds * 1000;
-    const int headMs = impl->headDeadlineMs;
-    auto svr = std::make_unique<Listener>([impl, keepAliveMs, headMs](int fd) {
-        Connection(fd, impl->handler, impl->stopping, keepAliveMs, headMs).serve();
-    });
-    auto conns = d_->conns;
-    svr->new_task_queue = [conns] { return new BoundedThreads(conns); };
-    // The library's own options add SO_REUSEPORT, which would let a second program share the port.
-    auto listenFd = std::make_shared<int>(-1);
-    svr->set_socket_options([listenFd](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        *listenFd = sock;
-    });
-
-    const std::string h = host.toStdString();
-    errno = 0;
-    int bound = -1;
-    if (port == 0)
-        bound = svr->bind_to_any_port(h);
-    else if (svr->bind_to_port(h, port))
-        bound = port;
-    if (bound <= 0) {
-        const int e = errno;
+    const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+    impl->daemon = MHD_start_daemon(
+        flags, 0, nullptr, nullptr, &Impl::onRequest, impl,
+        MHD_OPTION_LISTEN_SOCKET, MHD_socket(fd),
+        MHD_OPTION_THREAD_POOL_SIZE, kEventThreads,
+        MHD_OPTION_CONNECTION_LIMIT, unsigned(std::max(1, impl->maxConnections)),
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, unsigned(std::max(1, impl->maxPerAddress)),
+        MHD_OPTION_CONNECTION_TIMEOUT, unsigned(std::max(1, impl->timeoutSeconds)),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(kConnectionMemory),
+        MHD_OPTION_STRICT_FOR_CLIENT, 1,
+        MHD_OPTION_URI_LOG_CALLBACK, &Impl::onTarget, impl,
+        MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl,
+        MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl,
+        MHD_OPTION_EXTERNAL_LOGGER, &discardLog, nullptr,
+        MHD_OPTION_END);
+    if (!impl->daemon) {
+        ::close(fd);
         if (error)
-            *error = QStringLiteral("cannot listen on %1:%2: %3")
-                         .arg(host)
-                         .arg(port)
-                         .arg(QString::fromLocal8Bit(e ? std::strerror(e) : "address not usable"));
+            *error = QStringLiteral("cannot start the HTTP server on %1:%2").arg(host).arg(port);
         return false;
     }
-    // The library listens with a backlog of 5; connections beyond the thread bound wait here.
-    if (*listenFd >= 0)
-        ::listen(*listenFd, SOMAXCONN);
-    d_->port = bound;
-    d_->svr = std::move(svr);
-    d_->running = true;
-    Listener* s = d_->svr.get();
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    d_->listener = std::thread([s, ended] {
-        s->listen_after_bind();
-        *ended = true;
-    });
-    // stop() only reaches a listener that has begun to accept.
-    while (!s->is_running() && !*ended)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl->port = localPort(fd);
+    for (int i = 0; i < std::max(1, impl->handlerThreads); ++i)
+        impl->pool.threads.emplace_back([impl] { impl->work(); });
     return true;
 }
 
 void HttpServer::stop()
 {
-    if (!d_->running)
+    Impl* impl = d_.get();
+    if (!impl->daemon)
         return;
-    d_->stopping = true;
-    d_->svr->stop();
-    // The listener waits for the connection threads; help idle ones end.
-    for (;;) {
-        std::unique_lock<std::mutex> lk(d_->conns->m);
-        if (d_->conns->active == 0)
-            break;
-        lk.unlock();
-        endIdleConnections(d_->port);
-        lk.lock();
-        d_->conns->cv.wait_for(lk, std::chrono::milliseconds(20), [&] { return d_->conns->active == 0; });
+    // No new connections; the listening socket is ours to close.
+    const MHD_socket listenFd = MHD_quiesce_daemon(impl->daemon);
+    std::deque<Exchange*> refused;
+    {
+        std::unique_lock<std::mutex> lk(impl->pool.m);
+        impl->pool.stopping = true;
+        // Requests still waiting for a thread are refused; those being handled finish.
+        refused.swap(impl->pool.waiting);
+        for (Exchange* x : refused) {
+            x->response = Response();
+            x->response.status = 503;
+            x->response.contentType = kOwnContentType;
+            x->response.body = reasonOf(503);
+            x->state = Exchange::Done;
+        }
+        impl->pool.cv.notify_all();
     }
-    if (d_->listener.joinable())
-        d_->listener.join();
-    d_->svr.reset();
-    d_->running = false;
-    d_->port = -1;
+    for (Exchange* x : refused)
+        MHD_resume_connection(x->connection);
+    for (std::thread& t : impl->pool.threads)
+        t.join();
+    impl->pool.threads.clear();
+    {
+        // Every connection that waited for an answer has been given it back.
+        std::unique_lock<std::mutex> lk(impl->pool.m);
+        impl->pool.cv.wait(lk, [&] { return impl->pool.suspended == 0; });
+    }
+    MHD_stop_daemon(impl->daemon);
+    impl->daemon = nullptr;
+    if (listenFd != MHD_INVALID_SOCKET)
+        ::close(listenFd);
+    impl->port = -1;
 }
 
 bool HttpServer::isRunning() const
 {
-    return d_->running;
+    return d_->daemon != nullptr;
 }
 
 int HttpServer::port() const
@@ -655,25 +652,31 @@ int HttpServer::port() const
     return d_->port;
 }
 
-void HttpServer::setKeepAliveSeconds(int seconds)
+void HttpServer::setConnectionTimeoutSeconds(int seconds)
 {
-    d_->keepAliveSeconds = seconds < 0 ? 0 : seconds;
+    d_->timeoutSeconds = std::max(1, seconds);
 }
 
-void HttpServer::setMaxConnections(int threads)
+void HttpServer::setMaxConnections(int total, int perAddress)
 {
-    d_->maxConnections = std::max(1, threads);
+    d_->maxConnections = std::max(1, total);
+    d_->maxPerAddress = std::max(1, perAddress);
 }
 
-void HttpServer::setHeadDeadlineMs(int ms)
+void HttpServer::setHandlerThreads(int threads)
 {
-    d_->headDeadlineMs = std::max(1, ms);
+    d_->handlerThreads = std::max(1, threads);
 }
 
-int HttpServer::activeConnections() const
+int HttpServer::openConnections() const
 {
-    std::lock_guard<std::mutex> g(d_->conns->m);
-    return d_->conns->active;
+    return d_->open.load();
+}
+
+int HttpServer::runningHandlers() const
+{
+    std::lock_guard<std::mutex> g(d_->pool.m);
+    return d_->pool.running;
 }
 
 }  // namespace httpserver

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -102,26 +103,63 @@ void writeHeaderRow(TWebPage& page, const QString& rowStart, const char* const* 
 
 // ---- web-root files -------------------------------------------------------------------
 
-// Writes the page beside its final name and renames it into place, so that a page being read
-// or sent is never one half written.
-void saveInWebRoot(const QString& name, const QByteArray& bytes)
+namespace {
+
+bool writeAll(int fd, const char* p, qint64 n)
+{
+    while (n > 0) {
+        const ssize_t k = ::write(fd, p, size_t(n));
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            return false;
+        p += k;
+        n -= k;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Writes the page beside its final name through write(fd, ...) and renames it into place, so that a
+// page being read or sent is never one half written.
+template <class Write>
+void writeInWebRoot(const QString& name, Write&& write)
 {
     const QByteArray target = QFile::encodeName(webRoot() + name);
     QByteArray temp = QFile::encodeName(webRoot() + QLatin1Char('.') + name + QLatin1String(".XXXXXX"));
-    const int fd = ::mkstemp(temp.data());
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         throw std::runtime_error("cannot create the page file " + target.toStdString());
-    bool ok = ::fchmod(fd, 0644) == 0;
-    for (qsizetype done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        ok = n > 0;
-        done += ok ? n : 0;
-    }
+    bool ok = ::fchmod(fd, 0644) == 0 && write(fd);
     ok = (::close(fd) == 0) && ok;
     if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
         ::unlink(temp.constData());
         throw std::runtime_error("cannot write the page file " + target.toStdString());
     }
+}
+
+}  // namespace
+
+void saveInWebRoot(const QString& name, const QByteArray& bytes)
+{
+    writeInWebRoot(name, [&](int fd) { return writeAll(fd, bytes.constData(), bytes.size()); });
+}
+
+void copyInWebRoot(const QString& name, int from, qint64 size)
+{
+    writeInWebRoot(name, [&](int fd) {
+        char buf[1 << 16];
+        for (qint64 at = 0; at < size;) {
+            const ssize_t n = ::pread(from, buf, size_t(std::min<qint64>(sizeof buf, size - at)), at);
+            if (n <= 0 || !writeAll(fd, buf, n))
+                return false;
+            at += n;
+        }
+        return true;
+    });
 }
 
 namespace {
@@ -151,24 +189,47 @@ bool isPlainName(const QString& name)
 
 using Writer = bool (*)(TWebPage&, const QString&);
 
+// A page writer with the keys of the query it reads: the cache and the shared builds go by these
+// keys' values only.
+struct Page {
+    Writer writer = nullptr;
+    const char* id = "";
+    std::initializer_list<const char*> keys;
+};
+
 // The dispatch table: the first row whose text the upper-cased name holds. A null writer serves
 // the web root's file as it lies.
-Writer writerFor(const QString& name)
+Page pageFor(const QString& name)
 {
+    static const Page start{writeLedgerPage, "start", {}};
     static const struct {
         const char* text;
-        Writer writer;
+        Page page;
     } rows[] = {
-        {"YIAOYAOSUI_", writeLedgerPage},        {"YIAOYO_XIAN", nullptr},
-        {"SANYU.HTM", writeStockReminderPage},   {"YAOMO.HTM", writeVaccineLedgerPage},
-        {"YIMIOREIBO.HTM", writeMonthlyReportPage}, {"XIANDONG.HTM", writeTownshipPage},
+        {"YIAOYAOSUI_", start},
+        {"YIAOYO_XIAN", {}},
+        {"SANYU.HTM", {writeStockReminderPage, "sanyu", {"yimioname"}}},
+        {"YAOMO.HTM", {writeVaccineLedgerPage, "yaomo", {"yimioname"}}},
+        {"YIMIOREIBO.HTM", {writeMonthlyReportPage, "yimioreibo", {"yimioname"}}},
+        {"XIANDONG.HTM", {writeTownshipPage, "xiandong", {"TT1", "TT2", "DD1", "XIAN"}}},
     };
     for (const auto& r : rows)
         if (name.contains(QLatin1String(r.text)))
-            return r.writer;
+            return r.page;
     if (!name.contains(QLatin1String(".JPG")) && !name.contains(QLatin1String(".GIF")))
-        return writeLedgerPage;
-    return nullptr;
+        return start;
+    return {};
+}
+
+// The cache key of a page: its writer and the values of the keys it reads.
+QByteArray pageKey(const Page& page, const QString& query)
+{
+    QByteArray key = page.id;
+    for (const char* k : page.keys) {
+        const QByteArray v = GetQueryParam(query, QLatin1String(k)).toUtf8();
+        key += '\n' + QByteArray::number(v.size()) + ':' + v;
+    }
+    return key;
 }
 
 // Only the pages' own names leave a file in the web root; any other name is built and answered
@@ -202,58 +263,78 @@ void answerNotFound(httpserver::Response& res, const QString& document)
 }
 
 // The answer of a page: reused while nothing has changed, else built; the writer holds the data
-// module's lock only while it reads its rows. False when the writer wrote nothing.
-bool answerPage(Writer writer, const QString& name, const QByteArray& rawQuery, const QString& keepAs,
-                QByteArray& bytes)
+// module's lock only while it reads its rows. False when the writer wrote nothing. A page file is
+// replaced only by a whole page: a build that fails leaves it as it was.
+bool answerPage(const Page& p, const QByteArray& rawQuery, const QString& keepAs, PageAnswer& answer)
 {
     if (!DataModule1)
         throw std::runtime_error("no data module");
-    const QByteArray nameBytes = name.toUtf8();
-    const QByteArray key = QByteArray::number(nameBytes.size()) + ':' + nameBytes + rawQuery;
+    const QString query = textcodec::fromCodePage936(rawQuery);
+    const QByteArray key = pageKey(p, query);
     const PageCache::Generation asked = currentGeneration();
-    PageCache::Answer hit;
-    if (pageCache().find(key, asked, hit)) {
+    if (pageCache().find(key, asked, answer)) {
         if (!keepAs.isEmpty())
-            pageFiles().ensure(keepAs, hit.bytes, hit.serial);
-        bytes = hit.bytes;
+            pageFiles().ensure(keepAs, answer);
         return true;
     }
     bool builder = false;
     const auto flight = buildsInFlight().join(key, asked, builder);
     if (flight && !builder) {
-        if (buildsInFlight().wait(flight, bytes))
+        if (buildsInFlight().wait(flight, answer)) {
+            if (!keepAs.isEmpty())
+                pageFiles().ensure(keepAs, answer);
             return true;
+        }
         // The shared build failed: this request builds and fails on its own.
     }
 
     const quint64 serial = nextSerial();
     PageCache::Generation gen = asked;  // the writer's reads set the generation they saw
     watchReadGeneration(&gen);
-    TWebPage page;
+    TWebPage page(webRoot());
     bool written = false;
     try {
-        written = writer(page, textcodec::fromCodePage936(rawQuery));
+        written = p.writer(page, query);
+        answer = PageAnswer();
+        answer.serial = serial;
+        if (page.inFile()) {
+            const TWebPage::File f = page.takeFile();
+            answer.file = std::make_shared<httpserver::BodyFile>(f.fd, f.size);
+            if (written && !keepAs.isEmpty())
+                pageFiles().place(keepAs, f.path, serial);
+            else
+                ::unlink(f.path.constData());
+        } else {
+            answer.bytes = page.bytes();
+            page.clear();
+            if (written && !keepAs.isEmpty())
+                pageFiles().ensure(keepAs, answer);
+        }
     } catch (...) {
         watchReadGeneration(nullptr);
         if (flight && builder)
             buildsInFlight().finish(key, flight, false, {});
-        // What was written so far stays, as the page's file would.
-        if (!keepAs.isEmpty())
-            pageFiles().save(keepAs, page.bytes(), 0);
         throw;
     }
     watchReadGeneration(nullptr);
-    bytes = page.bytes();
-    page = TWebPage();
     if (flight && builder)
-        buildsInFlight().finish(key, flight, written, bytes);
+        buildsInFlight().finish(key, flight, written, answer);
     if (!written)
         return false;
-    if (!keepAs.isEmpty())
-        pageFiles().save(keepAs, bytes, serial);
     if (currentGeneration() == gen)
-        pageCache().store(key, gen, {bytes, serial});
+        pageCache().store(key, gen, answer);
     return true;
+}
+
+// The answer to a parameter the page cannot use: 400 with a line that says which.
+void answerBadParameter(httpserver::Response& res, const BadParameter& e)
+{
+    res.status = 400;
+    res.body = textcodec::toCodePage936(
+        QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+                       "<title>参数错误</title></head>\r\n<body>参数 ") +
+        htmlEscape(e.key()) + QStringLiteral(" 的值“") + htmlEscape(e.value()) +
+        QStringLiteral("”不正确，请从页面上的链接进入。</body></html>\r\n"));
 }
 
 }  // namespace
@@ -264,7 +345,9 @@ namespace {
 
 char* put(char* p, std::string_view s)
 {
-    std::memcpy(p, s.data(), s.size());
+    // An empty view may have no data at all.
+    if (!s.empty())
+        std::memcpy(p, s.data(), s.size());
     return p + s.size();
 }
 
@@ -276,6 +359,54 @@ char* putTabs(char* p, int tabs)
 
 }  // namespace
 
+TWebPage::~TWebPage()
+{
+    dropFile();
+}
+
+TWebPage::TWebPage(TWebPage&& o) noexcept
+    : bytes_(std::move(o.bytes_)), size_(std::exchange(o.size_, 0)), spillFolder_(std::move(o.spillFolder_)),
+      fd_(std::exchange(o.fd_, -1)), tempPath_(std::move(o.tempPath_)), inFile_(std::exchange(o.inFile_, 0))
+{
+}
+
+TWebPage& TWebPage::operator=(TWebPage&& o) noexcept
+{
+    if (this != &o) {
+        dropFile();
+        bytes_ = std::move(o.bytes_);
+        size_ = std::exchange(o.size_, 0);
+        spillFolder_ = std::move(o.spillFolder_);
+        fd_ = std::exchange(o.fd_, -1);
+        tempPath_ = std::move(o.tempPath_);
+        inFile_ = std::exchange(o.inFile_, 0);
+    }
+    return *this;
+}
+
+void TWebPage::dropFile()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(tempPath_.constData());
+        fd_ = -1;
+    }
+    tempPath_.clear();
+    inFile_ = 0;
+}
+
+void TWebPage::clear()
+{
+    dropFile();
+    bytes_ = QByteArray();
+    size_ = 0;
+}
+
+void TWebPage::reserve(qsizetype bytes)
+{
+    bytes_.reserve(spillFolder_.isEmpty() ? bytes : std::min(bytes, kInMemory + 64 * 1024));
+}
+
 char* TWebPage::room(qsizetype most)
 {
     if (bytes_.size() < size_ + most)
@@ -283,8 +414,55 @@ char* TWebPage::room(qsizetype most)
     return bytes_.data() + size_;
 }
 
+void TWebPage::wrote(const char* end)
+{
+    size_ = end - bytes_.constData();
+    if (size_ >= kInMemory && !spillFolder_.isEmpty())
+        spill();
+}
+
+// Moves what is in memory to the page's file, made at the first time.
+void TWebPage::spill()
+{
+    if (fd_ < 0) {
+        QByteArray temp = QFile::encodeName(spillFolder_ + QStringLiteral(".page.XXXXXX"));
+        fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd_ < 0)
+            throw std::runtime_error("cannot create a page file in " + spillFolder_.toStdString());
+        tempPath_ = temp;
+        ::fchmod(fd_, 0644);
+    }
+    if (!writeAll(fd_, bytes_.constData(), size_))
+        throw std::runtime_error("cannot write the page file " + tempPath_.toStdString());
+    inFile_ += size_;
+    size_ = 0;
+}
+
+TWebPage::File TWebPage::takeFile()
+{
+    if (size_ > 0)
+        spill();
+    bytes_ = QByteArray();
+    File f{fd_, inFile_, tempPath_};
+    if (::lseek(fd_, 0, SEEK_SET) != 0)
+        throw std::runtime_error("cannot read the page file " + tempPath_.toStdString());
+    fd_ = -1;
+    tempPath_.clear();
+    inFile_ = 0;
+    return f;
+}
+
 const QByteArray& TWebPage::bytes() const
 {
+    if (fd_ >= 0) {
+        // Benchmarks and tests look at a page in a file this way.
+        readBack_ = QByteArray(inFile_ + size_, Qt::Uninitialized);
+        if (::pread(fd_, readBack_.data(), size_t(inFile_), 0) != ssize_t(inFile_))
+            throw std::runtime_error("cannot read the page file " + tempPath_.toStdString());
+        if (size_ > 0)
+            std::memcpy(readBack_.data() + inFile_, bytes_.constData(), size_t(size_));
+        return readBack_;
+    }
     if (bytes_.size() != size_)
         bytes_.resize(size_);
     return bytes_;
@@ -323,25 +501,70 @@ QString webRoot()
 
 // ---- the handler -----------------------------------------------------------------------
 
-void server1CommandGet(const httpserver::Request& request, httpserver::Response& response)
+namespace {
+
+// The upper-cased name of the request's file in the web root (empty when it is no plain file name).
+QString requestName(const QString& document)
 {
-    response.charSet = "gb2312";
-    response.contentType = "text/html;Charset=gb2312";
-    const QString document = decodeDocument(request.path);
     QString name = document == QLatin1String("/") ? QStringLiteral("index.htm") : document;
     name = upperAscii(name);
     const qsizetype slash = name.indexOf(QLatin1Char('/'));
     if (slash >= 0)
         name = name.mid(slash + 1);
-    if (!isPlainName(name))
+    return isPlainName(name) ? name : QString();
+}
+
+void answerWith(httpserver::Response& response, const PageAnswer& answer)
+{
+    response.status = 200;
+    response.body = answer.bytes;
+    response.file = answer.file;
+}
+
+}  // namespace
+
+bool server1AnswerReady(const httpserver::Request& request, httpserver::Response& response)
+{
+    response.charSet = "gb2312";
+    response.contentType = "text/html;Charset=gb2312";
+    const QString document = decodeDocument(request.path);
+    const QString name = requestName(document);
+    if (name.isEmpty()) {
+        answerNotFound(response, document);
+        return true;
+    }
+    const Page page = pageFor(name);
+    if (!page.writer || !DataModule1)
+        return false;
+    PageAnswer answer;
+    if (!pageCache().find(pageKey(page, textcodec::fromCodePage936(request.rawQuery)), currentGeneration(), answer, false))
+        return false;
+    // Rewriting the page file is the handler's work.
+    if (keepsFile(name) && !pageFiles().holds(name, answer.serial))
+        return false;
+    pageCache().countHit();
+    answerWith(response, answer);
+    return true;
+}
+
+void server1CommandGet(const httpserver::Request& request, httpserver::Response& response)
+{
+    response.charSet = "gb2312";
+    response.contentType = "text/html;Charset=gb2312";
+    const QString document = decodeDocument(request.path);
+    const QString name = requestName(document);
+    if (name.isEmpty())
         return answerNotFound(response, document);
 
-    if (const Writer writer = writerFor(name)) {
-        QByteArray bytes;
-        if (!answerPage(writer, name, request.rawQuery, keepsFile(name) ? name : QString(), bytes))
-            return answerNotFound(response, document);
-        response.status = 200;
-        response.body = bytes;
+    if (const Page page = pageFor(name); page.writer) {
+        PageAnswer answer;
+        try {
+            if (!answerPage(page, request.rawQuery, keepsFile(name) ? name : QString(), answer))
+                return answerNotFound(response, document);
+        } catch (const BadParameter& e) {
+            return answerBadParameter(response, e);
+        }
+        answerWith(response, answer);
         return;
     }
     const QString actual = findInWebRoot(name);

@@ -140,7 +140,29 @@ void ledgerNumber(TWebPage& page, std::string_view open, qint64 n)
     page.writeParts(4, open, std::string_view(buf, size_t(r.ptr - buf)), "</td>");
 }
 
-void writeLedgerBody(TWebPage& page, const QString& key)
+// Journal rows of a ledger page read under the lock at a time: the window thread's statements
+// wait at most for one such read.
+constexpr int kLedgerSlice = 250;
+
+// This year's journal rows of the vaccine after the row of (date, ID), each once, with the batch
+// master row of its own vaccine and batch when there is one; the year is a text range on the
+// stored dates, which the index on (cname, rikaudate) serves from the last row read on.
+ResultSet readLedgerSlice(const QString& name, int year, const QString& afterDate, qint64 afterId)
+{
+    return DataModule1->query(
+        QStringLiteral("select n.rikaudate, n.ricutype, n.yesnomain, n.ridanwei, c.yiji, c.weigei, n.yibinho, "
+                       "n.jisixio, c.biweiho, c.bijianfa, n.su, n.rucudawei, n.cuwanli, n.wanli, n.bazu, n.ID "
+                       "from rikau_n n left join rikau_ci c on c.ID = "
+                       "(select min(ID) from rikau_ci where cname = n.cname and yibinho = n.yibinho) "
+                       "where n.cname = ? and n.rikaudate >= ? and n.rikaudate < ? "
+                       "and (n.rikaudate > ? or n.ID > ?) "
+                       "order by n.rikaudate, n.ID limit ?"),
+        {name, std::max(afterDate, yearText(year) + QStringLiteral("-01-01")), yearText(year + 1) + QStringLiteral("-01-01"),
+         afterDate, afterId, kLedgerSlice});
+}
+
+// The ledger page; false when the data changed between its slices and it is to be built again.
+bool writeLedgerBody(TWebPage& page, const QString& key, int attempt)
 {
     writePageTop(page, QStringLiteral("疫苗领取流水帐"), false);
 
@@ -150,7 +172,8 @@ void writeLedgerBody(TWebPage& page, const QString& key)
     int rest = 0;
     ResultSet rows;
     std::exception_ptr rowsFailed;  // the page is written up to its header row, then fails
-    PageReads reads;
+    const int year = sysclock::today().year();
+    PageReads reads(attempt);
     const CategoryMenu menu = readCategoryMenu();
     if (hasKey) {
         const ResultSet type = DataModule1->query(QStringLiteral("select cname from sanbintype_zi where ID = ?"), {id});
@@ -158,29 +181,18 @@ void writeLedgerBody(TWebPage& page, const QString& key)
     }
     if (!name.isEmpty()) {
         DataModule1->getoldnian(name, rest);
-        // This year's journal rows, each once, with the batch master row of its own vaccine and batch
-        // when there is one; the year is a text range on the stored dates, which the index on
-        // (cname, rikaudate) serves.
-        const int year = sysclock::today().year();
         try {
-            rows = DataModule1->query(
-                QStringLiteral("select n.rikaudate, n.ricutype, n.yesnomain, n.ridanwei, c.yiji, c.weigei, n.yibinho, "
-                               "n.jisixio, c.biweiho, c.bijianfa, n.su, n.rucudawei, n.cuwanli, n.wanli, n.bazu "
-                               "from rikau_n n left join rikau_ci c on c.ID = "
-                               "(select min(ID) from rikau_ci where cname = n.cname and yibinho = n.yibinho) "
-                               "where n.cname = ? and n.rikaudate >= ? and n.rikaudate < ? "
-                               "order by n.rikaudate, n.ID"),
-                {name, yearText(year) + QStringLiteral("-01-01"), yearText(year + 1) + QStringLiteral("-01-01")});
+            rows = readLedgerSlice(name, year, QString(), 0);
         } catch (...) {
             rowsFailed = std::current_exception();
         }
     }
-    reads.done();
+    reads.pause();
 
     writeCategoryMenu(page, menu);
     writeMenuEnd(page);
     if (name.isEmpty())
-        return;
+        return true;
 
     writeContentCellStart(page);
     writeContentTableStart(page);
@@ -202,42 +214,53 @@ void writeLedgerBody(TWebPage& page, const QString& key)
     static const QByteArray spaceClose = textcodec::toCodePage936(kIdeographicSpace) + "</td>";
     const std::string_view dateClose(spaceClose.constData(), size_t(spaceClose.size()));
     QString spare;
-    page.reserve(page.bytes().size() + qsizetype(rows.rowCount()) * 560);
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        const QVariantList& v = rows.row(r);
-        const int t = v.at(1).isNull() ? -1 : v.at(1).toInt();
-        const qint64 su = v.at(10).toLongLong();
-        const bool incoming = t == 0 || t == 1 || t == 2;
-        page.writeAscii(3, (r % 2 == 0) ? "<tr>" : "<tr bgcolor=\"#CCFFFF\">");
-        run.add(t, su);
-        const std::string_view open = t == 0 ? "<td bgcolor=\"#FF0000\">"
-                                      : t == 1 ? "<td bgcolor=\"#FFc000\">"
-                                      : t == 2 ? "<td bgcolor=\"#FFCCFF\">"
-                                               : "<td>";
-        const auto cell = [&](int c) { ledgerCell(page, open, textView(v.at(c), spare)); };
-        ledgerCell(page, open, ledgerDate(textView(v.at(0), spare), true), dateClose);
-        ledgerNumber(page, open, v.at(2).toLongLong());
-        ledgerCell(page, open, textView(v.at(3), spare).left(4));
-        page.writeParts(4, open, wordOf(displayTexts::yijiText, v.at(4)), "</td>");
-        cell(5);
-        cell(6);
-        ledgerCell(page, open, ledgerDate(textView(v.at(7), spare), false));
-        cell(8);
-        cell(9);
-        page.writeParts(4, open, wordOf(displayTexts::ricutypeText, v.at(1)), "</td>");
-        ledgerNumber(page, open, incoming ? su : 0);
-        ledgerNumber(page, open, incoming ? 0 : su);
-        if (v.at(11).isNull())
-            page.writeParts(4, open, std::string_view(" "), "</td>");
-        else
-            cell(11);
-        ledgerNumber(page, open, run.balance);
-        ledgerNumber(page, open, run.in);
-        ledgerNumber(page, open, run.out);
-        cell(12);
-        cell(13);
-        cell(14);
-        page.writeAscii(3, "</tr>");
+    page.reserve(page.size() + qsizetype(rows.rowCount()) * 560);
+    for (int counted = 0;;) {
+        for (int r = 0; r < rows.rowCount(); ++r, ++counted) {
+            const QVariantList& v = rows.row(r);
+            const int t = v.at(1).isNull() ? -1 : v.at(1).toInt();
+            const qint64 su = v.at(10).toLongLong();
+            const bool incoming = t == 0 || t == 1 || t == 2;
+            page.writeAscii(3, (counted % 2 == 0) ? "<tr>" : "<tr bgcolor=\"#CCFFFF\">");
+            run.add(t, su);
+            const std::string_view open = t == 0 ? "<td bgcolor=\"#FF0000\">"
+                                          : t == 1 ? "<td bgcolor=\"#FFc000\">"
+                                          : t == 2 ? "<td bgcolor=\"#FFCCFF\">"
+                                                   : "<td>";
+            const auto cell = [&](int c) { ledgerCell(page, open, textView(v.at(c), spare)); };
+            ledgerCell(page, open, ledgerDate(textView(v.at(0), spare), true), dateClose);
+            ledgerNumber(page, open, v.at(2).toLongLong());
+            ledgerCell(page, open, textView(v.at(3), spare).left(4));
+            page.writeParts(4, open, wordOf(displayTexts::yijiText, v.at(4)), "</td>");
+            cell(5);
+            cell(6);
+            ledgerCell(page, open, ledgerDate(textView(v.at(7), spare), false));
+            cell(8);
+            cell(9);
+            page.writeParts(4, open, wordOf(displayTexts::ricutypeText, v.at(1)), "</td>");
+            ledgerNumber(page, open, incoming ? su : 0);
+            ledgerNumber(page, open, incoming ? 0 : su);
+            if (v.at(11).isNull())
+                page.writeParts(4, open, std::string_view(" "), "</td>");
+            else
+                cell(11);
+            ledgerNumber(page, open, run.balance);
+            ledgerNumber(page, open, run.in);
+            ledgerNumber(page, open, run.out);
+            cell(12);
+            cell(13);
+            cell(14);
+            page.writeAscii(3, "</tr>");
+        }
+        if (rows.rowCount() < kLedgerSlice)
+            break;
+        const QString lastDate = text(rows.value(rows.rowCount() - 1, 0));
+        const qint64 lastId = rows.value(rows.rowCount() - 1, 15).toLongLong();
+        rows = ResultSet();
+        if (!reads.resume())
+            return false;
+        rows = readLedgerSlice(name, year, lastDate, lastId);
+        reads.pause();
     }
     page.writeln(3, QStringLiteral("</table>"));
     page.writeln(QStringLiteral("其中去年剩余：") + QString::number(rest) + QStringLiteral("    下级退回：") +
@@ -249,14 +272,21 @@ void writeLedgerBody(TWebPage& page, const QString& key)
     page.writeln(2, QStringLiteral("</td>"));
     page.writeln(1, QStringLiteral("</tr>"));
     page.writeln(QStringLiteral("</table>"));
+    return true;
 }
 
 }  // namespace
 
 bool writeVaccineLedgerPage(TWebPage& page, const QString& query)
 {
-    closedPage(page, [&] { writeLedgerBody(page, GetQueryParam(query, QStringLiteral("yimioname"))); });
-    return true;
+    const QString key = GetQueryParam(query, QStringLiteral("yimioname"));
+    for (int attempt = 0;; ++attempt) {
+        bool whole = false;
+        closedPage(page, [&] { whole = writeLedgerBody(page, key, attempt); });
+        if (whole)
+            return true;
+        page.clear();
+    }
 }
 
 // ---- stock reminder page ---------------------------------------------------------------
@@ -266,7 +296,7 @@ bool writeStockReminderPage(TWebPage& page, const QString& query)
     const QString key = GetQueryParam(query, QStringLiteral("yimioname"));
     qint64 n = 0;
     if (!parseWhole(key, n) || n < INT_MIN || n > INT_MAX)
-        throw std::runtime_error("'" + key.toStdString() + "' is not a valid integer value");
+        throw BadParameter(QStringLiteral("yimioname"), key);
     const bool freeClass = n == 1;
 
     writePageTop(page, QStringLiteral("疫苗剩余情况"), true);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -51,7 +52,7 @@ int monthOfKey(const QString& key)
 {
     qint64 m = 0;
     if (!parseWhole(key, m) || m < 1 || m > 12)
-        throw std::runtime_error("'" + key.toStdString() + "' is not a month");
+        throw BadParameter(QStringLiteral("yimioname"), key);
     return int(m);
 }
 
@@ -60,6 +61,40 @@ QString monthCell(const char* width, const QString& value)
 {
     return QStringLiteral("<td width=\"") + QLatin1String(width) + QStringLiteral("\">") + value + kIdeographicSpace +
            QStringLiteral("</td>");
+}
+
+// The rows of the month; between(), called after each vaccine, may end the reading early (false).
+QList<MonthRow> monthRows(int month, const std::function<bool()>& between)
+{
+    if (month < 1 || month > 12)
+        throw std::runtime_error("month " + std::to_string(month) + " is out of range");
+    const int year = sysclock::today().year();
+    const QDate lastDay(year, month, TDataModule1::DaysInAMonth(year, month));
+    const QString thisMonth = monthText(year, month);
+    const QString previousMonth = month == 1 ? monthText(year - 1, 12) : monthText(year, month - 1);
+
+    // One row per name; a name listed twice keeps the place of its first type.
+    const ResultSet types = DataModule1->query(QStringLiteral(
+        "select cname from sanbintype_zi where ctype=0 group by cname order by min(clindex), min(ID)"));
+    QList<MonthRow> rows;
+    rows.reserve(types.rowCount());
+    for (int r = 0; r < types.rowCount(); ++r) {
+        MonthRow m;
+        m.cname = text(types.value(r, 0));
+        DataModule1->getmonthsansu(m.cname, previousMonth, m.lastRest, true);
+        DataModule1->getbencusubenrisu(m.cname, thisMonth, thisMonth, m.monthIn, m.monthOut, true);
+        int borrowedIn = 0, givenBack = 0;
+        DataModule1->getyaersenyu(m.cname, lastDay, lastDay, m.yearIn, m.yearOut, borrowedIn, givenBack, true);
+        const ResultSet rest = DataModule1->query(
+            QStringLiteral("select sum(cast(su as integer)) from rikau_n where cname = ? "
+                           "and strftime('%Y%m%d', rikaudate) <= ?"),
+            {m.cname, lastDay.toString(QStringLiteral("yyyyMMdd"))});
+        m.rest = std::max<qint64>(0, rest.value(0, 0).toLongLong());
+        rows << m;
+        if (!between())
+            break;
+    }
+    return rows;
 }
 
 void writeMonthlyBody(TWebPage& page, const QString& key)
@@ -96,17 +131,28 @@ void writeMonthlyBody(TWebPage& page, const QString& key)
 
     const int month = key.isEmpty() ? 0 : monthOfKey(key);
     const int year = sysclock::today().year();
-    PageReads reads;
-    const QList<MonthRow> rows = month ? buildMonthRows(month) : QList<MonthRow>();
-    // The rabies doses of the unit, from the older wide movement table.
-    const ResultSet rabies = month ? DataModule1->query(
-                                         QStringLiteral("select cname, sum(cast(cusu as integer)) from rikau "
-                                                        "where strftime('%Y%m', rikaudate) = ? and bazu = '-' "
-                                                        "and instr(rucudawei, '结防') > 0 and instr(cname, '狂') > 0 "
-                                                        "group by cname order by min(ID)"),
-                                         {monthText(year, month)})
-                                   : ResultSet();
-    reads.done();
+    QList<MonthRow> rows;
+    ResultSet rabies;
+    // The lock is given up between the vaccines; a change meanwhile reads them all again.
+    for (int attempt = 0;; ++attempt) {
+        PageReads reads(attempt);
+        bool same = true;
+        rows = month ? monthRows(month, [&] {
+            reads.pause();
+            return same = reads.resume();
+        })
+                     : QList<MonthRow>();
+        if (!same)
+            continue;
+        // The rabies doses of the unit, from the older wide movement table.
+        if (month)
+            rabies = DataModule1->query(QStringLiteral("select cname, sum(cast(cusu as integer)) from rikau "
+                                                       "where strftime('%Y%m', rikaudate) = ? and bazu = '-' "
+                                                       "and instr(rucudawei, '结防') > 0 and instr(cname, '狂') > 0 "
+                                                       "group by cname order by min(ID)"),
+                                        {monthText(year, month)});
+        break;
+    }
     for (int r = 0; r < rows.size(); ++r) {
         const MonthRow& m = rows[r];
         page.writeln(3, r % 2 == 0 ? QStringLiteral("<tr height=\"32\">") : QStringLiteral("<tr bgcolor=\"#CCFFFF\" height=\"32\">"));
@@ -146,34 +192,8 @@ void writeMonthlyBody(TWebPage& page, const QString& key)
 
 QList<MonthRow> buildMonthRows(int month)
 {
-    if (month < 1 || month > 12)
-        throw std::runtime_error("month " + std::to_string(month) + " is out of range");
     const auto hold = DataModule1->hold();
-    const int year = sysclock::today().year();
-    const QDate lastDay(year, month, TDataModule1::DaysInAMonth(year, month));
-    const QString thisMonth = monthText(year, month);
-    const QString previousMonth = month == 1 ? monthText(year - 1, 12) : monthText(year, month - 1);
-
-    // One row per name; a name listed twice keeps the place of its first type.
-    const ResultSet types = DataModule1->query(QStringLiteral(
-        "select cname from sanbintype_zi where ctype=0 group by cname order by min(clindex), min(ID)"));
-    QList<MonthRow> rows;
-    rows.reserve(types.rowCount());
-    for (int r = 0; r < types.rowCount(); ++r) {
-        MonthRow m;
-        m.cname = text(types.value(r, 0));
-        DataModule1->getmonthsansu(m.cname, previousMonth, m.lastRest, true);
-        DataModule1->getbencusubenrisu(m.cname, thisMonth, thisMonth, m.monthIn, m.monthOut, true);
-        int borrowedIn = 0, givenBack = 0;
-        DataModule1->getyaersenyu(m.cname, lastDay, lastDay, m.yearIn, m.yearOut, borrowedIn, givenBack, true);
-        const ResultSet rest = DataModule1->query(
-            QStringLiteral("select sum(cast(su as integer)) from rikau_n where cname = ? "
-                           "and strftime('%Y%m%d', rikaudate) <= ?"),
-            {m.cname, lastDay.toString(QStringLiteral("yyyyMMdd"))});
-        m.rest = std::max<qint64>(0, rest.value(0, 0).toLongLong());
-        rows << m;
-    }
-    return rows;
+    return monthRows(month, [] { return true; });
 }
 
 bool writeMonthlyReportPage(TWebPage& page, const QString& query)
@@ -285,7 +305,7 @@ qint64 numberKey(const QString& query, const QString& name)
         v = QStringLiteral("0");
     qint64 n = 0;
     if (!parseWhole(v, n))
-        throw std::runtime_error("'" + v.toStdString() + "' is not a valid integer value");
+        throw BadParameter(name, v);
     return n;
 }
 
@@ -318,7 +338,7 @@ bool writeTownshipPage(TWebPage& page, const QString& query)
     qint64 townshipNo = 0;
     try {
         townshipNo = numberKey(query, QStringLiteral("XIAN"));
-    } catch (const std::runtime_error&) {
+    } catch (const BadParameter&) {
         townKeyOk = false;
     }
 

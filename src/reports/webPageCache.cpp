@@ -1,6 +1,12 @@
 #include "reports/webPageCache.h"
 
+#include <QFile>
 #include <atomic>
+#include <ctime>
+#include <stdexcept>
+
+#include <cstdio>
+#include <unistd.h>
 
 #include "db/dataModuleUnit1.h"
 #include "platform/clock.h"
@@ -20,30 +26,51 @@ thread_local PageCache::Generation* tReadGeneration = nullptr;
 
 // ---- page files ------------------------------------------------------------------------
 
-void PageFiles::save(const QString& name, const QByteArray& bytes, quint64 serial)
+void PageFiles::place(const QString& name, const QByteArray& tempPath, quint64 serial)
 {
     std::lock_guard<std::mutex> g(m_);
-    saveLocked(name, bytes, serial);
+    const QString path = webRoot() + name;
+    holds_.remove(path);
+    if (::rename(tempPath.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(tempPath.constData());
+        throw std::runtime_error("cannot write the page file " + path.toStdString());
+    }
+    holds_.insert(path, serial);
 }
 
-void PageFiles::ensure(const QString& name, const QByteArray& bytes, quint64 serial)
+void PageFiles::ensure(const QString& name, const PageAnswer& answer)
 {
     std::lock_guard<std::mutex> g(m_);
-    if (holds_.value(webRoot() + name) != serial)
-        saveLocked(name, bytes, serial);
+    if (holds_.value(webRoot() + name) != answer.serial)
+        saveLocked(name, answer);
 }
 
-void PageFiles::saveLocked(const QString& name, const QByteArray& bytes, quint64 serial)
+void PageFiles::saveLocked(const QString& name, const PageAnswer& answer)
 {
     const QString path = webRoot() + name;
     holds_.remove(path);
-    saveInWebRoot(name, bytes);
-    holds_.insert(path, serial);
+    if (answer.file)
+        copyInWebRoot(name, answer.file->fd(), answer.file->size());
+    else
+        saveInWebRoot(name, answer.bytes);
+    holds_.insert(path, answer.serial);
 }
 
 // ---- page cache ------------------------------------------------------------------------
 
-bool PageCache::find(const QByteArray& key, const Generation& gen, Answer& out)
+bool PageFiles::holds(const QString& name, quint64 serial)
+{
+    std::lock_guard<std::mutex> g(m_);
+    return holds_.value(webRoot() + name) == serial;
+}
+
+void PageCache::countHit()
+{
+    std::lock_guard<std::mutex> g(m_);
+    ++hits_;
+}
+
+bool PageCache::find(const QByteArray& key, const Generation& gen, Answer& out, bool count)
 {
     std::lock_guard<std::mutex> g(m_);
     if (!(gen == gen_))
@@ -53,7 +80,7 @@ bool PageCache::find(const QByteArray& key, const Generation& gen, Answer& out)
         return false;
     lru_.splice(lru_.begin(), lru_, it->second);
     out = it->second->answer;
-    ++hits_;
+    hits_ += count ? 1 : 0;
     return true;
 }
 
@@ -65,30 +92,34 @@ void PageCache::store(const QByteArray& key, const Generation& gen, const Answer
         // Answers of another generation are never valid again.
         lru_.clear();
         index_.clear();
-        bytes_ = 0;
+        bytes_ = fileBytes_ = 0;
         gen_ = gen;
     }
     if (const auto it = index_.find(key); it != index_.end())
         drop(it->second);
     const qint64 cost = key.size() + answer.bytes.size();
-    if (cost > kPageCacheEntryBytes)
+    const qint64 fileCost = answer.file ? answer.file->size() : 0;
+    if (cost > kPageCacheEntryBytes || fileCost > kPageCacheFileBytes)
         return;
-    while (!lru_.empty() && (int(lru_.size()) >= kPageCacheEntries || bytes_ + cost > kPageCacheBytes))
+    while (!lru_.empty() && (int(lru_.size()) >= kPageCacheEntries || bytes_ + cost > kPageCacheBytes ||
+                             fileBytes_ + fileCost > kPageCacheFileBytes))
         drop(std::prev(lru_.end()));
     lru_.push_front({key, answer});
     index_.emplace(key, lru_.begin());
     bytes_ += cost;
+    fileBytes_ += fileCost;
 }
 
 PageCacheStats PageCache::stats()
 {
     std::lock_guard<std::mutex> g(m_);
-    return {int(lru_.size()), bytes_, hits_, builds_};
+    return {int(lru_.size()), bytes_, fileBytes_, hits_, builds_};
 }
 
 void PageCache::drop(Iter it)
 {
     bytes_ -= it->key.size() + it->answer.bytes.size();
+    fileBytes_ -= it->answer.file ? it->answer.file->size() : 0;
     index_.erase(it->key);
     lru_.erase(it);
 }
@@ -113,19 +144,19 @@ std::shared_ptr<BuildsInFlight::Flight> BuildsInFlight::join(const QByteArray& k
     return f;
 }
 
-bool BuildsInFlight::wait(const std::shared_ptr<Flight>& f, QByteArray& bytes)
+bool BuildsInFlight::wait(const std::shared_ptr<Flight>& f, PageAnswer& answer)
 {
     std::unique_lock<std::mutex> lk(m_);
     cv_.wait(lk, [&] { return f->done; });
-    bytes = f->bytes;
+    answer = f->answer;
     return f->ok;
 }
 
-void BuildsInFlight::finish(const QByteArray& key, const std::shared_ptr<Flight>& f, bool ok, const QByteArray& bytes)
+void BuildsInFlight::finish(const QByteArray& key, const std::shared_ptr<Flight>& f, bool ok, const PageAnswer& answer)
 {
     std::lock_guard<std::mutex> g(m_);
     f->ok = ok;
-    f->bytes = bytes;
+    f->answer = answer;
     f->done = true;
     flights_.erase(key);
     cv_.notify_all();
@@ -161,9 +192,34 @@ quint64 nextSerial()
     return ++lastSerial;
 }
 
+namespace {
+
+// Today by the system clock, without the time zone's lock on every request: the day is worked out
+// again only when the time leaves the day's span (or another clock is installed).
+QDate today()
+{
+    if (!dynamic_cast<const sysclock::SystemClock*>(&sysclock::clock()))
+        return sysclock::today();
+    static std::mutex m;
+    static QDate day;
+    static std::atomic<qint64> from{1}, until{0};  // the day's span, seconds since the epoch
+    const qint64 t = std::time(nullptr);
+    if (t >= from.load() && t < until.load()) {
+        std::lock_guard<std::mutex> g(m);
+        return day;
+    }
+    std::lock_guard<std::mutex> g(m);
+    day = sysclock::today();
+    from = QDateTime(day, QTime(0, 0)).toSecsSinceEpoch();
+    until = QDateTime(day.addDays(1), QTime(0, 0)).toSecsSinceEpoch();
+    return day;
+}
+
+}  // namespace
+
 PageCache::Generation currentGeneration()
 {
-    return {TDataModule1::changeCount(), sysclock::today()};
+    return {TDataModule1::changeCount(), today()};
 }
 
 void watchReadGeneration(PageCache::Generation* gen)
@@ -171,10 +227,26 @@ void watchReadGeneration(PageCache::Generation* gen)
     tReadGeneration = gen;
 }
 
-PageReads::PageReads() : hold_(DataModule1->hold())
+PageReads::PageReads(int attempt)
+    : hold_(DataModule1->holdAfterOthers()), yielding_(attempt < kYieldingAttempts),
+      changes_(TDataModule1::changeCount())
 {
     if (tReadGeneration)
         *tReadGeneration = currentGeneration();
+}
+
+void PageReads::pause()
+{
+    if (yielding_)
+        hold_.release();
+}
+
+bool PageReads::resume()
+{
+    if (hold_.held())
+        return true;
+    hold_ = DataModule1->holdAfterOthers();
+    return TDataModule1::changeCount() == changes_;
 }
 
 }  // namespace fweb

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <stdexcept>
 
 #include "db/sqlitedb.h"
 #include "reports/fwebUnit1.h"
@@ -49,6 +50,23 @@ void closedPage(TWebPage& page, F&& body)
 // Writes the page file of the web root beside its final name and renames it into place; throws
 // when it cannot.
 void saveInWebRoot(const QString& name, const QByteArray& bytes);
+// The same with the first size bytes of an open file.
+void copyInWebRoot(const QString& name, int fd, qint64 size);
+
+// A request parameter that the page cannot use (a number that is none, a month out of range): the
+// request is answered 400 with a page that says so, and no page file changes.
+class BadParameter : public std::runtime_error {
+public:
+    BadParameter(const QString& key, const QString& value)
+        : std::runtime_error("bad parameter " + key.toStdString()), key_(key), value_(value)
+    {
+    }
+    const QString& key() const { return key_; }
+    const QString& value() const { return value_; }
+
+private:
+    QString key_, value_;
+};
 
 // The categories of the menu, each with the ID and name of its vaccine types.
 using CategoryMenu = QList<QPair<QString, ResultSet>>;

@@ -1,6 +1,9 @@
 // Web pages under load: 8 concurrent keep-alive clients (wrk, accepting compressed answers as
 // browsers do) for 10 s against the start page and a vaccine ledger page built from a 1M-row
-// journal, beside nginx serving the same page files statically. Needs wrk and nginx on the PATH (Debian packages wrk, nginx-light); run on demand:
+// journal, beside nginx serving the same page files statically, and, when the benchmarks were
+// built with libevent (libevent-dev), beside libevent's evhttp on one event thread serving them
+// too. Needs wrk and nginx on the PATH (Debian packages wrk, nginx-light); run on demand:
+//   apt-get install wrk nginx-light libevent-dev
 //   build/bench/qm_bench --benchmark_filter=Web
 #include <benchmark/benchmark.h>
 
@@ -23,7 +26,84 @@
 #include "platform/httpServer.h"
 #include "reports/fwebUnit1.h"
 
+#ifdef QM_BENCH_EVHTTP
+#include <event2/buffer.h>
+#include <event2/bufferevent.h>
+#include <event2/event.h>
+#include <event2/http.h>
+#include <event2/keyvalq_struct.h>
+#include <event2/thread.h>
+#include <fcntl.h>
+#include <netinet/tcp.h>
+#include <sys/stat.h>
+#include <thread>
+#endif
+
 namespace {
+
+#ifdef QM_BENCH_EVHTTP
+// libevent's HTTP server on one event thread, serving the files of a folder as they lie (names
+// upper-cased, as the web root holds them).
+class EvhttpPeer {
+public:
+    bool start(const QString& root)
+    {
+        root_ = root;
+        evthread_use_pthreads();
+        base_ = event_base_new();
+        http_ = evhttp_new(base_);
+        evhttp_set_gencb(http_, &EvhttpPeer::serve, this);
+        evhttp_bound_socket* s = evhttp_bind_socket_with_handle(http_, "127.0.0.1", 0);
+        if (!s)
+            return false;
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        ::getsockname(evhttp_bound_socket_get_fd(s), reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        loop_ = std::thread([this] { event_base_dispatch(base_); });
+        return true;
+    }
+    ~EvhttpPeer()
+    {
+        if (!base_)
+            return;
+        event_base_loopbreak(base_);
+        if (loop_.joinable())
+            loop_.join();
+        evhttp_free(http_);
+        event_base_free(base_);
+    }
+    int port() const { return port_; }
+
+private:
+    static void serve(evhttp_request* req, void* self)
+    {
+        // As the other two servers do, answers go out without waiting for the client's ACK.
+        const int sock = bufferevent_getfd(evhttp_connection_get_bufferevent(evhttp_request_get_connection(req)));
+        int one = 1;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const char* path = evhttp_uri_get_path(evhttp_request_get_evhttp_uri(req));
+        const QString file = static_cast<EvhttpPeer*>(self)->root_ + QString::fromUtf8(path ? path : "/").mid(1).toUpper();
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            evhttp_send_error(req, 404, nullptr);
+            return;
+        }
+        evhttp_add_header(evhttp_request_get_output_headers(req), "Content-Type", "text/html;Charset=gb2312");
+        evbuffer_add_file(evhttp_request_get_output_buffer(req), fd, 0, st.st_size);  // closes fd
+        evhttp_send_reply(req, 200, "OK", nullptr);
+    }
+
+    QString root_;
+    event_base* base_ = nullptr;
+    evhttp* http_ = nullptr;
+    std::thread loop_;
+    int port_ = 0;
+};
+#endif
 
 constexpr int kRows = 1000000;
 constexpr int kVaccines = 60;
@@ -50,6 +130,9 @@ struct WebBenchEnv {
     std::unique_ptr<httpserver::HttpServer> server;
     QProcess nginx;
     int nginxPort = 0;
+#ifdef QM_BENCH_EVHTTP
+    EvhttpPeer evhttp;
+#endif
     qint64 ledgerId = 0;
     QString error;
 
@@ -59,10 +142,14 @@ struct WebBenchEnv {
         DataModule1 = new TDataModule1;
         DataModule1->DataModuleCreate();
         fill();
-        server = std::make_unique<httpserver::HttpServer>(&fweb::server1CommandGet);
+        server = std::make_unique<httpserver::HttpServer>(&fweb::server1CommandGet, &fweb::server1AnswerReady);
         if (!server->start(QStringLiteral("127.0.0.1"), 0, &error))
             return;
         startNginx();
+#ifdef QM_BENCH_EVHTTP
+        if (!evhttp.start(fweb::webRoot()))
+            error = QStringLiteral("evhttp did not start");
+#endif
     }
     ~WebBenchEnv()
     {
@@ -187,6 +274,13 @@ void runPage(benchmark::State& state, const QString& ours, const QString& file)
         state.counters["nginx_pages_per_s"] = b;
         state.counters["ratio"] = a / b;
         state.counters["page_bytes"] = double(QFile(fweb::webRoot() + file).size());
+#ifdef QM_BENCH_EVHTTP
+        QString outEv;
+        const double c = wrk(QStringLiteral("http://127.0.0.1:%1/%2").arg(e.evhttp.port()).arg(file), &outEv);
+        state.counters["evhttp_pages_per_s"] = c;
+        state.counters["evhttp_ratio"] = c / b;
+        fprintf(stderr, "--- evhttp %s\n%s", qPrintable(file), qPrintable(outEv));
+#endif
         fprintf(stderr, "--- ours %s\n%s--- nginx %s\n%s", qPrintable(ours), qPrintable(outOurs), qPrintable(file),
                 qPrintable(outNginx));
     }

@@ -1,9 +1,13 @@
-// Web pages beside the operator: a vaccine with 100,000 journal rows this year, whose ledger page
-// is larger than the page cache takes. Measures the build rate of that page (with its SQL alone
-// for comparison), the time to open the per-batch window ("疫苗各批号情况") and the journal window
-// ("进出库流水账") idle and while 3 clients fetch the page, in one run, what 8 clients that read
-// nothing do to resident memory, and the threads that many idle connections get. A second
-// benchmark sets the uncached ledger page of a 1M-row store against its SQL. Run on demand:
+// Web pages beside the operator: a vaccine with 100,000 journal rows this year (a ledger page of
+// about 55 MB). Measures the build rate of that page (with its SQL alone for comparison), the time
+// to open the per-batch window ("疫苗各批号情况") and the journal window ("进出库流水账") idle and
+// while 3 clients fetch the page (the same page again and again, and a page built anew for each
+// request), in one run (median, 95th percentile, maximum); what clients that ask for the page and
+// read nothing do to resident memory (QM_BENCH_UNREAD of them, 64 unless told); and how long a
+// request from a second address waits while a first one holds 6,000 idle connections and 300
+// heads sent a byte a second. A further benchmark sets the uncached ledger page of a 1M-row store
+// against its SQL. Other loopback addresses (127.0.0.2, 127.0.0.3) stand for other machines. Run
+// on demand:
 //   build/bench/qm_bench --benchmark_filter=WebLoad
 #include <benchmark/benchmark.h>
 
@@ -18,6 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
 #include "platform/clock.h"
@@ -26,6 +37,7 @@
 #include "reports/webPages.h"
 #include "reports/sanyuoutkauUnit1.h"
 #include "reports/yimaoyaoUnit1.h"
+#include "support/procstat.h"
 #include "support/rawhttp.h"
 
 namespace {
@@ -95,25 +107,19 @@ struct Store {
     QByteArray ledgerTarget() const { return "/yaomo.htm?yimioname=" + QByteArray::number(ledgerId); }
 };
 
-qint64 residentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmRSS:"))
-            return l.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
+using procstat::residentKiB;
+using procstat::threadCount;
 
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double p95(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(double(v.size()) * 0.95))];
 }
 
 // Milliseconds to make, show and lay out a window.
@@ -161,20 +167,53 @@ Openings openFor(int ms)
     return o;
 }
 
+// One request with "Connection: close"; the size of its body, read and dropped (-1: no answer).
+qint64 fetchDropping(int port, const QByteArray& target)
+{
+    rawhttp::Connection c(port);
+    if (!c.send("GET " + target + " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n"))
+        return -1;
+    QByteArray head;
+    char buf[1 << 16];
+    qint64 body = -1;
+    for (;;) {
+        pollfd p{c.fd(), POLLIN, 0};
+        if (::poll(&p, 1, 60000) <= 0)
+            return -1;
+        const ssize_t n = ::recv(c.fd(), buf, sizeof buf, 0);
+        if (n <= 0)
+            return body;
+        if (body >= 0) {
+            body += n;
+            continue;
+        }
+        head.append(buf, n);
+        if (const qsizetype end = head.indexOf("\r\n\r\n"); end >= 0)
+            body = head.size() - end - 4;
+    }
+}
+
 double maxOf(const std::vector<double>& v)
 {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
+// Starts the server on a free loopback port; false (the benchmark skipped) when it cannot.
+bool startServer(httpserver::HttpServer& server, benchmark::State& state)
+{
+    QString error;
+    if (server.start(QStringLiteral("127.0.0.1"), 0, &error))
+        return true;
+    state.SkipWithError(error.toStdString().c_str());
+    return false;
+}
+
 void BM_WebLoadLargeLedger(benchmark::State& state)
 {
     Store store(8, 100000, 20000);
-    httpserver::HttpServer server(&fweb::server1CommandGet);
-    QString error;
-    if (!server.start(QStringLiteral("127.0.0.1"), 0, &error)) {
-        state.SkipWithError(error.toStdString().c_str());
+    httpserver::HttpServer server(&fweb::server1CommandGet, &fweb::server1AnswerReady);
+    if (!startServer(server, state))
         return;
-    }
     const int port = server.port();
     const QByteArray target = store.ledgerTarget();
     const QString year = QStringLiteral("%1").arg(sysclock::today().year());
@@ -213,54 +252,41 @@ void BM_WebLoadLargeLedger(benchmark::State& state)
         const double answerMs = double(e.nsecsElapsed()) / 1e6;
 
         openFor(0);  // first openings make what later ones reuse
-        const Openings idle = openFor(4000);
 
-        std::atomic<bool> stop{false};
-        std::atomic<int> fetched{0};
-        std::vector<std::thread> clients;
-        for (int c = 0; c < 3; ++c)
-            clients.emplace_back([&] {
-                while (!stop) {
-                    if (rawhttp::get(port, target).body.size() == got)
-                        ++fetched;
-                }
-            });
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the clients are building
-        const Openings load = openFor(4000);
-        stop = true;
-        for (auto& t : clients)
-            t.join();
-
-        // Eight clients ask for the page and read nothing until they give up.
-        const qint64 rssBefore = residentKiB();
-        qint64 rssPeak = rssBefore;
-        {
-            std::vector<std::unique_ptr<rawhttp::Connection>> idle;
-            for (int c = 0; c < 8; ++c) {
-                idle.push_back(std::make_unique<rawhttp::Connection>(port));
-                idle.back()->send("GET " + target + " HTTP/1.1\r\nHost: h\r\n\r\n");
-            }
-            for (int i = 0; i < 80; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                rssPeak = std::max(rssPeak, residentKiB());
-            }
-        }
-        while (server.activeConnections() > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const qint64 rssAfter = residentKiB();
-
-        // Many idle connections: threads at most the bound (plus the program's own).
-        const int threadsBefore = threadCount();
-        int threadsPeak = threadsBefore;
-        {
-            std::vector<std::unique_ptr<rawhttp::Connection>> idle;
-            for (int c = 0; c < 600; ++c)
-                idle.push_back(std::make_unique<rawhttp::Connection>(port));
-            for (int i = 0; i < 10; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                threadsPeak = std::max(threadsPeak, threadCount());
-            }
+        // Three clients fetch the page: the same request again and again, or one whose page is
+        // built anew each time (leading zeros make another key for the same vaccine). They read
+        // and drop the bytes, as a browser on another machine costs this one nothing. The phases
+        // take turns, four rounds of each, so that what else the machine does meets them alike.
+        const auto phase = [&](int clientsMode, int ms, Openings& into, int& fetchedOut) {
+            std::atomic<bool> stop{false};
+            std::atomic<int> fetched{0}, n{0};
+            std::vector<std::thread> clients;
+            for (int c = 0; c < (clientsMode ? 3 : 0); ++c)
+                clients.emplace_back([&] {
+                    while (!stop) {
+                        QByteArray t = target;
+                        if (clientsMode == 2)
+                            t.replace("yimioname=", "yimioname=" + QByteArray(1 + n++ % 15, '0'));
+                        if (fetchDropping(port, t) == got)
+                            ++fetched;
+                    }
+                });
+            if (clientsMode)
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the clients are at work
+            const Openings o = openFor(ms);
+            stop = true;
+            for (auto& t : clients)
+                t.join();
+            into.batch.insert(into.batch.end(), o.batch.begin(), o.batch.end());
+            into.journal.insert(into.journal.end(), o.journal.begin(), o.journal.end());
+            fetchedOut += fetched;
+        };
+        Openings idle, load, built;
+        int fetchedNone = 0, fetchedSame = 0, fetchedFresh = 0;
+        for (int round = 0; round < 4; ++round) {
+            phase(0, 1500, idle, fetchedNone);
+            phase(1, 1500, load, fetchedSame);
+            phase(2, 1500, built, fetchedFresh);
         }
 
         state.SetIterationTime(1);
@@ -274,24 +300,153 @@ void BM_WebLoadLargeLedger(benchmark::State& state)
         // The build less its two weighty statements: formatting and code page conversion.
         state.counters["write_MB_per_s"] = pageMB / ((buildMs - sqlMs - restMs) / 1000);
         state.counters["answer_ms"] = answerMs;
-        // Medians, and the slowest opening (a window that waits for a page build shows there).
-        state.counters["batch_idle_ms"] = median(idle.batch);
-        state.counters["batch_3clients_ms"] = median(load.batch);
-        state.counters["batch_ratio"] = median(load.batch) / median(idle.batch);
-        state.counters["batch_idle_max_ms"] = maxOf(idle.batch);
-        state.counters["batch_3clients_max_ms"] = maxOf(load.batch);
-        state.counters["journal_idle_ms"] = median(idle.journal);
-        state.counters["journal_3clients_ms"] = median(load.journal);
-        state.counters["journal_ratio"] = median(load.journal) / median(idle.journal);
-        state.counters["journal_idle_max_ms"] = maxOf(idle.journal);
-        state.counters["journal_3clients_max_ms"] = maxOf(load.journal);
-        state.counters["pages_fetched"] = double(fetched.load());
-        state.counters["rss_before_MB"] = double(rssBefore) / 1024;
-        state.counters["rss_8idle_peak_MB"] = double(rssPeak) / 1024;
-        state.counters["rss_after_MB"] = double(rssAfter) / 1024;
-        state.counters["threads_before"] = threadsBefore;
-        state.counters["threads_600idle"] = threadsPeak;
+        const auto report = [&](const char* what, const std::vector<double>& v, const std::vector<double>& base) {
+            const std::string w(what);
+            state.counters[w + "_med_ms"] = median(v);
+            state.counters[w + "_p95_ms"] = p95(v);
+            state.counters[w + "_max_ms"] = maxOf(v);
+            if (&v != &base) {
+                state.counters[w + "_med_x"] = median(v) / median(base);
+                state.counters[w + "_p95_x"] = p95(v) / p95(base);
+            }
+        };
+        report("batch_idle", idle.batch, idle.batch);
+        report("batch_3same", load.batch, idle.batch);
+        report("batch_3built", built.batch, idle.batch);
+        report("journal_idle", idle.journal, idle.journal);
+        report("journal_3same", load.journal, idle.journal);
+        report("journal_3built", built.journal, idle.journal);
+        state.counters["pages_same"] = fetchedSame;
+        state.counters["pages_built"] = fetchedFresh;
         (void)rows;
+    }
+    server.stop();
+}
+
+// Clients that ask for the large page and read nothing: resident memory before, at its peak and
+// after they give up. The page is built once before; the clients come 600 ms apart, so that a
+// server that builds or copies the page for each of them does so for each.
+void BM_WebLoadUnreadAnswers(benchmark::State& state)
+{
+    Store store(8, 100000, 20000);
+    httpserver::HttpServer server(&fweb::server1CommandGet, &fweb::server1AnswerReady);
+    if (!startServer(server, state))
+        return;
+    const int port = server.port();
+    const QByteArray target = store.ledgerTarget();
+    const int clients = qEnvironmentVariableIsSet("QM_BENCH_UNREAD") ? qEnvironmentVariableIntValue("QM_BENCH_UNREAD") : 64;
+    for (auto _ : state) {
+        const qsizetype got = rawhttp::get(port, target).body.size();  // built once, as a reader would
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const qint64 rssBefore = residentKiB();
+        qint64 rssPeak = rssBefore;
+        {
+            std::vector<std::unique_ptr<rawhttp::Connection>> idle;
+            // One after another, each when the answer of the one before is ready, as browsers come.
+            for (int c = 0; c < clients; ++c) {
+                idle.push_back(std::make_unique<rawhttp::Connection>(port, c % 2 ? "127.0.0.2" : "127.0.0.3"));
+                idle.back()->send("GET " + target + " HTTP/1.1\r\nHost: h\r\n\r\n");
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                rssPeak = std::max(rssPeak, residentKiB());
+            }
+            for (int i = 0; i < 50; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                rssPeak = std::max(rssPeak, residentKiB());
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        const qint64 rssAfter = residentKiB();
+        state.SetIterationTime(1);
+        state.counters["clients"] = clients;
+        state.counters["page_MB"] = double(got) / 1e6;
+        state.counters["rss_before_MB"] = double(rssBefore) / 1024;
+        state.counters["rss_peak_MB"] = double(rssPeak) / 1024;
+        state.counters["rss_growth_MB"] = double(rssPeak - rssBefore) / 1024;
+        state.counters["rss_after_MB"] = double(rssAfter) / 1024;
+        state.counters["threads"] = threadCount();
+    }
+    server.stop();
+}
+
+// A non-blocking connection from the given loopback address; -1 when none can be had.
+int openFrom(const char* from, int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in src{};
+    src.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &src.sin_addr);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(quint16(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0 ||
+        (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS)) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A request from 127.0.0.3 while 127.0.0.2 holds 6,000 idle connections and 300 heads that come
+// a byte a second: its time, for 20 requests one after another (QM_BENCH_OTHER of them when
+// told; each given up after 120 s).
+void BM_WebLoadOtherAddressBesideIdleConnections(benchmark::State& state)
+{
+    Store store(8, 100, 0);
+    rlimit lim{};
+    ::getrlimit(RLIMIT_NOFILE, &lim);
+    lim.rlim_cur = lim.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &lim);
+    httpserver::HttpServer server(&fweb::server1CommandGet, &fweb::server1AnswerReady);
+    if (!startServer(server, state))
+        return;
+    const int port = server.port();
+    rawhttp::get(port, "/index.htm");
+    for (auto _ : state) {
+        std::vector<int> idle, slow;
+        for (int i = 0; i < 6000; ++i)
+            if (const int fd = openFrom("127.0.0.2", port); fd >= 0)
+                idle.push_back(fd);
+        for (int i = 0; i < 300; ++i)
+            if (const int fd = openFrom("127.0.0.2", port); fd >= 0)
+                slow.push_back(fd);
+        std::atomic<bool> stop{false};
+        std::thread trickle([&] {
+            const QByteArray head = "GET /index.htm HTTP/1.1\r\nHost: h\r\nX-Pad: " + QByteArray(400, 'p') + "\r\n\r\n";
+            for (int at = 0; !stop && at < head.size(); ++at) {
+                for (const int fd : slow)
+                    (void)::send(fd, head.constData() + at, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                for (int w = 0; w < 10 && !stop; ++w)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(3));  // the connections are in
+        std::vector<double> waits;
+        int answered = 0;
+        const int requests = qEnvironmentVariableIsSet("QM_BENCH_OTHER") ? qEnvironmentVariableIntValue("QM_BENCH_OTHER") : 20;
+        for (int i = 0; i < requests; ++i) {
+            QElapsedTimer e;
+            e.start();
+            rawhttp::Connection c(port, "127.0.0.3");
+            c.send("GET /index.htm HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+            answered += c.receiveAnswer(120000).startsWith("HTTP/1.1 200");
+            waits.push_back(double(e.nsecsElapsed()) / 1e6);
+        }
+        stop = true;
+        trickle.join();
+        for (const int fd : idle)
+            ::close(fd);
+        for (const int fd : slow)
+            ::close(fd);
+        state.SetIterationTime(1);
+        state.counters["idle_opened"] = double(idle.size());
+        state.counters["slow_opened"] = double(slow.size());
+        state.counters["answered"] = answered;
+        state.counters["other_med_ms"] = median(waits);
+        state.counters["other_p95_ms"] = p95(waits);
+        state.counters["other_max_ms"] = maxOf(waits);
+        state.counters["threads"] = threadCount();
     }
     server.stop();
 }
@@ -333,4 +488,6 @@ void BM_WebLoadLedgerVsSql(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_WebLoadLargeLedger)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebLoadUnreadAnswers)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebLoadOtherAddressBesideIdleConnections)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebLoadLedgerVsSql)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,14 +1,20 @@
-// The HTTP listener on a loopback port: what the handler receives, what goes back, threads, stop.
+// The HTTP listener on a loopback port: what the handler receives, what goes back, the handler's
+// threads, connection bounds and timeouts, stop, shared answers.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryFile>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+
 #include "platform/httpServer.h"
+#include "support/procstat.h"
 #include "support/rawhttp.h"
 
 using httpserver::HttpServer;
@@ -134,24 +140,32 @@ TEST_F(ServerTest, FailingHandlerIsAnswered500AndServerGoesOn)
 }
 
 // Requests the server cannot take get its own answer, with the same content type as every other,
-// and the connection closes at once (the client asked to keep it).
+// and the connection closes at once (the client asked to keep it). A few forms the library refuses
+// itself, with its own answer (no content type).
 TEST_F(ServerTest, RefusedRequestsAreTypedAndClosed)
 {
     const struct {
         const char* what;
         QByteArray request;
         int status;
+        bool library = false;
     } cases[] = {
         {"unknown method", "BREW /pot HTTP/1.1\r\nHost: h\r\n\r\n", 400},
-        {"NUL in the path", QByteArray("GET /a\0b HTTP/1.1\r\nHost: h\r\n\r\n", 33), 400},
+        {"NUL in the path", QByteArray("GET /a\0b HTTP/1.1\r\nHost: h\r\n\r\n", 31), 400},
         {"encoded NUL in the path", "GET /a%00b HTTP/1.1\r\nHost: h\r\n\r\n", 400},
-        {"unknown version", "GET /x HTTP/9.9\r\nHost: h\r\n\r\n", 400},
-        {"header line without a colon", "GET /x HTTP/1.1\r\nHost h\r\n\r\n", 400},
+        {"unknown version", "GET /x HTTP/9.9\r\nHost: h\r\n\r\n", 505, true},
+        {"header line without a colon", "GET /x HTTP/1.1\r\nHost h\r\n\r\n", 400, true},
         {"long target", "GET /" + QByteArray(9000, 'a') + " HTTP/1.1\r\nHost: h\r\n\r\n", 414},
-        {"1 MB query", "GET /x?" + QByteArray(1 << 20, 'q') + " HTTP/1.1\r\nHost: h\r\n\r\n", 414},
-        {"100 KB header", "GET /x HTTP/1.1\r\nHost: h\r\nX-Big: " + QByteArray(100 * 1024, 'b') + "\r\n\r\n", 413},
         {"large body", "POST /x HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n\r\n", 413},
-        {"bad length", "POST /x HTTP/1.1\r\nHost: h\r\nContent-Length: 1x\r\n\r\n", 400},
+        {"bad length", "POST /x HTTP/1.1\r\nHost: h\r\nContent-Length: 1x\r\n\r\n", 400, true},
+        {"two lengths", "POST /x HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\nContent-Length: 4\r\n\r\nabcd", 400},
+        {"two equal lengths", "POST /x HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\nContent-Length: 4\r\n\r\nabcd", 400},
+        {"length and chunks", "POST /x HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n"
+                              "4\r\nabcd\r\n0\r\n\r\n", 400},
+        {"blank before the colon", "GET /x HTTP/1.1\r\nHost: h\r\nX-A : 1\r\n\r\n", 400},
+        {"tab before the colon", "GET /x HTTP/1.1\r\nHost: h\r\nX-A\t: 1\r\n\r\n", 400},
+        {"folded line", "GET /x HTTP/1.1\r\nHost: h\r\nX-A: 1\r\n  more\r\n\r\n", 400},
+        {"folded line with a tab", "GET /x HTTP/1.1\r\nHost: h\r\nX-A: 1\r\n\tmore\r\n\r\n", 400},
     };
     for (const auto& c : cases) {
         QElapsedTimer t;
@@ -161,12 +175,49 @@ TEST_F(ServerTest, RefusedRequestsAreTypedAndClosed)
         const QList<rawhttp::Answer> a = rawhttp::parse(conn.receive(20000));
         ASSERT_EQ(a.size(), 1) << c.what;
         EXPECT_EQ(a[0].status, c.status) << c.what;
-        EXPECT_EQ(a[0].header("Content-Type"), "text/html;Charset=gb2312") << c.what;
+        if (!c.library)
+            EXPECT_EQ(a[0].header("Content-Type"), "text/html;Charset=gb2312") << c.what;
         EXPECT_EQ(a[0].header("Connection").toLower(), "close") << c.what;
         EXPECT_LT(t.elapsed(), 4000) << c.what;  // closed by the server, not by a timeout
     }
     EXPECT_TRUE(seen.requests.empty());
     EXPECT_EQ(rawhttp::get(port, "/ok").status, 200);
+}
+
+// A head larger than a connection may hold is refused by the library and the connection closed.
+TEST_F(ServerTest, HeadsLargerThanAConnectionHoldsAreRefused)
+{
+    const QByteArray heads[] = {
+        "GET /x?" + QByteArray(1 << 20, 'q') + " HTTP/1.1\r\nHost: h\r\n\r\n",
+        "GET /x HTTP/1.1\r\nHost: h\r\nX-Big: " + QByteArray(100 * 1024, 'b') + "\r\n\r\n",
+    };
+    for (const QByteArray& head : heads) {
+        rawhttp::Connection conn(port);
+        conn.send(head);
+        const QList<rawhttp::Answer> a = rawhttp::parse(conn.receive(5000));
+        ASSERT_EQ(a.size(), 1) << head.size();
+        EXPECT_TRUE(a[0].status == 413 || a[0].status == 414 || a[0].status == 431) << a[0].status;
+        EXPECT_TRUE(conn.closedByServer(4000));
+    }
+    EXPECT_TRUE(seen.requests.empty());
+}
+
+// A request in absolute form is the same request as its path.
+TEST_F(ServerTest, AbsoluteFormTargetsAreTheirPath)
+{
+    const struct {
+        QByteArray target, body;
+    } cases[] = {
+        {"http://127.0.0.1/index.htm?yimioname=1", "GET /index.htm?yimioname=1"},
+        {"HTTP://host:8080/a%20b.htm", "GET /a b.htm?"},
+        {"http://host?x=1", "GET /?x=1"},
+        {"http://host", "GET /?"},
+    };
+    for (const auto& c : cases) {
+        const rawhttp::Answer a = rawhttp::get(port, c.target);
+        EXPECT_EQ(a.status, 200) << c.target.constData();
+        EXPECT_EQ(a.body, c.body) << c.target.constData();
+    }
 }
 
 // Requests sent together, in one packet, are each answered, in order.
@@ -226,127 +277,241 @@ TEST(HttpServer, BindFailureIsReported)
     EXPECT_FALSE(again.isEmpty());
 }
 
-// More connections than any fixed pool here would hold are all inside the handler at once.
-TEST(HttpServer, EachConnectionHasItsOwnThread)
-{
-    constexpr int kClients = 40;
-    std::mutex m;
-    std::condition_variable cv;
-    int inside = 0;
-    bool allIn = false;
-    HttpServer s([&](const httpserver::Request&, httpserver::Response& a) {
-        std::unique_lock<std::mutex> lk(m);
-        if (++inside == kClients) {
-            allIn = true;
-            cv.notify_all();
-        }
-        cv.wait_for(lk, std::chrono::seconds(20), [&] { return allIn; });
-        a.body = allIn ? "together" : "alone";
-    });
-    ASSERT_TRUE(s.start(QStringLiteral("127.0.0.1"), 0));
-    std::vector<std::thread> clients;
-    std::vector<QByteArray> bodies(kClients);
-    for (int i = 0; i < kClients; ++i)
-        clients.emplace_back([&, i] { bodies[i] = rawhttp::get(s.port(), "/p").body; });
-    for (auto& t : clients)
-        t.join();
-    for (const QByteArray& b : bodies)
-        EXPECT_EQ(b, "together");
-}
 
-// Beyond the bound, connections wait until a thread is free; then every one is answered.
-TEST(HttpServer, ConnectionThreadsAreBounded)
-{
-    constexpr int kBound = 3, kClients = 6;
+using procstat::residentKiB;
+using procstat::threadCount;
+
+// A sanitizer's allocator keeps freed memory for a while: resident memory says nothing then.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryTells = false;
+#else
+constexpr bool kMemoryTells = true;
+#endif
+
+// A handler that waits inside until it is let go, counting who is inside.
+struct Gate {
     std::mutex m;
     std::condition_variable cv;
     int inside = 0;
     bool open = false;
-    HttpServer s([&](const httpserver::Request&, httpserver::Response& a) {
+
+    void pass(httpserver::Response& a)
+    {
         std::unique_lock<std::mutex> lk(m);
         ++inside;
         cv.notify_all();
-        cv.wait(lk, [&] { return open; });
+        cv.wait_for(lk, std::chrono::seconds(20), [&] { return open; });
         a.body = "x";
-    });
-    s.setMaxConnections(kBound);
-    ASSERT_TRUE(s.start(QStringLiteral("127.0.0.1"), 0));
-    std::vector<std::thread> clients;
-    std::vector<int> status(kClients);
-    for (int i = 0; i < kClients; ++i)
-        clients.emplace_back([&, i] { status[i] = rawhttp::get(s.port(), "/p").status; });
+    }
+    bool waitInside(int n, int ms)
     {
         std::unique_lock<std::mutex> lk(m);
-        cv.wait(lk, [&] { return inside == kBound; });
-        // None of the others gets in while the bound is taken.
-        EXPECT_FALSE(cv.wait_for(lk, std::chrono::milliseconds(300), [&] { return inside > kBound; }));
-        EXPECT_EQ(s.activeConnections(), kBound);
+        return cv.wait_for(lk, std::chrono::milliseconds(ms), [&] { return inside >= n; });
+    }
+    void letGo()
+    {
+        std::lock_guard<std::mutex> g(m);
         open = true;
         cv.notify_all();
     }
+};
+
+// Requests of one address take at most their share of the handler's threads; a request from
+// another address gets a thread at once, and every waiting one is answered in the end.
+TEST(HttpServer, OneAddressTakesOnlyItsShareOfTheHandlers)
+{
+    Gate gate;
+    HttpServer s([&](const httpserver::Request&, httpserver::Response& a) { gate.pass(a); });
+    s.setHandlerThreads(8);  // two for each address
+    ASSERT_TRUE(s.start(QStringLiteral("127.0.0.1"), 0));
+    std::vector<std::thread> clients;
+    std::vector<int> status(7);
+    for (int i = 0; i < 6; ++i)
+        clients.emplace_back([&, i] { status[size_t(i)] = rawhttp::get(s.port(), "/p", "127.0.0.2").status; });
+    ASSERT_TRUE(gate.waitInside(2, 5000));
+    EXPECT_FALSE(gate.waitInside(3, 300));
+    EXPECT_EQ(s.runningHandlers(), 2);
+    clients.emplace_back([&] { status[6] = rawhttp::get(s.port(), "/q", "127.0.0.3").status; });
+    EXPECT_TRUE(gate.waitInside(3, 2000));
+    gate.letGo();
     for (auto& t : clients)
         t.join();
-    for (int i = 0; i < kClients; ++i)
+    for (size_t i = 0; i < status.size(); ++i)
         EXPECT_EQ(status[i], 200) << i;
-    EXPECT_EQ(inside, kClients);
+    EXPECT_EQ(gate.inside, 7);
 }
 
-// A client that sends its head too slowly, or nothing at all, loses its connection at the head's
-// deadline, however often it sends a byte.
-TEST(HttpServer, SlowHeadsLoseTheirConnectionAtTheDeadline)
+// Idle connections and heads that come a byte at a time cost no thread, and while one address
+// holds as many as it may, a request from another address is answered at once.
+TEST(HttpServer, IdleAndSlowConnectionsOfOneAddressDoNotHoldUpAnother)
 {
     HttpServer s([](const httpserver::Request&, httpserver::Response& a) { a.body = "x"; });
-    s.setHeadDeadlineMs(400);
-    s.setKeepAliveSeconds(30);
+    s.setMaxConnections(1000, 300);
     ASSERT_TRUE(s.start(QStringLiteral("127.0.0.1"), 0));
-    for (const bool trickle : {true, false}) {
+    const int threadsBefore = threadCount();
+    std::vector<std::unique_ptr<rawhttp::Connection>> held;
+    for (int i = 0; i < 300; ++i) {
+        held.push_back(std::make_unique<rawhttp::Connection>(s.port(), "127.0.0.2"));
+        ASSERT_TRUE(held.back()->isOpen()) << i;
+        if (i % 3 == 0)
+            held.back()->send("GET /slow HTTP/1.1\r\nHo");  // a head that never ends
+    }
+    while (s.openConnections() < 300)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(threadCount(), threadsBefore);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(rawhttp::get(s.port(), "/other", "127.0.0.3").status, 200);
+    EXPECT_LT(t.elapsed(), 1000);
+    // The same address gets no more than its bound: the next connection is closed on arrival.
+    rawhttp::Connection over(s.port(), "127.0.0.2");
+    over.send("GET /x HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_TRUE(over.closedByServer(3000));
+}
+
+// A connection that sends or reads nothing for the timeout is closed: idle after an answer, with
+// a head left half sent, or before sending anything.
+TEST(HttpServer, SilentConnectionsAreClosedAfterTheTimeout)
+{
+    HttpServer s([](const httpserver::Request&, httpserver::Response& a) { a.body = "x"; });
+    s.setConnectionTimeoutSeconds(1);
+    ASSERT_TRUE(s.start(QStringLiteral("127.0.0.1"), 0));
+    const QByteArray sends[] = {"GET /a HTTP/1.1\r\nHost: h\r\n\r\n", "GET /half HTTP/1.1\r\nHo", ""};
+    for (const QByteArray& first : sends) {
         rawhttp::Connection c(s.port());
-        const QByteArray head = "GET /slow HTTP/1.1\r\nHost: h\r\nX-Pad: " + QByteArray(200, 'p') + "\r\n\r\n";
         QElapsedTimer t;
         t.start();
-        bool closed = false;
-        for (qsizetype i = 0; trickle && i < head.size() && !closed; ++i) {
-            closed = !c.send(head.mid(i, 1));
-            closed = closed || c.receive(50).size() > 0 || t.elapsed() > 8000;
-        }
-        const QByteArray got = c.receive(8000);
-        EXPECT_TRUE(got.isEmpty()) << trickle;  // no answer, the connection just ends
-        EXPECT_GE(t.elapsed(), 350) << trickle;
-        EXPECT_LT(t.elapsed(), 6000) << trickle;
+        c.send(first);
+        EXPECT_TRUE(c.closedByServer(8000)) << first.constData();
+        EXPECT_GE(t.elapsed(), 900) << first.constData();
+        EXPECT_LT(t.elapsed(), 5000) << first.constData();
     }
     // A head that comes in time after an idle keep-alive pause is served.
     rawhttp::Connection c(s.port());
     c.send("GET /a HTTP/1.1\r\nHost: h\r\n\r\n");
     EXPECT_EQ(rawhttp::parse(c.receiveAnswer()).value(0).status, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     c.send("GET /b HTTP/1.1\r\nHost: h\r\n\r\n");
     EXPECT_EQ(rawhttp::parse(c.receiveAnswer()).value(0).status, 200);
 }
 
-TEST(HttpServer, StopEndsIdleKeepAliveConnectionsAndCanStartAgain)
+// Stop closes idle keep-alive connections and half-sent heads at once, far below the timeout.
+TEST(HttpServer, StopEndsIdleConnectionsAtOnceAndCanStartAgain)
 {
     HttpServer s([](const httpserver::Request&, httpserver::Response& a) { a.body = "x"; });
-    s.setKeepAliveSeconds(120);
+    s.setConnectionTimeoutSeconds(120);
     ASSERT_TRUE(s.start(QStringLiteral("127.0.0.1"), 0));
-    // A client that keeps its connection open after one answer.
-    std::thread idle([port = s.port()] {
-        rawhttp::exchange(port, "GET /a HTTP/1.1\r\nHost: h\r\n\r\n", 60000);
-    });
-    while (s.activeConnections() == 0)
+    std::vector<std::unique_ptr<rawhttp::Connection>> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<rawhttp::Connection>(s.port()));
+        idle.back()->send(i % 2 ? QByteArray("GET /a HTTP/1.1\r\nHost: h\r\n\r\n") : QByteArray("GET /b HTTP/1.1\r\n"));
+    }
+    while (s.openConnections() < 20)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     QElapsedTimer t;
     t.start();
     s.stop();
-    EXPECT_LT(t.elapsed(), 30000);  // far below the keep-alive time
-    EXPECT_EQ(s.activeConnections(), 0);
+    EXPECT_LT(t.elapsed(), 1000);
     EXPECT_FALSE(s.isRunning());
-    idle.join();
+    for (auto& c : idle)
+        EXPECT_TRUE(c->closedByServer(1000));
+    EXPECT_LT(t.elapsed(), 1000);
 
     ASSERT_TRUE(s.start(QStringLiteral("127.0.0.1"), 0));
     EXPECT_EQ(rawhttp::get(s.port(), "/b").body, "x");
     s.stop();
     s.stop();  // twice is harmless
+}
+
+// A handler running at stop finishes and its client gets the answer.
+TEST(HttpServer, StopLetsARunningHandlerFinish)
+{
+    Gate gate;
+    HttpServer s([&](const httpserver::Request&, httpserver::Response& a) { gate.pass(a); });
+    ASSERT_TRUE(s.start(QStringLiteral("127.0.0.1"), 0));
+    rawhttp::Answer got;
+    std::thread client([&] { got = rawhttp::get(s.port(), "/p"); });
+    ASSERT_TRUE(gate.waitInside(1, 5000));
+    std::thread stopper([&] { s.stop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    gate.letGo();
+    stopper.join();
+    client.join();
+    EXPECT_EQ(got.status, 200);
+    EXPECT_EQ(got.body, "x");
+}
+
+// Clients that ask for a large answer and read nothing share its one copy: memory does not grow
+// by the answer's size for each of them. A file answer goes out as the file's bytes.
+TEST(HttpServer, LargeAnswersGoOutFromOneSharedCopy)
+{
+    const QByteArray big(32 << 20, 'p');
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("file bytes\r\n");
+    file.flush();
+    HttpServer s([&](const httpserver::Request& r, httpserver::Response& a) {
+        if (r.path == "/file") {
+            a.file = std::make_shared<httpserver::BodyFile>(::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY),
+                                                            file.size());
+            return;
+        }
+        a.body = big;
+    });
+    ASSERT_TRUE(s.start(QStringLiteral("127.0.0.1"), 0));
+    for (const QByteArray& method : {QByteArray("GET"), QByteArray("HEAD")}) {
+        const QList<rawhttp::Answer> a = rawhttp::parse(rawhttp::exchange(
+            s.port(), method + " /file HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n"));
+        ASSERT_EQ(a.size(), 1);
+        EXPECT_EQ(a[0].header("Content-Length"), "12");
+        EXPECT_EQ(a[0].body, method == "GET" ? QByteArray("file bytes\r\n") : QByteArray());
+    }
+    const qint64 before = residentKiB();
+    std::vector<std::unique_ptr<rawhttp::Connection>> readers;
+    for (int i = 0; i < 16; ++i) {
+        readers.push_back(std::make_unique<rawhttp::Connection>(s.port()));
+        readers.back()->send("GET /big HTTP/1.1\r\nHost: h\r\n\r\n");
+    }
+    while (s.openConnections() < 16 || s.runningHandlers() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const qint64 grown = residentKiB() - before;
+    if (kMemoryTells)
+        EXPECT_LT(grown, 4 * 32 * 1024) << grown << " KiB for 16 readers of 32 MiB";
+    // Each of them still gets the whole answer when it reads.
+    EXPECT_EQ(rawhttp::parse(readers.front()->receiveAnswer()).value(0).body.size(), big.size());
+}
+
+// Distinct large answers that nobody reads: those beyond the bound of answers in memory go out
+// from temporary files, so memory stops growing with them.
+TEST(HttpServer, AnswersInMemoryInFlightAreBounded)
+{
+    constexpr int kReaders = 32;
+    constexpr qsizetype kSize = 8 << 20;
+    std::atomic<int> made{0};
+    HttpServer s([&](const httpserver::Request&, httpserver::Response& a) {
+        a.body = QByteArray(kSize, char('a' + made++ % 26));
+    });
+    ASSERT_TRUE(s.start(QStringLiteral("127.0.0.1"), 0));
+    const qint64 before = residentKiB();
+    std::vector<std::unique_ptr<rawhttp::Connection>> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        readers.push_back(std::make_unique<rawhttp::Connection>(s.port(), i % 2 ? "127.0.0.2" : "127.0.0.3"));
+        readers.back()->send("GET /big HTTP/1.1\r\nHost: h\r\n\r\n");
+    }
+    while (made < kReaders || s.runningHandlers() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const qint64 grown = residentKiB() - before;
+    if (kMemoryTells)
+        EXPECT_LT(grown, 128 * 1024) << grown << " KiB for " << kReaders << " unread answers of 8 MiB";
+    // Each still gets its own whole answer.
+    for (int i : {0, kReaders - 1}) {
+        const QByteArray body = rawhttp::parse(readers[size_t(i)]->receiveAnswer()).value(0).body;
+        EXPECT_EQ(body.size(), kSize) << i;
+        EXPECT_EQ(body.count(body.front()), kSize) << i;
+    }
 }
 
 }  // namespace

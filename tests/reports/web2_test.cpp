@@ -55,7 +55,7 @@ QList<QStringList> townshipRows(const QString& page)
 
 class Web2Test : public ::testing::Test {
 protected:
-    Web2Test() : clock(QDateTime(QDate(2024, 6, 15), QTime(10, 0))), server(fweb::server1CommandGet) {}
+    Web2Test() : clock(QDateTime(QDate(2024, 6, 15), QTime(10, 0))), server(fweb::server1CommandGet, fweb::server1AnswerReady) {}
 
     void SetUp() override
     {
@@ -221,16 +221,22 @@ TEST_F(Web2Test, MonthlyEmptyKeyGivesNoRows)
     }
 }
 
-TEST_F(Web2Test, MonthlyBadKeyFailsAndTheFileStillCloses)
+// A key that is no month of the year is answered 400 with a line that says so; the page file
+// keeps the last whole page.
+TEST_F(Web2Test, MonthlyBadKeyIsRefusedAndLeavesThePageFile)
 {
     addTypes();
+    ASSERT_EQ(get("/yimioreibo.htm?yimioname=3").status, 200);
+    const QString good = pageFile("YIMIOREIBO.HTM");
     for (const QByteArray& key : {QByteArray("0"), QByteArray("13"), QByteArray("-1"), QByteArray("abc"), QByteArray("3x"),
                                  QByteArray("%33")}) {
         const rawhttp::Answer a = get("/yimioreibo.htm?yimioname=" + key);
-        EXPECT_EQ(a.status, 500) << key.constData();
-        const QString page = pageFile("YIMIOREIBO.HTM");
-        EXPECT_TRUE(page.endsWith(QStringLiteral("<td align=\"center\">损耗系数</td>\r\n\t\t\t</tr>\r\n</body>\r\n</html>\r\n")))
+        EXPECT_EQ(a.status, 400) << key.constData();
+        EXPECT_EQ(a.header("Content-Type"), "text/html;Charset=gb2312");
+        EXPECT_TRUE(textcodec::fromCodePage936(a.body).contains(QStringLiteral("参数 yimioname 的值“") +
+                                                               QString::fromLatin1(key) + QStringLiteral("”不正确")))
             << key.constData();
+        EXPECT_EQ(pageFile("YIMIOREIBO.HTM"), good) << key.constData();
     }
     EXPECT_THROW(fweb::buildMonthRows(13), std::exception);
 }
@@ -338,14 +344,20 @@ TEST_F(TownshipTest, QueryAndDatabaseTextsAreEscaped)
     EXPECT_EQ(townshipRows(getText("/xiandong.htm?XIAN=1&TT1=2024-03-01&TT2=2024-03-31")).size(), 1);
 }
 
-TEST_F(TownshipTest, KeyThatIsNoNumberFails)
+TEST_F(TownshipTest, KeyThatIsNoNumberIsRefusedAndLeavesThePageFile)
 {
-    for (const QByteArray& query : {QByteArray("DD1=x"), QByteArray("XIAN=1a&DD1=0"), QByteArray("XIAN=&DD1=1.5")}) {
-        const rawhttp::Answer a = get("/xiandong.htm?" + query);
-        EXPECT_EQ(a.status, 500) << query.constData();
-        const QString page = pageFile("XIANDONG.HTM");
-        EXPECT_FALSE(page.endsWith(QStringLiteral("</html>\r\n"))) << query.constData();
-        EXPECT_TRUE(page.contains(QStringLiteral("<title>按乡统计</title>")));
+    ASSERT_EQ(get("/xiandong.htm?yimioname=1").status, 200);
+    const QString good = pageFile("XIANDONG.HTM");
+    const struct {
+        QByteArray query;
+        const char* key;
+    } cases[] = {{"DD1=x", "DD1"}, {"XIAN=1a&DD1=0", "XIAN"}, {"XIAN=&DD1=1.5", "DD1"}, {"XIAN=x", "XIAN"}};
+    for (const auto& c : cases) {
+        const rawhttp::Answer a = get("/xiandong.htm?" + c.query);
+        EXPECT_EQ(a.status, 400) << c.query.constData();
+        EXPECT_TRUE(textcodec::fromCodePage936(a.body).contains(QStringLiteral("参数 ") + QLatin1String(c.key)))
+            << c.query.constData();
+        EXPECT_EQ(pageFile("XIANDONG.HTM"), good) << c.query.constData();
     }
     EXPECT_EQ(get("/xiandong.htm?XIAN=&DD1=").status, 200);  // empty values count as 0
 }

@@ -79,7 +79,7 @@ QString checkLine(const QString& page)
 // on a free loopback port.
 class WebTest : public ::testing::Test {
 protected:
-    WebTest() : clock(QDateTime(QDate(2024, 6, 15), QTime(10, 0))), server(fweb::server1CommandGet) {}
+    WebTest() : clock(QDateTime(QDate(2024, 6, 15), QTime(10, 0))), server(fweb::server1CommandGet, fweb::server1AnswerReady) {}
 
     void SetUp() override
     {
@@ -290,34 +290,33 @@ TEST_F(WebTest, DatabaseTextsAreEscaped)
                     .contains(QStringLiteral("<td bgcolor=\"#FF0000\">&lt;i&gt;&amp;</td>")));
 }
 
-// A build that fails part way answers 500 and leaves what it wrote; the start and ledger pages
-// still close with "</body>" and "</html>", the reminder page does not.
-TEST_F(WebTest, FailedBuildAnswers500AndLeavesThePartPage)
+// A build that fails part way answers 500, and the page file keeps the last whole page.
+TEST_F(WebTest, FailedBuildAnswers500AndLeavesThePageFileAsItWas)
 {
     const qint64 id = addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("乙肝疫苗"));
     struct Case {
         const char* drop;
         QByteArray target;
         const char* file;
-        QString ends;
     };
     const Case cases[] = {
-        {"rikau_ci", "/yaomo.htm?yimioname=" + QByteArray::number(id), "YAOMO.HTM",
-         QStringLiteral("<td width=\"5%\">备注</td>\r\n\t\t\t</tr>\r\n</body>\r\n</html>\r\n")},
-        {"outkau", "/sanyu.htm?yimioname=1", "SANYU.HTM",
-         QStringLiteral("<td width=\"5%\">剩余数量</td>\r\n\t\t\t</tr>\r\n")},
-        {"sanbintype", "/index.htm", "INDEX.HTM",
-         QStringLiteral("id=\"table4\" cellspacing=\"3\" cellpadding=\"2\" bordercolor=\"#99CCFF\" "
-                        "style=\"border-collapse: collapse\">\r\n</body>\r\n</html>\r\n")},
+        {"rikau_ci", "/yaomo.htm?yimioname=" + QByteArray::number(id), "YAOMO.HTM"},
+        {"outkau", "/sanyu.htm?yimioname=1", "SANYU.HTM"},
+        {"sanbintype", "/index.htm", "INDEX.HTM"},
     };
+    for (const Case& c : cases)
+        ASSERT_EQ(get(c.target).status, 200) << c.target.constData();
     for (const Case& c : cases) {
+        const QByteArray good = prog.readFile(QStringLiteral("qmROOT/") + QLatin1String(c.file));
+        ASSERT_FALSE(good.isEmpty());
         exec(QStringLiteral("drop table %1").arg(QLatin1String(c.drop)));
         const rawhttp::Answer a = get(c.target);
         EXPECT_EQ(a.status, 500) << c.target.constData();
         EXPECT_EQ(a.header("Content-Type"), kHtmlType);
-        const QString page = textcodec::fromCodePage936(prog.readFile(QStringLiteral("qmROOT/") + QLatin1String(c.file)));
-        EXPECT_TRUE(page.endsWith(c.ends)) << c.file << ": " << page.right(200).toStdString();
+        EXPECT_EQ(prog.readFile(QStringLiteral("qmROOT/") + QLatin1String(c.file)), good) << c.file;
     }
+    EXPECT_EQ(webRootFiles(), QStringList({QStringLiteral("INDEX.HTM"), QStringLiteral("SANYU.HTM"),
+                                           QStringLiteral("YAOMO.HTM"), QStringLiteral("aa.JPG")}));
     EXPECT_EQ(get("/aa.jpg").status, 200);  // the server goes on
 }
 
@@ -519,14 +518,17 @@ TEST_F(WebTest, StockReminderPage)
     EXPECT_EQ(prog.readFile(QStringLiteral("qmROOT/SANYU.HTM")), cp936(page));
 }
 
-TEST_F(WebTest, StockReminderWithoutANumberFails)
+TEST_F(WebTest, StockReminderWithoutANumberIsRefused)
 {
+    ASSERT_EQ(get("/sanyu.htm?yimioname=2").status, 200);
+    const QByteArray good = prog.readFile(QStringLiteral("qmROOT/SANYU.HTM"));
     for (const QByteArray& query : {QByteArray(""), QByteArray("yimioname="), QByteArray("yimioname=one"),
-                                   QByteArray("yimioname=99999999999")}) {
+                                   QByteArray("yimioname=x"), QByteArray("yimioname=99999999999")}) {
         const rawhttp::Answer a = get("/sanyu.htm?" + query);
-        EXPECT_EQ(a.status, 500) << query.constData();
+        EXPECT_EQ(a.status, 400) << query.constData();
         EXPECT_EQ(a.header("Content-Type"), kHtmlType);
-        EXPECT_TRUE(prog.readFile(QStringLiteral("qmROOT/SANYU.HTM")).isEmpty()) << query.constData();
+        EXPECT_TRUE(textcodec::fromCodePage936(a.body).contains(QStringLiteral("参数 yimioname 的值")));
+        EXPECT_EQ(prog.readFile(QStringLiteral("qmROOT/SANYU.HTM")), good) << query.constData();
     }
     EXPECT_EQ(get("/sanyu.htm?yimioname=-3").status, 200);
 }
@@ -558,6 +560,36 @@ TEST_F(WebTest, AReusedAnswerNeedsNoLockAndKeepsItsBytesAndHeaders)
     // Another raw query is another answer.
     get("/yaomo.htm?yimioname=01");
     EXPECT_EQ(fweb::pageCacheStats().builds, after.builds + 1);
+}
+
+// Builds that wait for the lock fill every handler thread; a page reused from the cache is
+// answered all the same, and so is a request from an address whose share is free.
+TEST_F(WebTest, AReusedPageIsAnsweredWhileEveryHandlerWaits)
+{
+    addMenuTypes();
+    addLedgerJournal();
+    const QByteArray expected = goldenPage("web_ledger_golden.txt");
+    ASSERT_EQ(get("/yaomo.htm?yimioname=1").body, expected);
+    std::vector<std::thread> builds;
+    std::atomic<int> built{0};
+    {
+        auto windowThread = DataModule1->hold();
+        const char* const from[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+        for (int i = 0; i < 8; ++i)
+            builds.emplace_back([&, i] {
+                built += rawhttp::get(server.port(), "/sanyu.htm?yimioname=" + QByteArray::number(10 + i), from[i % 4]).status == 200;
+            });
+        while (server.runningHandlers() < httpserver::HttpServer::kHandlerThreads)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        auto reused = std::async(std::launch::async, [&] { return get("/YAOMO.HTM?yimioname=1&x=2"); });
+        const bool answered = reused.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        EXPECT_TRUE(answered);
+        windowThread.release();
+        EXPECT_EQ(reused.get().body, expected);
+    }
+    for (auto& t : builds)
+        t.join();
+    EXPECT_EQ(built, 8);
 }
 
 TEST_F(WebTest, EveryChangeThroughTheDataModuleShowsOnTheNextRequest)
@@ -619,7 +651,7 @@ TEST_F(WebTest, TheReusedAnswersKeepToTheirBounds)
     addMenuTypes();
     // Many small answers: at most kPageCacheEntries are kept, the most recently used.
     const auto target = [](int i) {
-        return i % 2 ? "/yaomo.htm?yimioname=1&n=" + QByteArray::number(i) : "/r" + QByteArray::number(i) + ".htm";
+        return i % 2 ? "/yaomo.htm?yimioname=" + QByteArray::number(100 + i) : "/sanyu.htm?yimioname=" + QByteArray::number(i);
     };
     constexpr int kMany = 3 * fweb::kPageCacheEntries;
     for (int i = 0; i < kMany; ++i) {
@@ -637,34 +669,67 @@ TEST_F(WebTest, TheReusedAnswersKeepToTheirBounds)
     get(target(0));
     EXPECT_EQ(fweb::pageCacheStats().builds, s.builds + 1);
 
-    // Large answers: never more than kPageCacheBytes in all, and none above kPageCacheEntryBytes.
+    // Answers in memory: never more than kPageCacheBytes in all, none above kPageCacheEntryBytes.
     const auto addRows = [](const QString& name, int n) {
         DataModule1->transaction([&] {
             for (int r = 0; r < n; ++r)
                 addJournalRow(JournalRow().name(name).type(0).qty(1).date(QStringLiteral("2024-03-01")));
         });
     };
-    const qint64 mid = addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("中"));
-    addRows(QStringLiteral("中"), 1500);
-    const qsizetype midBytes = get("/yaomo.htm?yimioname=" + QByteArray::number(mid)).body.size();
-    ASSERT_GT(midBytes, 200 * 1024);
-    const int fit = int(fweb::kPageCacheBytes / midBytes);
-    for (int i = 0; i < fit + 8; ++i) {
-        get("/yaomo.htm?n=" + QByteArray::number(i) + "&yimioname=" + QByteArray::number(mid));
+    const qint64 mids[] = {addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("中")),
+                           addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("中二"))};
+    addRows(QStringLiteral("中"), 60);
+    addRows(QStringLiteral("中二"), 60);
+    const qsizetype midBytes = get("/yaomo.htm?yimioname=" + QByteArray::number(mids[0])).body.size();
+    ASSERT_GT(midBytes, 16 * 1024);
+    ASSERT_LT(midBytes, fweb::kPageCacheEntryBytes);
+    for (int i = 0; i < fweb::kPageCacheEntries + 8; ++i) {
+        // Leading zeros or a plus sign make another key for the same page.
+        const int k = i / 2;
+        get("/yaomo.htm?yimioname=" + QByteArray(k % 2 ? "+" : "") + QByteArray(k / 2 + 1, '0') +
+            QByteArray::number(mids[i % 2]));
         s = fweb::pageCacheStats();
         ASSERT_LE(s.bytes, fweb::kPageCacheBytes) << i;
-        ASSERT_LE(s.entries, fit) << i;
+        ASSERT_LE(s.entries, fweb::kPageCacheEntries) << i;
+        ASSERT_EQ(s.fileBytes, 0) << i;
     }
+    EXPECT_EQ(fweb::pageCacheStats().entries, fweb::kPageCacheEntries);
+    // A larger page is kept as its file, and reused from there.
     const qint64 big = addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("大"));
-    addRows(QStringLiteral("大"), int(1500 * fweb::kPageCacheEntryBytes / midBytes) + 500);
+    addRows(QStringLiteral("大"), int(60 * fweb::kPageCacheEntryBytes / midBytes) + 500);
     const QByteArray bigTarget = "/yaomo.htm?yimioname=" + QByteArray::number(big);
     const QByteArray bigPage = get(bigTarget).body;
     ASSERT_GT(bigPage.size(), fweb::kPageCacheEntryBytes);
     s = fweb::pageCacheStats();
+    EXPECT_GE(s.fileBytes, bigPage.size());
+    EXPECT_LE(s.bytes, fweb::kPageCacheBytes);
     EXPECT_EQ(get(bigTarget).body, bigPage);
-    EXPECT_EQ(fweb::pageCacheStats().builds, s.builds + 1);
-    EXPECT_EQ(fweb::pageCacheStats().hits, s.hits);
-    EXPECT_EQ(fweb::pageCacheStats().entries, s.entries);
+    EXPECT_EQ(fweb::pageCacheStats().builds, s.builds);
+    EXPECT_EQ(fweb::pageCacheStats().hits, s.hits + 1);
+    EXPECT_EQ(prog.readFile(QStringLiteral("qmROOT/YAOMO.HTM")), bigPage);
+    // Its file answers are in the web root only under the page's name.
+    EXPECT_EQ(webRootFiles(), QStringList({QStringLiteral("SANYU.HTM"), QStringLiteral("YAOMO.HTM"), QStringLiteral("aa.JPG")}));
+}
+
+// Query keys that a page does not read neither start a build nor take a place of their own.
+TEST_F(WebTest, KeysThePageDoesNotReadShareItsAnswer)
+{
+    addMenuTypes();
+    addLedgerJournal();
+    const QByteArray expected = goldenPage("web_ledger_golden.txt");
+    ASSERT_EQ(get("/yaomo.htm?yimioname=1").body, expected);
+    const fweb::PageCacheStats before = fweb::pageCacheStats();
+    for (const QByteArray& q : {QByteArray("yimioname=1&x=1"), QByteArray("yimioname=1&x=2"), QByteArray("x=3&yimioname=1"),
+                                QByteArray("yimioname=1&TT1=2024-01-01")})
+        EXPECT_EQ(get("/yaomo.htm?" + q).body, expected) << q.constData();
+    EXPECT_EQ(fweb::pageCacheStats().builds, before.builds);
+    EXPECT_EQ(fweb::pageCacheStats().hits, before.hits + 4);
+    // The start page reads no key: one answer for every name and query.
+    get("/index.htm");
+    const quint64 builds = fweb::pageCacheStats().builds;
+    for (const QByteArray& t : {QByteArray("/index.htm?a=1"), QByteArray("/other.htm"), QByteArray("/x.txt?yimioname=4")})
+        EXPECT_EQ(get(t).status, 200);
+    EXPECT_EQ(fweb::pageCacheStats().builds, builds);
 }
 
 TEST_F(WebTest, APageFileHoldsTheLastAnswerOfItsName)
@@ -708,42 +773,26 @@ TEST(PageCode, EveryCharacterOfTheBasicPlaneConvertsAsTheSystemConverterSays)
 
 // ---- lock and threads ------------------------------------------------------------------
 
-// The connection thread that serves a request of the client thread: the new thread besides it.
-pid_t serverThreadOf(const QSet<pid_t>& before, pid_t client)
-{
-    for (const pid_t t : threadstate::threads())
-        if (t != client && !before.contains(t))
-            return t;
-    return 0;
-}
-
 TEST_F(WebTest, PageBuildWaitsForTheLockAndReleasesItBeforeTheAnswer)
 {
     std::atomic<bool> answered{false};
-    std::atomic<pid_t> clientTid{0};
     rawhttp::Answer a;
     {
         auto windowThread = DataModule1->hold();
-        const QSet<pid_t> before = threadstate::threads();
         std::thread client([&] {
-            clientTid = threadstate::currentTid();
             a = get("/index.htm");
             answered = true;
         });
-        bool blocked = false;
-        while (!blocked && !answered) {
-            const pid_t t = clientTid ? serverThreadOf(before, clientTid) : 0;
-            blocked = t && threadstate::inFutex(t);
-        }
-        EXPECT_TRUE(blocked);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         EXPECT_FALSE(answered);
         EXPECT_FALSE(QFile::exists(prog.path(QStringLiteral("qmROOT/INDEX.HTM"))));
         windowThread.release();
         client.join();
     }
     EXPECT_EQ(a.status, 200);
-    for (const QByteArray& target : {QByteArray("/"), QByteArray("/sanyu.htm"), QByteArray("/yaomo.htm?yimioname=1")}) {
-        get(target);
+    for (const QByteArray& target : {QByteArray("/"), QByteArray("/sanyu.htm?yimioname=1"), QByteArray("/yaomo.htm?yimioname=1"),
+                                     QByteArray("/yimioreibo.htm?yimioname=2"), QByteArray("/xiandong.htm?XIAN=0")}) {
+        EXPECT_EQ(get(target).status, 200) << target.constData();
         std::atomic<bool> released{false};
         std::thread other([&] {
             released = DataModule1->tryHold().held();
@@ -753,8 +802,9 @@ TEST_F(WebTest, PageBuildWaitsForTheLockAndReleasesItBeforeTheAnswer)
     }
 }
 
-// A large page is written after its rows are read: the window thread gets the lock back while
-// the page text is still being written, before its file is in place.
+// A large page reads its rows a slice at a time and writes its text without the lock: the window
+// thread takes the lock again and again while the page is being written, and sees it grow in
+// between (with the lock held through the text it could not).
 TEST_F(WebTest, LargePageLeavesTheLockWhileItsTextIsWritten)
 {
     constexpr int kRows = 30000;
@@ -767,41 +817,74 @@ TEST_F(WebTest, LargePageLeavesTheLockWhileItsTextIsWritten)
                   i % 9 <= 2 || i % 9 == 7 ? 10 : -1, QDate(2024, 1, 1).addDays(i % 300).toString(Qt::ISODate), 0,
                   QStringLiteral("城关镇"), QStringLiteral("生物制品研究所"), QStringLiteral("张三"), QStringLiteral("Admin")});
     });
-    const QString file = prog.path(QStringLiteral("qmROOT/YAOMO.HTM"));
-    QFile::remove(file);
-
+    const QDir root(prog.path(QStringLiteral("qmROOT")));
+    // The size of the page being written (its temporary file), 0 when there is none.
+    const auto building = [&] {
+        const QFileInfoList l = root.entryInfoList({QStringLiteral(".page.*")}, QDir::Files | QDir::Hidden);
+        return l.isEmpty() ? qint64(0) : l.first().size();
+    };
     std::atomic<bool> answered{false};
-    std::atomic<pid_t> clientTid{0};
     rawhttp::Answer a;
-    auto windowThread = DataModule1->hold();
-    const QSet<pid_t> before = threadstate::threads();
     std::thread client([&] {
-        clientTid = threadstate::currentTid();
-        a = get("/yaomo.htm?yimioname=" + QByteArray::number(id));
+        rawhttp::Connection c(server.port());
+        c.send("GET /yaomo.htm?yimioname=" + QByteArray::number(id) + " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+        a = rawhttp::parse(c.receiveAnswer(120000)).value(0);
         answered = true;
     });
-    pid_t builder = 0;
-    while (!answered && !(builder && threadstate::inFutex(builder)))
-        builder = clientTid ? serverThreadOf(before, clientTid) : 0;
-    ASSERT_FALSE(answered);
-    windowThread.release();
-    // The build takes the lock for its reads ...
-    while (threadstate::inFutex(builder) && !answered)
-        QThread::yieldCurrentThread();
-    // ... and the window thread's next statement runs as soon as they are done.
-    auto again = DataModule1->tryHold();
-    while (!again.held()) {
-        QThread::yieldCurrentThread();
-        again = DataModule1->tryHold();
+    QSet<qint64> seenWhileHolding;
+    qint64 rows = -1;
+    while (!answered) {
+        auto windowThread = DataModule1->hold();
+        if (const qint64 size = building())
+            seenWhileHolding.insert(size);
+        rows = DataModule1->query(QStringLiteral("select count(*) from rikau_n")).value(0, 0).toLongLong();
+        windowThread.release();
+        // An operator's statements leave the lock for moments at a time, in which the build reads.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
-    const bool fileThere = QFile::exists(file);
-    const qint64 rows = DataModule1->query(QStringLiteral("select count(*) from rikau_n")).value(0, 0).toLongLong();
-    again.release();
     client.join();
-    EXPECT_FALSE(fileThere) << "the lock was held until the page was written";
+    EXPECT_GE(seenWhileHolding.size(), 2) << "the lock was held until the page was written";
     EXPECT_EQ(rows, kRows);
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(ledgerRows(textcodec::fromCodePage936(a.body)).size(), kRows);
+    EXPECT_EQ(building(), 0);
+}
+
+// A change between the slices of a large page starts the page again: the answer shows the journal
+// as it stood at one moment. Each change raises the first row by 1000 and adds a row at the end, so
+// a page of rows read before and after a change shows a first row that does not fit its length.
+TEST_F(WebTest, ChangesBetweenSlicesBuildTheLargePageAgain)
+{
+    constexpr int kRows = 20000;
+    const qint64 id = addVaccineType(QStringLiteral("一类疫苗"), QStringLiteral("乙肝疫苗"));
+    const auto add = [&](int from, int n) {
+        for (int i = from; i < from + n; ++i)
+            exec(QStringLiteral("insert into rikau_n (cname, yibinho, jisixio, ricutype, su, rikaudate, yesnomain) "
+                                "values (?,?,?,?,?,?,?)"),
+                 {QStringLiteral("乙肝疫苗"), QStringLiteral("B1"), QStringLiteral("2026-12-31"), 0, 1,
+                  QDate(2024, 1, 1).addDays(std::min(i, kRows) * 300 / kRows).toString(Qt::ISODate), 0});
+    };
+    DataModule1->transaction([&] { add(0, kRows); });
+    const qint64 first = DataModule1->query(QStringLiteral("select min(ID) from rikau_n")).value(0, 0).toLongLong();
+    for (int round = 0; round < 3; ++round) {
+        std::atomic<bool> answered{false};
+        rawhttp::Answer a;
+        std::thread client([&] {
+            a = get("/yaomo.htm?yimioname=" + QByteArray::number(id));
+            answered = true;
+        });
+        for (int n = 0; !answered && n < 6; ++n) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 + 10 * round));
+            DataModule1->transaction([&] {
+                exec(QStringLiteral("update rikau_n set su = su + 1000 where ID = ?"), {first});
+                add(kRows, 1);
+            });
+        }
+        client.join();
+        const QList<QStringList> rows = ledgerRows(textcodec::fromCodePage936(a.body));
+        ASSERT_GE(rows.size(), kRows) << round;
+        EXPECT_EQ(rows.first().value(10).toLongLong(), 1 + 1000 * (rows.size() - kRows)) << round;
+    }
 }
 
 TEST_F(WebTest, WindowThreadAndEightClientsNeverSeeEachOthersRows)

@@ -21,12 +21,22 @@ struct Answer {
     QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
 };
 
-// One connection to 127.0.0.1:port.
+// One connection to 127.0.0.1:port, from another loopback address (127.0.0.2, ...) when given:
+// other loopback addresses stand for other machines.
 class Connection {
 public:
-    explicit Connection(int port)
+    explicit Connection(int port, const char* from = nullptr)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd_ >= 0 && from) {
+            sockaddr_in src{};
+            src.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &src.sin_addr);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0) {
+                ::close(fd_);
+                fd_ = -1;
+            }
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(quint16(port));
@@ -88,6 +98,22 @@ public:
         return one;
     }
     bool isOpen() const { return fd_ >= 0; }
+    // Whether the server has closed the connection: waits up to timeoutMs for the end of the stream,
+    // dropping what comes before it.
+    bool closedByServer(int timeoutMs)
+    {
+        char buf[65536];
+        while (fd_ >= 0) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0)
+                return false;
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0)
+                return true;
+        }
+        return true;
+    }
+    int fd() const { return fd_; }
 
 private:
     int fd_ = -1;
@@ -128,20 +154,21 @@ inline QList<Answer> parse(QByteArray data)
 }
 
 // One request with "Connection: close" and its answer; the target is sent as it stands.
-inline Answer request(int port, const QByteArray& method, const QByteArray& target, const QByteArray& body = {})
+inline Answer request(int port, const QByteArray& method, const QByteArray& target, const QByteArray& body = {},
+                      const char* from = nullptr)
 {
     QByteArray r = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     if (!body.isEmpty())
         r += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     r += "\r\n" + body;
-    Connection c(port);
+    Connection c(port, from);
     c.send(r);
     return parse(c.receiveAnswer()).value(0);
 }
 
-inline Answer get(int port, const QByteArray& target)
+inline Answer get(int port, const QByteArray& target, const char* from = nullptr)
 {
-    return request(port, "GET", target);
+    return request(port, "GET", target, {}, from);
 }
 
 }  // namespace rawhttp
