@@ -98,7 +98,9 @@ int runProgram(QApplication& app, const StartOptions& options)
         return 1;
     }
     ProgramDir = options.programDir;
-    atomicfile::removeLeftovers(ProgramDir);
+    // What an interrupted write left: settings and log, page files of the web root, exports.
+    for (const QString& folder : {QString(), QStringLiteral("qmROOT/"), QStringLiteral("xls/")})
+        atomicfile::removeLeftovers(ProgramDir + folder);
     try {
         SkinH::LoadSkinEngine();
     } catch (const SkinH::AsgError& e) {

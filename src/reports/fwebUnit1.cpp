@@ -14,6 +14,7 @@
 
 #include "db/dataModuleUnit1.h"
 #include "db/myinifiles.h"
+#include "platform/atomicfile.h"
 #include "platform/textcodec.h"
 #include "reports/webPageCache.h"
 #include "reports/webPageKit.h"
@@ -129,7 +130,8 @@ template <class Write>
 void writeInWebRoot(const QString& name, Write&& write)
 {
     const QByteArray target = QFile::encodeName(webRoot() + name);
-    QByteArray temp = QFile::encodeName(webRoot() + QLatin1Char('.') + name + QLatin1String(".XXXXXX"));
+    QByteArray temp = QFile::encodeName(webRoot() + QLatin1Char('.') + name + QLatin1String(atomicfile::kTempMarker) +
+                                        QStringLiteral("XXXXXX"));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         throw std::runtime_error("cannot create the page file " + target.toStdString());
@@ -425,7 +427,8 @@ void TWebPage::wrote(const char* end)
 void TWebPage::spill()
 {
     if (fd_ < 0) {
-        QByteArray temp = QFile::encodeName(spillFolder_ + QStringLiteral(".page.XXXXXX"));
+        QByteArray temp = QFile::encodeName(spillFolder_ + QStringLiteral(".page") + QLatin1String(atomicfile::kTempMarker) +
+                                            QStringLiteral("XXXXXX"));
         fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
         if (fd_ < 0)
             throw std::runtime_error("cannot create a page file in " + spillFolder_.toStdString());

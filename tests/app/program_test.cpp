@@ -96,6 +96,23 @@ TEST_F(ProgramTest, CancelledLoginEndsTheProgramBeforeTheLoop)
     EXPECT_TRUE(loopRan);  // only now, outside the program's loop
 }
 
+// What an interrupted write left (settings, a page of the web root or its spill file, an export)
+// goes at the next start; other files there stay.
+TEST_F(ProgramTest, StartRemovesTheTemporaryFilesOfInterruptedWrites)
+{
+    const QStringList leftovers{QStringLiteral("marvesko.ini.qmtmp-aB12cD"), QStringLiteral("qmROOT/.YAOMO.HTM.qmtmp-Ab12Cd"),
+                                QStringLiteral("qmROOT/.page.qmtmp-Zx98Yw"), QStringLiteral("xls/a.xlsx.qmtmp-123456")};
+    const QStringList kept{QStringLiteral("qmROOT/aa.JPG"), QStringLiteral("qmROOT/INDEX.HTM"),
+                           QStringLiteral("xls/a.xlsx"), QStringLiteral("qmROOT/notes.qmtmp-x")};
+    for (const QString& f : leftovers + kept)
+        prog.writeFile(f, QByteArray(100, 'x'));
+    EXPECT_EQ(run(), 0);  // the login cancelled
+    for (const QString& f : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(prog.path(f))) << f.toStdString();
+    for (const QString& f : kept)
+        EXPECT_TRUE(QFileInfo::exists(prog.path(f))) << f.toStdString();
+}
+
 TEST_F(ProgramTest, UnreadableDatabaseEndsTheProgramBeforeTheLoginWithItsReason)
 {
     const QByteArray foreign("not a database, and no key beside it");
