@@ -208,14 +208,21 @@ bool startServer(httpserver::HttpServer& server, benchmark::State& state)
     return false;
 }
 
+// The store of the large ledger page (100,000 rows of one vaccine this year) and the server on it.
+struct LargeLedger {
+    Store store{8, 100000, 20000};
+    httpserver::HttpServer server{&fweb::server1CommandGet, &fweb::server1AnswerReady};
+    QByteArray target = store.ledgerTarget();
+};
+
 void BM_WebLoadLargeLedger(benchmark::State& state)
 {
-    Store store(8, 100000, 20000);
-    httpserver::HttpServer server(&fweb::server1CommandGet, &fweb::server1AnswerReady);
+    LargeLedger large;
+    httpserver::HttpServer& server = large.server;
     if (!startServer(server, state))
         return;
     const int port = server.port();
-    const QByteArray target = store.ledgerTarget();
+    const QByteArray& target = large.target;
     const QString year = QStringLiteral("%1").arg(sysclock::today().year());
 
     for (auto _ : state) {
@@ -243,7 +250,7 @@ void BM_WebLoadLargeLedger(benchmark::State& state)
         const double engineMs = double(e.nsecsElapsed()) / 1e6;
         e.restart();
         fweb::TWebPage page;
-        fweb::writeVaccineLedgerPage(page, QStringLiteral("yimioname=%1").arg(store.ledgerId));
+        fweb::writeVaccineLedgerPage(page, QStringLiteral("yimioname=%1").arg(large.store.ledgerId));
         const double pageMB = double(page.bytes().size()) / 1e6;  // the page in its code page
         const double buildMs = double(e.nsecsElapsed()) / 1e6;
         page = fweb::TWebPage();
@@ -328,12 +335,12 @@ void BM_WebLoadLargeLedger(benchmark::State& state)
 // server that builds or copies the page for each of them does so for each.
 void BM_WebLoadUnreadAnswers(benchmark::State& state)
 {
-    Store store(8, 100000, 20000);
-    httpserver::HttpServer server(&fweb::server1CommandGet, &fweb::server1AnswerReady);
+    LargeLedger large;
+    httpserver::HttpServer& server = large.server;
     if (!startServer(server, state))
         return;
     const int port = server.port();
-    const QByteArray target = store.ledgerTarget();
+    const QByteArray& target = large.target;
     const int clients = qEnvironmentVariableIsSet("QM_BENCH_UNREAD") ? qEnvironmentVariableIntValue("QM_BENCH_UNREAD") : 64;
     for (auto _ : state) {
         const qsizetype got = rawhttp::get(port, target).body.size();  // built once, as a reader would
