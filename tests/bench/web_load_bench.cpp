@@ -213,15 +213,17 @@ struct LargeLedger {
     Store store{8, 100000, 20000};
     httpserver::HttpServer server{&fweb::server1CommandGet, &fweb::server1AnswerReady};
     QByteArray target = store.ledgerTarget();
+    // The server's port; 0 (the benchmark skipped) when it cannot start.
+    int start(benchmark::State& state) { return startServer(server, state) ? server.port() : 0; }
 };
 
 void BM_WebLoadLargeLedger(benchmark::State& state)
 {
     LargeLedger large;
-    httpserver::HttpServer& server = large.server;
-    if (!startServer(server, state))
+    const int port = large.start(state);
+    if (port == 0)
         return;
-    const int port = server.port();
+    httpserver::HttpServer& server = large.server;
     const QByteArray& target = large.target;
     const QString year = QStringLiteral("%1").arg(sysclock::today().year());
 
@@ -336,10 +338,10 @@ void BM_WebLoadLargeLedger(benchmark::State& state)
 void BM_WebLoadUnreadAnswers(benchmark::State& state)
 {
     LargeLedger large;
-    httpserver::HttpServer& server = large.server;
-    if (!startServer(server, state))
+    const int port = large.start(state);
+    if (port == 0)
         return;
-    const int port = server.port();
+    httpserver::HttpServer& server = large.server;
     const QByteArray& target = large.target;
     const int clients = qEnvironmentVariableIsSet("QM_BENCH_UNREAD") ? qEnvironmentVariableIntValue("QM_BENCH_UNREAD") : 64;
     for (auto _ : state) {
