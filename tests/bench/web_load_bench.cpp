@@ -223,8 +223,6 @@ void BM_WebLoadLargeLedger(benchmark::State& state)
     const int port = large.start(state);
     if (port == 0)
         return;
-    httpserver::HttpServer& server = large.server;
-    const QByteArray& target = large.target;
     const QString year = QStringLiteral("%1").arg(sysclock::today().year());
 
     for (auto _ : state) {
@@ -257,7 +255,7 @@ void BM_WebLoadLargeLedger(benchmark::State& state)
         const double buildMs = double(e.nsecsElapsed()) / 1e6;
         page = fweb::TWebPage();
         e.restart();
-        const qsizetype got = rawhttp::get(port, target).body.size();
+        const qsizetype got = rawhttp::get(port, large.target).body.size();
         const double answerMs = double(e.nsecsElapsed()) / 1e6;
 
         openFor(0);  // first openings make what later ones reuse
@@ -273,7 +271,7 @@ void BM_WebLoadLargeLedger(benchmark::State& state)
             for (int c = 0; c < (clientsMode ? 3 : 0); ++c)
                 clients.emplace_back([&] {
                     while (!stop) {
-                        QByteArray t = target;
+                        QByteArray t = large.target;
                         if (clientsMode == 2)
                             t.replace("yimioname=", "yimioname=" + QByteArray(1 + n++ % 15, '0'));
                         if (fetchDropping(port, t) == got)
@@ -329,7 +327,7 @@ void BM_WebLoadLargeLedger(benchmark::State& state)
         state.counters["pages_built"] = fetchedFresh;
         (void)rows;
     }
-    server.stop();
+    large.server.stop();
 }
 
 // Clients that ask for the large page and read nothing: resident memory before, at its peak and
@@ -341,11 +339,9 @@ void BM_WebLoadUnreadAnswers(benchmark::State& state)
     const int port = large.start(state);
     if (port == 0)
         return;
-    httpserver::HttpServer& server = large.server;
-    const QByteArray& target = large.target;
     const int clients = qEnvironmentVariableIsSet("QM_BENCH_UNREAD") ? qEnvironmentVariableIntValue("QM_BENCH_UNREAD") : 64;
     for (auto _ : state) {
-        const qsizetype got = rawhttp::get(port, target).body.size();  // built once, as a reader would
+        const qsizetype got = rawhttp::get(port, large.target).body.size();  // built once, as a reader would
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const qint64 rssBefore = residentKiB();
         qint64 rssPeak = rssBefore;
@@ -354,7 +350,7 @@ void BM_WebLoadUnreadAnswers(benchmark::State& state)
             // One after another, each when the answer of the one before is ready, as browsers come.
             for (int c = 0; c < clients; ++c) {
                 idle.push_back(std::make_unique<rawhttp::Connection>(port, c % 2 ? "127.0.0.2" : "127.0.0.3"));
-                idle.back()->send("GET " + target + " HTTP/1.1\r\nHost: h\r\n\r\n");
+                idle.back()->send("GET " + large.target + " HTTP/1.1\r\nHost: h\r\n\r\n");
                 std::this_thread::sleep_for(std::chrono::milliseconds(600));
                 rssPeak = std::max(rssPeak, residentKiB());
             }
@@ -374,7 +370,7 @@ void BM_WebLoadUnreadAnswers(benchmark::State& state)
         state.counters["rss_after_MB"] = double(rssAfter) / 1024;
         state.counters["threads"] = threadCount();
     }
-    server.stop();
+    large.server.stop();
 }
 
 // A non-blocking connection from the given loopback address; -1 when none can be had.
