@@ -1,7 +1,8 @@
 #pragma once
 // The outgoing return dialog ("退回上级", "报废", "归还") and what it shares with the dialog of
-// returns from lower units: the batch entries of the batch list and the batch lookup. Unlike the
-// stock-out dialog they check nothing; the returns page reads them after OK and stages the line.
+// returns from lower units: the batch entries of the batch list and the batch lookup. They check
+// only what the caller's Fcheck checks when OK is pressed; the returns page reads them after OK
+// and stages the line.
 #include <functional>
 #include <memory>
 
@@ -29,8 +30,8 @@ QString monthAYearBack();
 class TreturnLineForm : public TlineForm {
     Q_OBJECT
 public:
-    // Batch lookup: a batch that the journal knows clears the quantity and shows its price,
-    // expiry and manufacturer; an unknown one changes nothing.
+    // Batch lookup: a batch that the journal knows clears the quantity and shows its rest
+    // (showBatchRest), price, expiry and manufacturer; an unknown one changes nothing.
     void ComboBox3Click();
     // OK: the control being left runs its exit handler first, then Fcheck; the dialog closes
     // with OK only when the line passes.

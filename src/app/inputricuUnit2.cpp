@@ -139,14 +139,17 @@ bool TinputcicuForm2::numbersAcceptable()
         refuse(QStringLiteral("疫苗批号没有填!"), ui->Edit6);
         return false;
     }
-    int q = 0;
-    if (checked(ui->Edit9) && stockrules::readQuantity(ui->Edit9->text(), nullptr) == stockrules::Quantity::TooLarge) {
-        refuse(stockrules::tooLargeText(labelName(ui->Label11)), ui->Edit9);
-        return false;
-    }
-    if (checked(ui->Edit9) && (!fields::readWhole(ui->Edit9->text(), &q) || q <= 0)) {
-        refuse(labelName(ui->Label11) + QStringLiteral("必须是大于0的整数!"), ui->Edit9);
-        return false;
+    if (checked(ui->Edit9)) {
+        int q = 0;
+        const stockrules::Quantity read = stockrules::readQuantity(ui->Edit9->text(), &q);
+        if (read == stockrules::Quantity::TooLarge) {
+            refuse(stockrules::tooLargeText(labelName(ui->Label11)), ui->Edit9);
+            return false;
+        }
+        if (read != stockrules::Quantity::Whole || q <= 0) {
+            refuse(labelName(ui->Label11) + QStringLiteral("必须是大于0的整数!"), ui->Edit9);
+            return false;
+        }
     }
     for (auto [edit, label] : {std::pair{ui->Edit17, ui->Label5}, std::pair{ui->Edit4, ui->Label6}}) {
         if (checked(edit) && !fields::readDecimal(edit->text(), nullptr)) {

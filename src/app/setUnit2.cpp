@@ -104,7 +104,7 @@ void TsetForm2::FormCreate()
     ui->ListView1->header()->resizeSection(0, 145);
 
     // Developer mode lets a user with the settings right edit contacts in the grid.
-    if (devmode::debuggerAttached() && (LoginRights & rights::kSetSystem) != 0)
+    if (devmode::debuggerAttached() && stockviews::holdsRight(rights::kSetSystem))
         ui->DBGridEh1->setEditHook(
             [this](int row, const QString& field, const QVariant& v) { return storeContactCell(row, field, v); });
 }
@@ -516,7 +516,7 @@ void TsetForm2::DBGridEh2CellClick()
 
 void TsetForm2::NewSpeedButton1Click()
 {
-    if ((LoginRights & rights::kSetSystem) == 0)
+    if (!stockviews::holdsRight(rights::kSetSystem))
         return;
     ui->NewSpeedButton1->setEnabled(false);
     if (FlogId < 0)

@@ -384,11 +384,12 @@ bool TyicuForm2::lineAcceptable()
     }
     int q = 0;
     QWidget* quantityBox = ui->Edit2->isEnabled() ? static_cast<QWidget*>(ui->Edit2) : ui->ComboBox3;
-    if (stockrules::readQuantity(ui->Edit2->text(), nullptr) == stockrules::Quantity::TooLarge) {
+    const stockrules::Quantity read = stockrules::readQuantity(ui->Edit2->text(), &q);
+    if (read == stockrules::Quantity::TooLarge) {
         refuse(stockrules::tooLargeText(QStringLiteral("出库数量")), quantityBox);
         return false;
     }
-    if (!quantity(&q) || q <= 0) {
+    if (read != stockrules::Quantity::Whole || q <= 0) {
         refuse(QStringLiteral("出库数量必须是大于0的整数!"), quantityBox);
         return false;
     }

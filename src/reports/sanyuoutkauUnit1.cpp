@@ -6,7 +6,6 @@
 #include "common/stockRules.h"
 #include "common/stockViews.h"
 #include "db/dataModuleUnit1.h"
-#include "db/myinifiles.h"
 #include "db/rights.h"
 #include "platform/dateformats.h"
 #include "platform/dbgrid.h"
