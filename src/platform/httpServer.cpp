@@ -64,6 +64,16 @@ const char* reasonOf(int status)
     }
 }
 
+// The server's own answer of a status: its reason phrase in the content type of every answer.
+Response ownAnswer(int status)
+{
+    Response r;
+    r.status = status;
+    r.contentType = HttpServer::kOwnContentType;
+    r.body = reasonOf(status);
+    return r;
+}
+
 bool knownMethod(const char* m)
 {
     static const char* const methods[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH"};
@@ -246,11 +256,13 @@ int temporaryCopy(const QByteArray& bytes)
         return -1;
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0 && errno != EINTR) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
             ::close(fd);
             return -1;
         }
-        done += n > 0 ? n : 0;
+        done += n;
     }
     ::lseek(fd, 0, SEEK_SET);
     return fd;
@@ -281,20 +293,24 @@ struct HttpServer::Impl {
         return x;
     }
 
+    // The exchange is no longer parked.
+    void settled(Exchange* x)
+    {
+        std::lock_guard<std::mutex> g(pool.m);
+        if (x->suspended) {
+            x->suspended = false;
+            --pool.suspended;
+            pool.cv.notify_all();
+        }
+    }
+
     static void onCompleted(void* cls, MHD_Connection*, void** reqCls, MHD_RequestTerminationCode)
     {
         auto* self = static_cast<Impl*>(cls);
         auto* x = static_cast<Exchange*>(*reqCls);
         if (!x)
             return;
-        {
-            std::lock_guard<std::mutex> g(self->pool.m);
-            if (x->suspended) {
-                x->suspended = false;
-                --self->pool.suspended;
-                self->pool.cv.notify_all();
-            }
-        }
+        self->settled(x);
         delete x;
         *reqCls = nullptr;
     }
@@ -363,14 +379,7 @@ struct HttpServer::Impl {
         return ok;
     }
 
-    static MHD_Result refuse(MHD_Connection* c, int status)
-    {
-        Response r;
-        r.status = status;
-        r.contentType = kOwnContentType;
-        r.body = reasonOf(status);
-        return queue(c, r, true);
-    }
+    static MHD_Result refuse(MHD_Connection* c, int status) { return queue(c, ownAnswer(status), true); }
 
     static MHD_Result onRequest(void* cls, MHD_Connection* c, const char*, const char* method, const char* version,
                                 const char*, size_t* uploadSize, void** reqCls)
@@ -445,14 +454,7 @@ struct HttpServer::Impl {
             return MHD_YES;
         }
         if (x->state == Exchange::Done) {
-            {
-                std::lock_guard<std::mutex> g(self->pool.m);
-                if (x->suspended) {
-                    x->suspended = false;
-                    --self->pool.suspended;
-                    self->pool.cv.notify_all();
-                }
-            }
+            self->settled(x);
             const MHD_Result queued = queue(c, x->response, false, &self->inFlight);
             x->response = Response();  // the connection holds what it sends
             return queued;
@@ -475,10 +477,7 @@ struct HttpServer::Impl {
             try {
                 handler(x->request, out);
             } catch (...) {
-                out = Response();
-                out.status = 500;
-                out.contentType = kOwnContentType;
-                out.body = reasonOf(500);
+                out = ownAnswer(500);
             }
             MHD_Connection* c = x->connection;
             lk.lock();
@@ -617,10 +616,7 @@ void HttpServer::stop()
         // Requests still waiting for a thread are refused; those being handled finish.
         refused.swap(impl->pool.waiting);
         for (Exchange* x : refused) {
-            x->response = Response();
-            x->response.status = 503;
-            x->response.contentType = kOwnContentType;
-            x->response.body = reasonOf(503);
+            x->response = ownAnswer(503);
             x->state = Exchange::Done;
         }
         impl->pool.cv.notify_all();

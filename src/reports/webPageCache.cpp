@@ -60,8 +60,9 @@ void PageFiles::saveLocked(const QString& name, const PageAnswer& answer)
 
 bool PageFiles::holds(const QString& name, quint64 serial)
 {
-    std::lock_guard<std::mutex> g(m_);
-    return holds_.value(webRoot() + name) == serial;
+    // While a page file is being written the handler answers instead: the event thread never waits.
+    std::unique_lock<std::mutex> g(m_, std::try_to_lock);
+    return g.owns_lock() && holds_.value(webRoot() + name) == serial;
 }
 
 void PageCache::countHit()
@@ -202,16 +203,14 @@ QDate today()
         return sysclock::today();
     static std::mutex m;
     static QDate day;
-    static std::atomic<qint64> from{1}, until{0};  // the day's span, seconds since the epoch
+    static qint64 from = 1, until = 0;  // the day's span, seconds since the epoch
     const qint64 t = std::time(nullptr);
-    if (t >= from.load() && t < until.load()) {
-        std::lock_guard<std::mutex> g(m);
-        return day;
-    }
     std::lock_guard<std::mutex> g(m);
-    day = sysclock::today();
-    from = QDateTime(day, QTime(0, 0)).toSecsSinceEpoch();
-    until = QDateTime(day.addDays(1), QTime(0, 0)).toSecsSinceEpoch();
+    if (t < from || t >= until) {
+        day = sysclock::today();
+        from = QDateTime(day, QTime(0, 0)).toSecsSinceEpoch();
+        until = QDateTime(day.addDays(1), QTime(0, 0)).toSecsSinceEpoch();
+    }
     return day;
 }
 

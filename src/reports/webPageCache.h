@@ -39,7 +39,6 @@ struct PageAnswer {
     QByteArray bytes;
     std::shared_ptr<const httpserver::BodyFile> file;
     quint64 serial = 0;
-    qint64 size() const { return file ? file->size() : bytes.size(); }
 };
 
 // The page files of the web root with the answer each holds, so that a reused answer rewrites
