@@ -98,8 +98,9 @@ int runProgram(QApplication& app, const StartOptions& options)
         return 1;
     }
     ProgramDir = options.programDir;
-    // What an interrupted write left: settings and log, page files of the web root, exports.
-    for (const QString& folder : {QString(), QStringLiteral("qmROOT/"), QStringLiteral("xls/")})
+    // What an interrupted write left: settings and log, a restored database, page files of the web
+    // root, exports.
+    for (const QString& folder : {QString(), QStringLiteral("data/"), QStringLiteral("qmROOT/"), QStringLiteral("xls/")})
         atomicfile::removeLeftovers(ProgramDir + folder);
     try {
         SkinH::LoadSkinEngine();

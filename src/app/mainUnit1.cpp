@@ -720,15 +720,7 @@ void TmainForm1::showEvent(QShowEvent* e)
     QMainWindow::showEvent(e);
     // The working file's check and the copies wait until the window is on the screen.
     if (!e->spontaneous() && !FautoCopies->started())
-        QTimer::singleShot(0, this, [this] {
-            if (FautoCopies->started())
-                return;
-            try {
-                FautoCopies->start(Fdatdir);
-            } catch (const backup::AutoBackupError&) {
-                // Told by the tick that follows.
-            }
-        });
+        QTimer::singleShot(0, this, [this] { FautoCopies->start(Fdatdir); });
 }
 
 void TmainForm1::closeEvent(QCloseEvent* e)

@@ -814,10 +814,8 @@ std::atomic<int> g_snapshots{0};
 // The state of this program folder (a new folder starts afresh); the caller holds g_stateMutex.
 CopyState& stateLocked()
 {
-    if (g_state.programDir != ProgramDir) {
-        g_state = CopyState();
-        g_state.programDir = ProgramDir;
-    }
+    if (g_state.programDir != ProgramDir)
+        g_state = CopyState{ProgramDir};
     return g_state;
 }
 
@@ -838,6 +836,14 @@ void blockAfterFailedCheck(const QDateTime& now, quint64 count, CheckState check
     st.blockedFile = fileIdOf(TDataModule1::databasePath());
     if (check != CheckState::NotRun)
         st.check = check;
+}
+
+// A snapshot of the working file that failed its check: no copy is kept.
+[[noreturn]] void throwDamaged(QString why, const QString& tempPath)
+{
+    throw AutoBackupError(QStringLiteral("the working database failed the check, no copy kept: ")
+                              + why.replace(tempPath, TDataModule1::databasePath()),
+                          QStringLiteral("damaged"), true);
 }
 
 bool cancelled(const std::atomic<bool>* cancel)
@@ -896,9 +902,7 @@ Run makeCopies(const QString& folder, const QString& hourlyPath, const QString& 
         if (cancelled(cancel))
             return Run::Skipped;
         blockAfterFailedCheck(now, count, CheckState::Failed);
-        throw AutoBackupError(QStringLiteral("the working database failed the check, no copy kept: ")
-                                  + why.replace(snap.tempPath(), TDataModule1::databasePath()),
-                              QStringLiteral("damaged"), true);
+        throwDamaged(why, snap.tempPath());
     }
     {
         const std::lock_guard<std::mutex> l(g_stateMutex);
@@ -985,9 +989,7 @@ bool copyWorkingFile(const QString& target)
     ++g_snapshots;
     QString why;
     if (!opensWithKey(out.tempPath(), key, &why))
-        throw AutoBackupError(QStringLiteral("the working database failed the check, no copy kept: ")
-                                  + why.replace(out.tempPath(), TDataModule1::databasePath()),
-                              QStringLiteral("damaged"), true);
+        throwDamaged(why, out.tempPath());
     out.commit();
     return true;
 }
@@ -1064,8 +1066,7 @@ void AutoCopies::start(const QString& datdir)
     {
         // A new start of the program: its working file is checked again.
         const std::lock_guard<std::mutex> l(g_stateMutex);
-        g_state = CopyState();
-        g_state.programDir = ProgramDir;
+        g_state = CopyState{ProgramDir};
     }
     removeLeftoverCopies(datdir);
     started_ = true;

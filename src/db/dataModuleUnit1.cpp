@@ -460,6 +460,7 @@ QString TDataModule1::TrimOrDash(const QString& s)
 
 bool TDataModule1::Savepasss(const QString& pass, const QString& mima, const QString& jiexian, int vv)
 {
+    forgetFailures();
     if (pass.isEmpty())
         return false;
     try {
@@ -480,11 +481,11 @@ bool TDataModule1::Savepasss(const QString& pass, const QString& mima, const QSt
                  {stored, mask, mask, vv, pass});
         return true;
     } catch (const std::exception& e) {
-        firstFailure_ = QString::fromUtf8(e.what());
+        if (firstFailure_.isEmpty())
+            firstFailure_ = QString::fromUtf8(e.what());
         WriteErrorLog(QStringLiteral("FbDatams.Savepass"));
         return false;
     } catch (...) {
-        firstFailure_.clear();
         WriteErrorLog(QStringLiteral("FbDatams.Savepass"));
         return false;
     }

@@ -931,8 +931,12 @@ void TMWPrintObject::WriteLineFit(float X, float Y, float Right, const QString& 
 {
     if (!running())
         return;
+    writeLineAtSize(X, Y, Text, FitFontSize(Text, Right - X));
+}
+
+void TMWPrintObject::writeLineAtSize(float X, float Y, const QString& Text, int fitted)
+{
     const int size = GetFont().Size;
-    const int fitted = FitFontSize(Text, Right - X);
     if (fitted >= size) {
         WriteLine(X, Y, Text);
         return;
@@ -1011,7 +1015,7 @@ void TMWPrintObject::WriteCellFit(float X, float Y, float Right, float Top, floa
             return;
         }
     }
-    WriteLineFit(X, Y, Right, Text);
+    writeLineAtSize(X, Y, Text, single);
 }
 
 void TMWPrintObject::WriteLineCenter(float Y, const QString& Text)

@@ -360,6 +360,8 @@ private:
     void writeAtPixels(int xPixels, float Y, const QString& Text);
     // Lines in a band at a font size, spaced evenly.
     void writeLinesInBand(float X, float Top, float Bottom, const QStringList& Lines, int Size);
+    // One line at the size the text fits (fitted), no larger than the font, its middle kept.
+    void writeLineAtSize(float X, float Y, const QString& Text, int fitted);
     void writeColumnText(int ColumnNumber, float Y, const QString& Text, int Align, bool tabOff);
     void writeHeaderLines(std::array<THeaderLine, 10>& lines, const THeaderCoordinates& box);
     QVector<QPoint> shapePoints(const std::vector<float>& Points, bool record, CommandSet kind);

@@ -2,6 +2,7 @@
 
 #include <QVariant>
 #include <algorithm>
+#include <functional>
 
 #include "db/dataModuleUnit1.h"
 
@@ -67,20 +68,28 @@ QStringList ordered(QList<Newest> units)
     return out;
 }
 
-}  // namespace
-
-QStringList chargedOutUnits()
+// Each unit of the journal with the newest of the rows that look has it consider, in list order.
+QStringList unitsBy(const std::function<void(Newest&)>& look)
 {
     const auto held = DataModule1->hold();
     QList<Newest> units;
     for (const QVariant& u : distinctValues(QStringLiteral("rucudawei"), QStringLiteral("1"), {})) {
         Newest n{u};
-        for (const QVariant& t : distinctValues(QStringLiteral("ricutype"),
-                                                QStringLiteral("rucudawei is ? and yesnomain=1 and ricutype>1"), {u}))
-            n.consider(1, t);
+        look(n);
         units << n;
     }
     return ordered(units);
+}
+
+}  // namespace
+
+QStringList chargedOutUnits()
+{
+    return unitsBy([](Newest& n) {
+        for (const QVariant& t : distinctValues(QStringLiteral("ricutype"),
+                                                QStringLiteral("rucudawei is ? and yesnomain=1 and ricutype>1"), {n.unit}))
+            n.consider(1, t);
+    });
 }
 
 QStringList chargedOutVaccines()
@@ -101,16 +110,11 @@ QStringList chargedOutVaccines()
 
 QStringList issueUnits()
 {
-    const auto held = DataModule1->hold();
-    QList<Newest> units;
-    for (const QVariant& u : distinctValues(QStringLiteral("rucudawei"), QStringLiteral("1"), {})) {
-        Newest n{u};
-        for (const QVariant& y : distinctValues(QStringLiteral("yesnomain"), QStringLiteral("rucudawei is ?"), {u}))
+    return unitsBy([](Newest& n) {
+        for (const QVariant& y : distinctValues(QStringLiteral("yesnomain"), QStringLiteral("rucudawei is ?"), {n.unit}))
             for (int t : {3, 4})
                 n.consider(y, t);
-        units << n;
-    }
-    return ordered(units);
+    });
 }
 
 }  // namespace journallists

@@ -375,10 +375,10 @@ void TyimaoyaoForm1::printJournalPage(int page, qint64& inCount, qint64& outCoun
         const float b = kBandTop + kBand * float(r);
         const float one = b + 0.1f, first = b + 0.06f, second = b + 0.2f;
         auto v = [this](const char* f) { return Fjournal.value(Fcursor, QLatin1String(f)); };
-        // A text that is split after `keep` characters once it reaches `split` characters.
         // Every text ends before its cell does; the two lines of a split text share the band.
         // A one-line text may take two lines of the band rather than shrink.
         auto write = [&](float x, const QString& text) { p.WriteCellFit(x, one, cellRight(x), b, b + kBand, text); };
+        // A text that is split after `keep` characters once it reaches `split` characters.
         auto cell = [&](float x, float xLong, const QString& text, int split, int keep) {
             if (text.size() >= split)
                 p.WriteLinesFit(xLong, {first, second}, cellRight(xLong), b, b + kBand, {text.left(keep), text.mid(keep)});

@@ -100,7 +100,8 @@ TEST_F(ProgramTest, CancelledLoginEndsTheProgramBeforeTheLoop)
 // goes at the next start; other files there stay.
 TEST_F(ProgramTest, StartRemovesTheTemporaryFilesOfInterruptedWrites)
 {
-    const QStringList leftovers{QStringLiteral("marvesko.ini.qmtmp-aB12cD"), QStringLiteral("qmROOT/.YAOMO.HTM.qmtmp-Ab12Cd"),
+    const QStringList leftovers{QStringLiteral("marvesko.ini.qmtmp-aB12cD"), QStringLiteral("data/qmjyi.dat.qmtmp-Qw3rTy"),
+                                QStringLiteral("qmROOT/.YAOMO.HTM.qmtmp-Ab12Cd"),
                                 QStringLiteral("qmROOT/.page.qmtmp-Zx98Yw"), QStringLiteral("xls/a.xlsx.qmtmp-123456")};
     const QStringList kept{QStringLiteral("qmROOT/aa.JPG"), QStringLiteral("qmROOT/INDEX.HTM"),
                            QStringLiteral("xls/a.xlsx"), QStringLiteral("qmROOT/notes.qmtmp-x")};
