@@ -814,8 +814,10 @@ std::atomic<int> g_snapshots{0};
 // The state of this program folder (a new folder starts afresh); the caller holds g_stateMutex.
 CopyState& stateLocked()
 {
-    if (g_state.programDir != ProgramDir)
-        g_state = CopyState{ProgramDir};
+    if (g_state.programDir != ProgramDir) {
+        g_state = CopyState();
+        g_state.programDir = ProgramDir;
+    }
     return g_state;
 }
 
@@ -1066,7 +1068,8 @@ void AutoCopies::start(const QString& datdir)
     {
         // A new start of the program: its working file is checked again.
         const std::lock_guard<std::mutex> l(g_stateMutex);
-        g_state = CopyState{ProgramDir};
+        g_state = CopyState();
+        g_state.programDir = ProgramDir;
     }
     removeLeftoverCopies(datdir);
     started_ = true;

@@ -3,6 +3,7 @@
 #include <microhttpd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -146,7 +147,7 @@ struct Pool {
     std::deque<Exchange*> waiting;
     QHash<QByteArray, int> runningByPeer;
     int running = 0;
-    int suspended = 0;  // exchanges whose connection waits for the handler's answer
+    int suspended = 0;  // exchanges parked for the handler, until their answer is out
     int perPeer = 1;
     bool stopping = false;
     std::vector<std::thread> threads;
@@ -293,24 +294,21 @@ struct HttpServer::Impl {
         return x;
     }
 
-    // The exchange is no longer parked.
-    void settled(Exchange* x)
-    {
-        std::lock_guard<std::mutex> g(pool.m);
-        if (x->suspended) {
-            x->suspended = false;
-            --pool.suspended;
-            pool.cv.notify_all();
-        }
-    }
-
     static void onCompleted(void* cls, MHD_Connection*, void** reqCls, MHD_RequestTerminationCode)
     {
         auto* self = static_cast<Impl*>(cls);
         auto* x = static_cast<Exchange*>(*reqCls);
         if (!x)
             return;
-        self->settled(x);
+        {
+            // Its answer is out (or the connection gone): stop need not wait for it any longer.
+            std::lock_guard<std::mutex> g(self->pool.m);
+            if (x->suspended) {
+                x->suspended = false;
+                --self->pool.suspended;
+                self->pool.cv.notify_all();
+            }
+        }
         delete x;
         *reqCls = nullptr;
     }
@@ -454,7 +452,6 @@ struct HttpServer::Impl {
             return MHD_YES;
         }
         if (x->state == Exchange::Done) {
-            self->settled(x);
             const MHD_Result queued = queue(c, x->response, false, &self->inFlight);
             x->response = Response();  // the connection holds what it sends
             return queued;
@@ -627,9 +624,10 @@ void HttpServer::stop()
         t.join();
     impl->pool.threads.clear();
     {
-        // Every connection that waited for an answer has been given it back.
+        // Every connection that waited for an answer has sent it, or has had a while to: a
+        // client that reads nothing does not hold the stop up.
         std::unique_lock<std::mutex> lk(impl->pool.m);
-        impl->pool.cv.wait(lk, [&] { return impl->pool.suspended == 0; });
+        impl->pool.cv.wait_for(lk, std::chrono::milliseconds(500), [&] { return impl->pool.suspended == 0; });
     }
     MHD_stop_daemon(impl->daemon);
     impl->daemon = nullptr;
